@@ -1,0 +1,55 @@
+#include "card/identify.h"
+
+#include "card/chips.h"
+#include "card/listing.h"
+#include "link/session.h"
+#include "support/operation_host.h"
+#include "support/text_util.h"
+
+namespace cartivo {
+
+std::string ChipHint(uint16_t id) {
+  const ChipInfo* chip = FindChip(id);
+  return HexPadded(id, 4) + "=" + (chip ? chip->model : kUnknownChip);
+}
+
+void IdentifyChip(Session& s) {
+  s.ChipKnown = false;
+  if (!s.Connected()) {
+    s.titleHint = "Not Device!";
+  } else {
+    if (s.PageIndex < 0) s.PageIndex = 0;
+    s.chipId = s.ReadChipId();
+    s.pageItems.clear();
+    s.selectedPage = -1;
+    if (const ChipInfo* chip = FindChip(s.chipId)) {
+      s.ChipKnown = true;
+      if (s.readSizeIndex < 0) s.readSizeIndex = chip->defaultReadSizeIndex;
+      for (int k = 0; k < chip->pages; ++k) s.pageItems.push_back(PageItemText(k));
+      if (s.PageIndex < chip->pages) s.selectedPage = s.PageIndex;
+    }
+    s.titleHint = ChipHint(s.chipId);
+    s.PageBase = PageBaseOf(s.selectedPage);
+    s.PageIndex = s.selectedPage;
+  }
+  s.Host().SetStatus(kPanelDevice, s.ChipKnown ? "Device Connected" : "Device Disconnected");
+  s.Host().DeviceStateChanged();
+}
+
+void SelectPage(Session& s, int index) {
+  s.selectedPage = index;
+  s.PageBase = PageBaseOf(index);
+  s.PageIndex = index;
+  ShowGameInfo(s);
+}
+
+bool Reconnect(Session& s) {
+  s.CloseLink();
+  s.SetLink(OpenAdapter(s.adapterAddress, s.createMissingImage));
+  s.Host().ConnectionChanged(s.Connected());
+  IdentifyChip(s);
+  ShowGameInfo(s);
+  return s.Connected();
+}
+
+}  // namespace cartivo

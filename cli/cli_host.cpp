@@ -1,0 +1,100 @@
+#include "cli/cli_host.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+
+#include "link/session.h"
+
+namespace cartivo {
+
+namespace {
+std::atomic<bool> gInterrupted{false};
+void OnSigint(int) { gInterrupted = true; }
+}  // namespace
+
+CliHost::CliHost(bool assumeYes, bool quiet)
+    : assumeYes_(assumeYes), quiet_(quiet), tty_(::isatty(STDERR_FILENO) == 1) {
+  struct sigaction action {};
+  action.sa_handler = OnSigint;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, nullptr);
+}
+
+CliHost::~CliHost() { FinishLine(); }
+
+bool CliHost::Interrupted() const { return gInterrupted; }
+
+void CliHost::FinishLine() {
+  if (lineOpen_) {
+    std::fputc('\n', stderr);
+    lineOpen_ = false;
+  }
+}
+
+void CliHost::Draw() {
+  if (quiet_) return;
+  const std::string& text = status_[kPanelOperation];
+  if (tty_) {
+    constexpr int kWidth = 30;
+    const int filled = progress_ * kWidth / kProgressMax;
+    std::string bar = "[" + std::string(static_cast<size_t>(filled), '#') +
+                      std::string(static_cast<size_t>(kWidth - filled), '.') + "] ";
+    std::fprintf(stderr, "\r\033[K%s%3d%% %s", bar.c_str(), progress_, text.c_str());
+    std::fflush(stderr);
+    lineOpen_ = true;
+  } else if (text != lastPrinted_ && !text.empty()) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    lastPrinted_ = text;
+  }
+}
+
+void CliHost::SetStatus(int panel, const std::string& text) {
+  status_[panel] = text;
+  if (panel == kPanelOperation) Draw();
+}
+
+void CliHost::SetProgress(int position) {
+  if (position == progress_) return;
+  progress_ = position;
+  if (tty_) Draw();
+}
+
+void CliHost::ProcessEvents() {
+  // Ctrl-C is the Stop click: the running engine ends at its next poll.
+  if (gInterrupted && session_ != nullptr) session_->Busy = false;
+}
+
+int CliHost::MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
+                    MsgIcon /*icon*/) {
+  FinishLine();
+  if (buttons == MsgButtons::Ok) {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    return kIdOk;
+  }
+  if (assumeYes_) {
+    std::fprintf(stderr, "%s: %s yes (--yes)\n", caption.c_str(), text.c_str());
+    return kIdYes;
+  }
+  if (::isatty(STDIN_FILENO) != 1) {
+    std::fprintf(stderr, "%s: %s no (not a terminal; pass --yes to confirm)\n", caption.c_str(),
+                 text.c_str());
+    return kIdNo;
+  }
+  std::fprintf(stderr, "%s: %s [y/N] ", caption.c_str(), text.c_str());
+  std::string answer;
+  if (!std::getline(std::cin, answer)) return kIdNo;
+  return (answer == "y" || answer == "Y" || answer == "yes") ? kIdYes : kIdNo;
+}
+
+void CliHost::ShowBusyPanel(const std::string& caption) {
+  if (!quiet_ && !tty_ && caption != lastPrinted_) {
+    std::fprintf(stderr, "%s\n", caption.c_str());
+    lastPrinted_ = caption;
+  }
+}
+
+}  // namespace cartivo

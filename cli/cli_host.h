@@ -1,0 +1,49 @@
+// The terminal front end of the engines: a progress bar with the remaining time
+// on a terminal, plain status lines otherwise; questions asked on the terminal
+// or answered by --yes; Ctrl-C is Stop.
+#pragma once
+
+#include <string>
+
+#include "support/operation_host.h"
+
+namespace cartivo {
+
+class Session;
+
+class CliHost : public OperationHost {
+ public:
+  CliHost(bool assumeYes, bool quiet);
+  ~CliHost() override;
+
+  void SetSession(Session* session) { session_ = session; }
+
+  void SetStatus(int panel, const std::string& text) override;
+  std::string Status(int panel) const override { return status_[panel]; }
+  void SetProgress(int position) override;
+  int Progress() const override { return progress_; }
+  void ProcessEvents() override;
+  int MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
+             MsgIcon icon) override;
+  void ShowBusyPanel(const std::string& caption) override;
+  void HideBusyPanel() override {}
+
+  // True once Ctrl-C was pressed during this run.
+  bool Interrupted() const;
+  // Ends a progress line so that later output starts on a fresh line.
+  void FinishLine();
+
+ private:
+  void Draw();
+
+  Session* session_ = nullptr;
+  bool assumeYes_;
+  bool quiet_;
+  bool tty_;
+  bool lineOpen_ = false;
+  int progress_ = 0;
+  std::string status_[2];
+  std::string lastPrinted_;
+};
+
+}  // namespace cartivo

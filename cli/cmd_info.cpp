@@ -1,0 +1,73 @@
+// info and list: what is connected and what the selected page holds.
+#include <cstdio>
+#include <string>
+
+#include "card/chips.h"
+#include "cli/cli.h"
+#include "cli/cli_host.h"
+#include "link/session.h"
+#include "support/text_util.h"
+
+namespace cartivo {
+
+namespace {
+
+std::string Summary(const Session& s) {
+  // The caption is " Card Information [..] "; the summary is the bracketed part.
+  const auto open = s.cardInfoCaption.find('[');
+  const auto close = s.cardInfoCaption.rfind(']');
+  if (open == std::string::npos || close == std::string::npos) return "";
+  return s.cardInfoCaption.substr(open, close - open + 1);
+}
+
+void PrintJson(const Session& s) {
+  const ChipInfo* chip = FindChip(s.chipId);
+  std::printf("{\"adapter\":%s,\"chipId\":\"%s\",\"chip\":%s,\"pages\":%d,\"page\":%d,\n \"games\":[",
+              JsonQuote(s.GetLink()->Address()).c_str(), HexPadded(s.chipId, 4).c_str(),
+              JsonQuote(chip ? chip->model : kUnknownChip).c_str(), chip ? chip->pages : 0,
+              s.selectedPage + 1);
+  for (size_t i = 0; i < s.cardRows.size(); ++i) {
+    const CardRow& row = s.cardRows[i];
+    std::printf("%s{\"title\":%s,\"offset\":%d,\"size\":%d,\"sizeText\":%s}", i ? "," : "",
+                JsonQuote(Latin1ToUtf8(row.title)).c_str(), row.offset, row.size,
+                JsonQuote(row.sizeText).c_str());
+  }
+  std::printf("],\n \"summary\":%s}\n", JsonQuote(Summary(s)).c_str());
+}
+
+}  // namespace
+
+int CmdInfo(CliContext& ctx) {
+  const Session& s = ctx.session;
+  if (ctx.args.Has("json")) {
+    PrintJson(s);
+    return kExitOk;
+  }
+  const ChipInfo* chip = FindChip(s.chipId);
+  std::printf("Adapter: %s\n", s.GetLink()->Address().c_str());
+  std::printf("Chip:    %s (%u MiB, %d page(s))\n", s.titleHint.c_str(), chip->size >> 20,
+              chip->pages);
+  std::printf("Page:    %s\n", s.pageItems[static_cast<size_t>(s.selectedPage)].c_str());
+  std::printf("Card:    %s\n", Summary(s).c_str());
+  return kExitOk;
+}
+
+int CmdList(CliContext& ctx) {
+  const Session& s = ctx.session;
+  if (ctx.args.Has("json")) {
+    PrintJson(s);
+    return kExitOk;
+  }
+  std::printf("%s\n", s.pageItems[static_cast<size_t>(s.selectedPage)].c_str());
+  if (!s.cardRows.empty()) std::printf("  #  Offset    Size   Game Name\n");
+  for (size_t i = 0; i < s.cardRows.size(); ++i) {
+    const CardRow& row = s.cardRows[i];
+    std::printf("%3zu  0x%06X  %-5s  %s\n", i + 1, static_cast<unsigned>(row.offset),
+                row.sizeText.c_str(), Latin1ToUtf8(row.title).c_str());
+  }
+  std::printf("%s\n", Summary(s).c_str());
+  // A listing cut short by a failed read is not a complete answer.
+  return ctx.host.Status(kPanelOperation).starts_with("Error Code: ") ? kExitFailed : kExitOk;
+}
+
+}  // namespace cartivo

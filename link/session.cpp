@@ -1,0 +1,104 @@
+#include "link/session.h"
+
+#include <algorithm>
+
+#include "support/operation_host.h"
+
+namespace cartivo {
+
+void Session::ReportError() const {
+  host_.SetStatus(kPanelOperation, "Error Code: " + std::to_string(lastError_));
+}
+
+bool Session::Send(std::span<const uint8_t> frame) {
+  if (!link_) return false;
+  const IoResult r = link_->Write(frame);
+  if (r.error != 0) {
+    lastError_ = r.error;
+  } else if (r.transferred != frame.size()) {
+    lastError_ = kShortTransferError;
+  }
+  return r.error == 0 && r.transferred == frame.size();
+}
+
+bool Session::Receive(uint8_t* into, size_t length, int timeoutMs) {
+  if (length == 0) return true;
+  const IoResult r = link_->Read({into, length}, timeoutMs);
+  if (r.error != 0) {
+    lastError_ = r.error;
+  } else if (r.transferred != length) {
+    lastError_ = kShortTransferError;
+  }
+  return r.error == 0 && r.transferred == length;
+}
+
+uint16_t Session::ReadChipId() {
+  const auto frame = EncodeCommandFrame(Command::ReadChipId, 0, 0);
+  uint8_t reply[4] = {};
+  if (!link_ || !Send(frame) || !Receive(reply, sizeof reply, kReplyTimeoutMs)) {
+    if (!link_) lastError_ = kNoLinkError;
+    ReportError();
+    return 0;
+  }
+  host_.SetStatus(kPanelOperation, "");
+  return static_cast<uint16_t>(reply[0] | (reply[1] << 8));
+}
+
+bool Session::ReadBlock(Command command, int32_t offset, uint32_t length, uint8_t* buffer,
+                        bool addPageBase) {
+  if (!link_) return false;
+  const int64_t address = (addPageBase ? static_cast<int64_t>(PageBase) : 0) + offset;
+  const auto frame = EncodeCommandFrame(command, static_cast<uint32_t>(address), length);
+  if (!Send(frame) || !Receive(buffer, length, kReplyTimeoutMs)) {
+    ReportError();
+    Busy = false;
+    return false;
+  }
+  return true;
+}
+
+bool Session::WriteBlock(const DataFrame& frame) { return Send(frame); }
+
+bool Session::WriteBlock(Command command, uint32_t address, uint32_t length, const uint8_t* data) {
+  DataFrame frame{};
+  SetDataFrameHeader(frame, command, address, length);
+  std::copy_n(data, std::min<size_t>(length, kBlockData), frame.begin() + kCommandFrameSize);
+  return Send(frame);
+}
+
+bool Session::EraseBlock(uint32_t address) {
+  lastError_ = 0;
+  const auto frame = EncodeCommandFrame(Command::EraseBlock, address, 0);
+  uint8_t answer = 0;
+  if (!Send(frame) || !Receive(&answer, 1, kEraseTimeoutMs)) return false;
+  return answer == 0x01;
+}
+
+void Session::SetPage(int32_t pageBase) {
+  const auto frame = EncodeCommandFrame(Command::SetPage, static_cast<uint32_t>(pageBase), 0);
+  Send(frame);
+}
+
+bool Session::WritePorts(const std::array<uint8_t, 8>& registers) {
+  CommandFrame frame{};
+  frame[0] = static_cast<uint8_t>(Command::WritePorts);
+  std::copy(registers.begin(), registers.end(), frame.begin() + 1);
+  if (!link_) lastError_ = kNoLinkError;
+  if (!link_ || !Send(frame)) {
+    ReportError();
+    return false;
+  }
+  return true;
+}
+
+bool Session::ReadPorts(std::array<uint8_t, 8>& registers) {
+  const auto frame = EncodeCommandFrame(Command::ReadPorts, 0, 0);
+  if (!link_) lastError_ = kNoLinkError;
+  if (!link_ || !Send(frame) || !Receive(registers.data(), registers.size(), kReplyTimeoutMs)) {
+    ReportError();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace cartivo

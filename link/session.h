@@ -1,0 +1,91 @@
+// What the main window owns apart from its widgets: the link to the adapter,
+// the busy flag, the chip state, the selected page and the card listing, plus
+// the adapter commands that use them. One per front end, on one thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/frames.h"
+#include "link/link.h"
+
+namespace cartivo {
+
+class OperationHost;
+
+// Reply time-outs: a frame or read never hangs the program.
+constexpr int kReplyTimeoutMs = 5000;
+constexpr int kEraseTimeoutMs = 20000;
+// Reported for a transfer that moved fewer bytes than asked without a transport error.
+constexpr int kShortTransferError = 5;  // EIO
+// Reported when a command needs the link and there is none.
+constexpr int kNoLinkError = 19;  // ENODEV
+
+// One game found on the card page: the contract between the listing and the read engine.
+struct CardRow {
+  std::string title;
+  std::string sizeText;
+  int32_t offset = 0;  // start within the page, bytes
+  int32_t size = 0;    // bytes
+};
+
+class Session {
+ public:
+  explicit Session(OperationHost& host) : host_(host) {}
+
+  OperationHost& Host() const { return host_; }
+  bool Connected() const { return link_ != nullptr; }
+  Link* GetLink() const { return link_.get(); }
+  void SetLink(std::unique_ptr<Link> link) { link_ = std::move(link); }
+  void CloseLink() { link_.reset(); }
+
+  // The adapter commands. Failures are reported as "Error Code: " + code in panel 1.
+  uint16_t ReadChipId();
+  // Reads `length` bytes at PageBase + offset (or at the bare chip address when
+  // addPageBase is false). Without a link: false at once, nothing sent or reported.
+  // On failure: reports, clears Busy, false.
+  bool ReadBlock(Command command, int32_t offset, uint32_t length, uint8_t* buffer,
+                 bool addPageBase = true);
+  // Sends one whole DataFrame; true when all 41 bytes went out. Reports nothing.
+  bool WriteBlock(const DataFrame& frame);
+  bool WriteBlock(Command command, uint32_t address, uint32_t length, const uint8_t* data);
+  // True when the frame went out and the one-byte answer is 0x01.
+  bool EraseBlock(uint32_t address);
+  // Fire and forget: no reply, nothing reported.
+  void SetPage(int32_t pageBase);
+  bool WritePorts(const std::array<uint8_t, 8>& registers);
+  bool ReadPorts(std::array<uint8_t, 8>& registers);
+
+  // Error number of the last failed transfer (the platform's "last error").
+  int LastError() const { return lastError_; }
+  void ReportError() const;
+
+  std::string adapterAddress;       // "" / "usb" or "sim:PATH"
+  bool createMissingImage = false;  // the CLI makes a missing sim image an erased chip
+
+  bool Busy = false;
+  bool ChipKnown = false;
+  int32_t PageIndex = 0;
+  int32_t PageBase = 0;
+  uint16_t chipId = 0;
+  std::vector<std::string> pageItems;  // "Page NO. 1 (32M)" ...
+  int selectedPage = -1;               // index into pageItems, -1 = none
+  int readSizeIndex = -1;              // the advanced read size, -1 = none chosen
+  std::string titleHint;               // "8917=E28F640J3A", "Not Device!"
+
+  std::vector<CardRow> cardRows;
+  std::string cardInfoCaption = " Card Information ";
+
+ private:
+  bool Send(std::span<const uint8_t> frame);
+  bool Receive(uint8_t* into, size_t length, int timeoutMs);
+
+  OperationHost& host_;
+  std::unique_ptr<Link> link_;
+  int lastError_ = 0;
+};
+
+}  // namespace cartivo

@@ -1,0 +1,18 @@
+# PROVISIONAL stand-in image: 32 KiB, header only.
+set(hex "")
+foreach(i RANGE 1 256)
+  string(APPEND hex "00")
+endforeach()
+string(APPEND hex "00C3500100") # 0x100 nop; jp 0x150
+string(APPEND hex "CEED6666CC0D000B03730083000C000D0008111F8889000EDCCC6EE6DDDDD999BBBB67636E0EECCCDDDC999FBBB9333E")
+string(APPEND hex "5A41313644000000000000000000000000000000000000000001F601A9")
+file(WRITE ${OUT} "")
+string(LENGTH "${hex}" n)
+math(EXPR have "${n} / 2")
+math(EXPR pad "32768 - ${have}")
+foreach(i RANGE 1 ${pad})
+  string(APPEND hex "00")
+endforeach()
+string(REGEX REPLACE "([0-9A-Fa-f][0-9A-Fa-f])" "\\\\x\\1" esc "${hex}")
+file(WRITE ${OUT}.hex "${hex}")
+execute_process(COMMAND python3 -c "import sys;open(sys.argv[1],'wb').write(bytes.fromhex(open(sys.argv[1]+'.hex').read()))" ${OUT})

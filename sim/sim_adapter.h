@@ -1,0 +1,97 @@
+// The simulated adapter: the adapter's firmware modelled in software, over a
+// raw chip image file (4, 8 or 16 MiB) and its save RAM file (PATH + ".sav").
+// Records every frame it receives and can be told to fail, for tests.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "link/frames.h"
+#include "link/link.h"
+
+namespace cartivo {
+
+constexpr uint32_t kSimSaveSize = 0x20000;
+constexpr uint32_t kDefaultSimChipSize = 0x800000;
+
+struct RecordedFrame {
+  Command command;
+  uint32_t address;
+  uint32_t length;
+  size_t frameSize;                     // bytes the host sent (9 or 41)
+  std::array<uint8_t, kBlockData> data;  // the data field of a DataFrame
+};
+
+struct SimFaults {
+  int64_t unplugAfterFrames = -1;  // frames accepted before the adapter is gone
+  int64_t shortReplyAtFrame = -1;  // the reply to this frame (counted from 0) is cut to half
+  std::optional<uint32_t> wrongByteAddress;  // flash reads see wrongByteValue there
+  uint8_t wrongByteValue = 0x00;
+  bool eraseAnswerZero = false;
+  std::chrono::milliseconds replyDelay{0};  // longer than the time-out: the reply never comes
+};
+
+class MappedFile;
+
+class SimAdapter : public Link {
+ public:
+  // Opens the image at `path`; a missing file becomes an erased chip of
+  // kDefaultSimChipSize when createMissing is set. Null when it cannot be used.
+  static std::unique_ptr<SimAdapter> Open(const std::string& path, bool createMissing);
+  ~SimAdapter() override;
+
+  IoResult Write(std::span<const uint8_t> bytes) override;
+  IoResult Read(std::span<uint8_t> into, int timeoutMs) override;
+  std::string Address() const override { return "sim:" + path_; }
+
+  // Identification value from the image size: 4/8/16 MiB = 0x8916/0x8917/0x8918.
+  static uint16_t ChipIdForSize(uint64_t size);
+  uint16_t ChipId() const { return chipId_; }
+  void SetChipId(uint16_t id) { chipId_ = id; }
+
+  std::span<uint8_t> Chip();
+  std::span<uint8_t> Save();
+  uint32_t LastPage() const { return page_; }
+  const std::array<uint8_t, 8>& Ports() const { return ports_; }
+
+  const std::vector<RecordedFrame>& Frames() const { return frames_; }
+  int64_t FrameCount() const { return frameCount_; }
+  void ClearFrames() { frames_.clear(); }
+  void SetRecording(bool on) { recording_ = on; }
+  SimFaults& Faults() { return faults_; }
+
+ private:
+  SimAdapter() = default;
+  void Execute(const DecodedFrame& frame);
+  void ProgramFlash(uint32_t address, std::span<const uint8_t> data);
+  void FillReply(std::span<uint8_t> into);
+
+  std::string path_;
+  std::unique_ptr<MappedFile> chip_;
+  std::unique_ptr<MappedFile> save_;
+  uint16_t chipId_ = 0;
+  uint32_t page_ = 0;
+  std::array<uint8_t, 8> ports_{};
+
+  // The reply the adapter owes to the last frame.
+  struct Pending {
+    Command command;
+    uint32_t address;
+    uint32_t length;
+    bool shortened;
+  };
+  std::optional<Pending> pending_;
+
+  std::vector<RecordedFrame> frames_;
+  int64_t frameCount_ = 0;
+  bool recording_ = true;
+  SimFaults faults_;
+};
+
+}  // namespace cartivo

@@ -1,0 +1,123 @@
+#include "support/file_util.h"
+
+#include <glob.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace cartivo {
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    Close();
+    file_ = other.file_;
+    other.file_ = nullptr;
+  }
+  return *this;
+}
+
+bool FileHandle::Close() {
+  if (!file_) return true;
+  const bool ok = std::fclose(file_) == 0;
+  file_ = nullptr;
+  return ok;
+}
+
+int64_t FileSizeOfHandle(std::FILE* file) {
+  if (!file) return 0;
+  const long here = std::ftell(file);
+  std::fseek(file, 0, SEEK_END);
+  const long size = std::ftell(file);
+  std::fseek(file, here, SEEK_SET);
+  return size < 0 ? 0 : size;
+}
+
+int64_t FileSizeByName(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return static_cast<int64_t>(st.st_size);
+  glob_t matches{};
+  int64_t size = -1;
+  if (::glob(path.c_str(), 0, nullptr, &matches) == 0 && matches.gl_pathc > 0 &&
+      ::stat(matches.gl_pathv[0], &st) == 0) {
+    size = static_cast<int64_t>(st.st_size);
+  }
+  ::globfree(&matches);
+  return size;
+}
+
+std::vector<uint8_t> ReadFileToBuffer(const std::string& path, int64_t& size) {
+  FileHandle file(path, "rb");
+  if (!file || !IsRegularFile(path)) {
+    size = 0;
+    return {};
+  }
+  if (size == -1) size = FileSizeOfHandle(file.get());
+  if (size <= 0) {
+    size = 0;
+    return {};
+  }
+  std::vector<uint8_t> buffer(static_cast<size_t>(size));
+  const size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get());
+  buffer.resize(got);
+  size = static_cast<int64_t>(got);
+  return buffer;
+}
+
+int64_t FirstDifference(const uint8_t* a, const uint8_t* b, int64_t count) {
+  for (int64_t i = 0; i < count; ++i) {
+    if (a[i] != b[i]) return i;
+  }
+  return -1;
+}
+
+bool CompareFiles(const std::string& a, const std::string& b, int32_t& diff) {
+  diff = -1;
+  FileHandle fa(a, "rb");
+  FileHandle fb(b, "rb");
+  if (!fa || !fb) return false;
+  if (FileSizeOfHandle(fa.get()) != FileSizeOfHandle(fb.get())) return false;
+  constexpr size_t kChunk = 65536;
+  std::vector<uint8_t> ba(kChunk), bb(kChunk);
+  int64_t compared = 0;
+  for (;;) {
+    const size_t na = std::fread(ba.data(), 1, kChunk, fa.get());
+    const size_t nb = std::fread(bb.data(), 1, kChunk, fb.get());
+    if (na != nb) return false;
+    if (na == 0) return true;
+    const int64_t at = FirstDifference(ba.data(), bb.data(), static_cast<int64_t>(na));
+    if (at >= 0) {
+      diff = static_cast<int32_t>(compared + at);
+      return false;
+    }
+    compared += static_cast<int64_t>(na);
+  }
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DeleteFileRetry(const std::string& path, int n) {
+  for (int round = 0; round <= n; ++round) {
+    if (!FileExists(path)) return true;
+    ::unlink(path.c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+bool WriteAll(std::FILE* file, const void* data, size_t count) {
+  if (!file) return false;
+  return count == 0 || std::fwrite(data, 1, count, file) == count;
+}
+
+}  // namespace cartivo

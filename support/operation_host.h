@@ -1,0 +1,48 @@
+// What an engine may ask of its front end: the window, the command line, or a
+// test recorder. Engines run on one thread; ProcessEvents is where a front end
+// lets Stop clicks (or Ctrl-C) run between blocks.
+#pragma once
+
+#include <string>
+
+namespace cartivo {
+
+enum class MsgButtons { Ok, YesNo };
+enum class MsgIcon { None, Information, Question, Warning, Error };
+
+// Button identifiers returned by MsgBox, as the platform's message box numbers them.
+constexpr int kIdOk = 1;
+constexpr int kIdYes = 6;
+constexpr int kIdNo = 7;
+
+// Status bar panels: 0 carries the connection text, 1 the running operation's text.
+constexpr int kPanelDevice = 0;
+constexpr int kPanelOperation = 1;
+constexpr int kProgressMax = 100;
+
+class OperationHost {
+ public:
+  virtual ~OperationHost() = default;
+
+  virtual void SetStatus(int panel, const std::string& text) = 0;
+  virtual std::string Status(int panel) const = 0;
+  virtual void SetProgress(int position) = 0;
+  virtual int Progress() const = 0;
+  // Lets pending front-end events run (Stop, Ctrl-C, device changes).
+  virtual void ProcessEvents() = 0;
+  virtual int MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
+                     MsgIcon icon) = 0;
+  // The "Now loading..." / "Now formatting..." panel over the card list.
+  virtual void ShowBusyPanel(const std::string& caption) = 0;
+  virtual void HideBusyPanel() = 0;
+
+  // Notifications about session state; front ends that mirror it in widgets override them.
+  virtual void ConnectionChanged(bool /*connected*/) {}
+  virtual void DeviceStateChanged() {}
+  virtual void CardListChanged() {}
+  // The main window's caption, quoted by some message boxes and replaced on a failed open.
+  virtual std::string Caption() const { return "Cartivo"; }
+  virtual void SetCaption(const std::string& /*caption*/) {}
+};
+
+}  // namespace cartivo

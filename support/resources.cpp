@@ -1,0 +1,30 @@
+#include "support/resources.h"
+
+#include "support/file_util.h"
+#include "support/operation_host.h"
+
+namespace cartivo {
+
+std::span<const uint8_t> FindResource(const std::string& name, const std::string& type) {
+  for (std::size_t i = 0; i < detail::kEmbeddedResourceCount; ++i) {
+    const auto& r = detail::kEmbeddedResources[i];
+    if (name == r.name && type == r.type) return {r.data, r.size};
+  }
+  return {};
+}
+
+bool SaveResourceToFile(const std::string& name, const std::string& type, const std::string& path,
+                        OperationHost* host) {
+  const auto bytes = FindResource(name, type);
+  if (bytes.empty()) return false;
+  FileHandle file(path, "wb");
+  bool ok = file && WriteAll(file.get(), bytes.data(), bytes.size());
+  ok = file.Close() && ok;
+  if (!ok && host) {
+    host->MsgBox("找不到资源数据！\r\n" + name + "/" + type, "资源错误", MsgButtons::Ok,
+                 MsgIcon::Error);
+  }
+  return true;
+}
+
+}  // namespace cartivo

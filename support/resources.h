@@ -1,0 +1,39 @@
+// Bytes carried inside the programs (the menu program, the udev rule),
+// looked up by name and type.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace cartivo {
+
+class OperationHost;
+
+namespace detail {
+struct EmbeddedResource {
+  const char* name;
+  const char* type;
+  const unsigned char* data;
+  std::size_t size;
+};
+extern const EmbeddedResource kEmbeddedResources[];
+extern const std::size_t kEmbeddedResourceCount;
+}  // namespace detail
+
+// Resource names and types used by the program.
+inline constexpr const char* kMenuResource = "REROZO";
+inline constexpr const char* kMenuResourceType = "RT_MENU";
+inline constexpr const char* kUdevRuleResource = "ORVIXLINK_RULES";
+inline constexpr const char* kUdevRuleResourceType = "RT_UDEV";
+
+// The resource's bytes; empty when there is no such resource.
+std::span<const uint8_t> FindResource(const std::string& name, const std::string& type);
+
+// Writes the resource to `path`. False when there is no such resource. A failed
+// write shows the resource error box (when a host is given) and still returns true.
+bool SaveResourceToFile(const std::string& name, const std::string& type, const std::string& path,
+                        OperationHost* host = nullptr);
+
+}  // namespace cartivo

@@ -1,0 +1,54 @@
+#include "support/space_time.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+namespace cartivo {
+
+namespace {
+constexpr double kMsPerDay = 86'400'000.0;
+}
+
+double NowInDays() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t secs = system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&secs, &local);
+  const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  // Local time: the UTC count shifted by the zone's offset. Only differences are used.
+  const double utcMs = static_cast<double>(secs) * 1000.0 + static_cast<double>(ms);
+  return (utcMs + static_cast<double>(local.tm_gmtoff) * 1000.0) / kMsPerDay;
+}
+
+std::string PadZero(int64_t number, int width) {
+  std::string digits = std::to_string(number);
+  if (static_cast<int>(digits.size()) < width) {
+    digits.insert(0, static_cast<size_t>(width) - digits.size(), '0');
+  }
+  return digits;
+}
+
+std::string TimeText(double days) {
+  // Round half to even, as the platform's rounding does.
+  const auto total = static_cast<int64_t>(std::nearbyint(days * kMsPerDay));
+  const int64_t ms = std::llabs(total) % 86'400'000;
+  const int64_t hours = ms / 3'600'000;
+  const int64_t minutes = (ms / 60'000) % 60;
+  const int64_t seconds = (ms % 60'000) / 1'000;
+  const int64_t millis = ms % 1'000;
+  return PadZero(hours, 2) + ":" + PadZero(minutes, 2) + ":" + PadZero(seconds, 2) + "." +
+         std::to_string(millis);
+}
+
+std::string TSpaceTime::RemainTimeText(int32_t done) const {
+  if (done == 0) return "Unknow";
+  const double elapsed = clock_() - StartTime;
+  const double remain =
+      elapsed / static_cast<double>(done) * (static_cast<double>(Total) - static_cast<double>(done));
+  return TimeText(remain);
+}
+
+}  // namespace cartivo

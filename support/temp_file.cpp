@@ -1,0 +1,65 @@
+#include "support/temp_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "support/text_util.h"
+
+namespace cartivo {
+
+namespace {
+
+// Created on first use, removed at exit when it is empty (callers delete their files).
+class PrivateFolder {
+ public:
+  const std::string& Path() {
+    std::call_once(once_, [this] {
+      std::string pattern = TempDirectory() + "cartivo-XXXXXX";
+      std::vector<char> buffer(pattern.begin(), pattern.end());
+      buffer.push_back('\0');
+      if (::mkdtemp(buffer.data()) != nullptr) path_ = AddBackslash(buffer.data());
+    });
+    return path_;
+  }
+  ~PrivateFolder() {
+    if (!path_.empty()) ::rmdir(path_.c_str());
+  }
+
+ private:
+  std::once_flag once_;
+  std::string path_;
+};
+
+PrivateFolder& Folder() {
+  static PrivateFolder folder;
+  return folder;
+}
+
+}  // namespace
+
+std::string TempDirectory() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string path = (dir && *dir) ? dir : "/tmp";
+  return AddBackslash(path);
+}
+
+std::string TempFileName(const std::string& folder) {
+  std::string pattern = AddBackslash(folder) + "XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  const int fd = ::mkstemp(buffer.data());  // O_CREAT | O_EXCL, mode 0600
+  if (fd < 0) return "";
+  ::close(fd);
+  return buffer.data();
+}
+
+std::string NewTempFileName() {
+  const std::string& folder = Folder().Path();
+  return folder.empty() ? "" : TempFileName(folder);
+}
+
+}  // namespace cartivo

@@ -1,0 +1,100 @@
+#include "support/text_util.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace cartivo {
+
+std::string AddBackslash(const std::string& path) {
+  if (path.empty() || path.back() == kPathSeparator) return path;
+  return path + kPathSeparator;
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind(kPathSeparator);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string BareFileName(const std::string& path) {
+  const auto slash = path.rfind(kPathSeparator);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const auto dot = name.rfind('.');
+  if (dot != std::string::npos) name.erase(dot);
+  return name;
+}
+
+std::string LeftPart(const std::string& text, size_t n) { return text.substr(0, n); }
+
+std::string RightPart(const std::string& text, size_t n) {
+  return n >= text.size() ? text : text.substr(text.size() - n);
+}
+
+int64_t HexTextToValue(const std::string& text) {
+  if (text.empty()) return 0;
+  std::string digits = text;
+  if (digits.back() == 'H' || digits.back() == 'h') digits.pop_back();
+  if (digits.size() > 8) return 0;
+  int64_t sum = 0;
+  int64_t weight = 1;
+  for (auto it = digits.rbegin(); it != digits.rend(); ++it, weight *= 16) {
+    const int c = std::toupper(static_cast<unsigned char>(*it));
+    const int digit = (c >= 'A' && c <= 'F') ? c - 'A' + 10 : c - 48;
+    sum += digit * weight;
+  }
+  return sum;
+}
+
+std::string HexTrimmed(int32_t value) {
+  if (value == 0) return "";
+  char text[16];
+  std::snprintf(text, sizeof text, "%X", static_cast<uint32_t>(value));
+  return text;
+}
+
+std::string HexPadded(uint32_t value, int width) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%0*X", width, value);
+  return text;
+}
+
+}  // namespace cartivo
+
+namespace cartivo {
+
+std::string Latin1ToUtf8(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (unsigned char c : bytes) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::string JsonQuote(const std::string& utf8) {
+  std::string out = "\"";
+  for (unsigned char c : utf8) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char esc[8];
+          std::snprintf(esc, sizeof esc, "\\u%04x", c);
+          out += esc;
+        } else {
+          out.push_back(static_cast<char>(c));
+        }
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace cartivo

@@ -1,0 +1,65 @@
+// An OperationHost for tests: records what the user would see and answers
+// message boxes from a script.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/operation_host.h"
+
+namespace cartivo::testing {
+
+struct ShownBox {
+  std::string text;
+  std::string caption;
+  MsgButtons buttons;
+  MsgIcon icon;
+};
+
+class RecordingHost : public OperationHost {
+ public:
+  void SetStatus(int panel, const std::string& text) override {
+    status[panel] = text;
+    statusHistory[panel].push_back(text);
+  }
+  std::string Status(int panel) const override { return status[panel]; }
+  void SetProgress(int position) override {
+    progress = position;
+    progressHistory.push_back(position);
+  }
+  int Progress() const override { return progress; }
+  void ProcessEvents() override {
+    ++eventPumps;
+    if (onEvents) onEvents();
+  }
+  int MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
+             MsgIcon icon) override {
+    boxes.push_back({text, caption, buttons, icon});
+    if (answers.empty()) return buttons == MsgButtons::YesNo ? kIdYes : kIdOk;
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  void ShowBusyPanel(const std::string& caption) override {
+    busyPanel = caption;
+    busyPanelHistory.push_back(caption);
+  }
+  void HideBusyPanel() override { busyPanel.clear(); }
+  void ConnectionChanged(bool connected) override { this->connected = connected; }
+
+  std::string status[2];
+  std::vector<std::string> statusHistory[2];
+  int progress = 0;
+  std::vector<int> progressHistory;
+  long eventPumps = 0;
+  std::function<void()> onEvents;  // runs inside ProcessEvents, like a nested handler
+  std::vector<ShownBox> boxes;
+  std::deque<int> answers;  // scripted message box answers; default: yes / ok
+  std::string busyPanel;
+  std::vector<std::string> busyPanelHistory;
+  bool connected = false;
+};
+
+}  // namespace cartivo::testing

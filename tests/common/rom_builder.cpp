@@ -1,0 +1,69 @@
+#include "common/rom_builder.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace cartivo::testing {
+
+const uint8_t kBootLogo[48] = {
+    0xCE, 0xED, 0x66, 0x66, 0xCC, 0x0D, 0x00, 0x0B, 0x03, 0x73, 0x00, 0x83, 0x00, 0x0C, 0x00, 0x0D,
+    0x00, 0x08, 0x11, 0x1F, 0x88, 0x89, 0x00, 0x0E, 0xDC, 0xCC, 0x6E, 0xE6, 0xDD, 0xDD, 0xD9, 0x99,
+    0xBB, 0xBB, 0x67, 0x63, 0x6E, 0x0E, 0xEC, 0xCC, 0xDD, 0xDC, 0x99, 0x9F, 0xBB, 0xB9, 0x33, 0x3E};
+
+std::vector<uint8_t> MakeRom(const std::string& title, uint32_t size, uint8_t seed, int sizeCode) {
+  std::vector<uint8_t> rom(size);
+  for (uint32_t i = 0; i < size; ++i) rom[i] = static_cast<uint8_t>((i * 7 + seed * 13 + (i >> 8)) & 0xFF);
+  if (size < 0x150) return rom;
+  std::fill(rom.begin() + 0x100, rom.begin() + 0x150, 0);
+  rom[0x100] = 0x00;
+  rom[0x101] = 0xC3;
+  rom[0x102] = 0x50;
+  rom[0x103] = 0x01;
+  std::copy(std::begin(kBootLogo), std::end(kBootLogo), rom.begin() + 0x104);
+  for (size_t i = 0; i < title.size() && i < 16; ++i) rom[0x134 + i] = static_cast<uint8_t>(title[i]);
+  int code = sizeCode;
+  if (code < 0) {
+    code = 0;
+    while ((0x8000u << code) < size && code < 8) ++code;
+  }
+  rom[0x148] = static_cast<uint8_t>(code);
+  uint8_t check = 0;
+  for (int i = 0x134; i <= 0x14C; ++i) check = static_cast<uint8_t>(check - rom[i] - 1);
+  rom[0x14D] = check;
+  return rom;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "cartivo-test-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+void MakeChipImage(const std::string& path, uint32_t size, const std::vector<Placed>& contents) {
+  std::vector<uint8_t> image(size, 0xFF);
+  for (const auto& placed : contents) {
+    std::copy(placed.bytes.begin(), placed.bytes.end(), image.begin() + placed.address);
+  }
+  WriteFile(path, image);
+}
+
+}  // namespace cartivo::testing
