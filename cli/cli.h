@@ -49,5 +49,14 @@ int CheckPage(CliContext& ctx);
 
 int CmdInfo(CliContext& ctx);
 int CmdList(CliContext& ctx);
+int CmdWrite(CliContext& ctx);
+int CmdFlash(CliContext& ctx);
+int CmdRead(CliContext& ctx);
+int CmdDump(CliContext& ctx);
+int CmdSramRead(CliContext& ctx);
+int CmdSramWrite(CliContext& ctx);
+int CmdErase(CliContext& ctx);
+int CmdFormat(CliContext& ctx);
+int CmdBlankCheck(CliContext& ctx);
 
 }  // namespace cartivo

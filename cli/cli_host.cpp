@@ -35,10 +35,19 @@ void CliHost::FinishLine() {
   }
 }
 
+namespace {
+// Running texts ("Now reading...", the format's slot counter) belong on the progress
+// line; everything else (completion, errors) is a line of its own.
+bool IsRunningText(const std::string& text) {
+  return text.starts_with("Now ") ||
+         (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos);
+}
+}  // namespace
+
 void CliHost::Draw() {
   if (quiet_) return;
   const std::string& text = status_[kPanelOperation];
-  if (tty_) {
+  if (tty_ && IsRunningText(text)) {
     constexpr int kWidth = 30;
     const int filled = progress_ * kWidth / kProgressMax;
     std::string bar = "[" + std::string(static_cast<size_t>(filled), '#') +
@@ -46,15 +55,23 @@ void CliHost::Draw() {
     std::fprintf(stderr, "\r\033[K%s%3d%% %s", bar.c_str(), progress_, text.c_str());
     std::fflush(stderr);
     lineOpen_ = true;
-  } else if (text != lastPrinted_ && !text.empty()) {
-    std::fprintf(stderr, "%s\n", text.c_str());
-    lastPrinted_ = text;
   }
 }
 
 void CliHost::SetStatus(int panel, const std::string& text) {
   status_[panel] = text;
-  if (panel == kPanelOperation) Draw();
+  if (panel != kPanelOperation || text.empty() || quiet_) return;
+  if (IsRunningText(text)) {
+    if (tty_) Draw();
+    else if (text.starts_with("Now ") && text.find("Estimate") == std::string::npos && text != lastPrinted_) {
+      std::fprintf(stderr, "%s\n", text.c_str());
+      lastPrinted_ = text;
+    }
+    return;
+  }
+  FinishLine();
+  std::fprintf(stderr, "%s\n", text.c_str());
+  lastPrinted_ = text;
 }
 
 void CliHost::SetProgress(int position) {

@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <cstdlib>
+
 #include "link/usb_link.h"
 #include "sim/sim_adapter.h"
 
@@ -6,7 +9,14 @@ namespace cartivo {
 std::unique_ptr<Link> OpenAdapter(const std::string& address, bool createMissingImage) {
   constexpr std::string_view kSimPrefix = "sim:";
   if (address.starts_with(kSimPrefix)) {
-    return SimAdapter::Open(address.substr(kSimPrefix.size()), createMissingImage);
+    auto sim = SimAdapter::Open(address.substr(kSimPrefix.size()), createMissingImage);
+    if (const char* faults = std::getenv("CARTIVO_SIM_FAULTS"); sim && faults) {
+      if (!ParseSimFaults(faults, sim->Faults())) {
+        std::fprintf(stderr, "CARTIVO_SIM_FAULTS: cannot read \"%s\"; no faults set\n", faults);
+        sim->Faults() = {};
+      }
+    }
+    return sim;
   }
   if (address.empty() || address == "usb") return OpenUsbAdapter();
   return nullptr;

@@ -37,6 +37,11 @@ struct SimFaults {
   std::chrono::milliseconds replyDelay{0};  // longer than the time-out: the reply never comes
 };
 
+// Reads faults from text like "unplug=100,short=3,wrongbyte=0x1234:0x7F,erasezero,delay=20"
+// (the environment variable CARTIVO_SIM_FAULTS, for trying failure paths by hand).
+// False on text it does not understand.
+bool ParseSimFaults(const std::string& text, SimFaults& faults);
+
 class MappedFile;
 
 class SimAdapter : public Link {

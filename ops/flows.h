@@ -1,0 +1,57 @@
+// What the operation buttons do, without widgets: the window and the command line
+// both call these. Dialogs stay with the front end; their answers come in as
+// arguments. Each flow follows the operation pattern: BeginOperation, the engine,
+// then the end steps (Busy cleared, the window unlocked, the chip identified again).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cartivo {
+
+class Session;
+class BurnList;
+
+// How a flow that asks first ended.
+enum class Outcome { Done, Failed, Declined };
+
+// The advanced read size list: item i stands for 2^i x 32 KiB.
+inline constexpr const char* kReadSizeItems[] = {"32K",       "64K",       "128K",      "256K",
+                                                 "512K",      "1024K(1M)", "2048K(2M)", "4096K(4M)",
+                                                 "8192K(8M)", "16384K(16M)"};
+constexpr int kReadSizeCount = 10;
+int32_t ReadSizeBytes(int index);
+
+// End of an operation: Busy cleared, the window restored, the chip identified again.
+void EndOperation(Session& session, const std::string& button, const std::string& caption);
+
+// The burn list's Write: asks before overwriting listed games, writes the list
+// (one game alone or the page image), lists the page again and sends SetPage.
+// Declined when the user said no; Failed when the list is empty or the write failed or stopped.
+Outcome WriteBurnList(Session& session, const BurnList& list, bool color);
+
+// A card title made into a file name that always lands inside the chosen folder:
+// separators, "..", control characters and characters a file name cannot hold are replaced.
+std::string GameFileName(const std::string& title);
+// Reads the given card rows (indices into session.cardRows). One row goes to
+// `target` as a file; several go into the folder `target` as TITLE.GB each.
+// Stops at the first row whose read was stopped or failed.
+bool ReadGames(Session& session, const std::vector<size_t>& rows, const std::string& target);
+
+// The advanced read and write: the chip from address 0, whatever page is selected.
+bool AdvancedRead(Session& session, int sizeIndex, const std::string& path);
+bool AdvancedWrite(Session& session, const std::string& path);
+
+// Format or erase of the selected page or the whole chip, after the confirmation
+// that matches the mode and scope.
+Outcome FormatOrErase(Session& session, bool erase, bool wholeChip);
+// The blank check with its outcome box; true when the chip is blank.
+bool BlankCheckChip(Session& session);
+
+// Save RAM to and from a .sav file.
+std::string ProposeSaveFileName(const std::string& current);  // "Record.sav" unless it ends in ".sav"
+bool ReadSaveRam(Session& session, const std::string& path);
+bool WriteSaveRam(Session& session, const std::string& path);
+
+}  // namespace cartivo

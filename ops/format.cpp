@@ -1,0 +1,80 @@
+#include "ops/format.h"
+
+#include <array>
+#include <vector>
+
+#include "card/chips.h"
+#include "link/session.h"
+#include "support/operation_host.h"
+#include "ops/progress.h"
+#include "support/text_util.h"
+
+namespace cartivo {
+
+namespace {
+constexpr uint32_t kSlotHeaderStart = 0x130;
+constexpr uint32_t kBlankBlock = 4096;
+}  // namespace
+
+void QuickFormat(Session& s, bool wholeChip) {
+  OperationHost& host = s.Host();
+  host.ShowBusyPanel("Now formatting...");
+  host.ProcessEvents();
+  const int slots = wholeChip ? 2 * kSlotsPerPage : kSlotsPerPage;
+  const std::array<uint8_t, kBlockData> zeros{};
+  for (int slot = 0; slot < slots; ++slot) {
+    host.SetStatus(kPanelOperation, std::to_string(slot));
+    host.ProcessEvents();
+    const int64_t base = wholeChip ? 0 : s.PageBase;
+    const auto address = static_cast<uint32_t>(base + int64_t{slot} * kSlotSize + kSlotHeaderStart);
+    s.WriteBlock(Command::WriteFlash, address, kBlockData, zeros.data());
+  }
+  host.HideBusyPanel();
+}
+
+bool EraseBlocks(Session& s, bool wholeChip) {
+  OperationHost& host = s.Host();
+  s.Busy = true;
+  const int32_t total = wholeChip ? kWholeChipRange : kPageSize;
+  host.SetProgress(0);
+  OperationProgress progress(host, "Now formatting...  Estimate remain time: ", total);
+  for (int32_t offset = 0; offset < total;) {
+    host.ProcessEvents();
+    if (!s.Busy) return false;
+    const auto address = static_cast<int32_t>((wholeChip ? 0 : int64_t{s.PageBase}) + offset);
+    if (!s.EraseBlock(static_cast<uint32_t>(address))) {
+      const std::string text = "Address: " + HexTrimmed(address) +
+                               (s.LastError() > 0 ? ", Error Code: " + std::to_string(s.LastError())
+                                                  : std::string(", Erase error!"));
+      host.SetStatus(kPanelOperation, text);
+      host.MsgBox(text, "Error", MsgButtons::Ok, MsgIcon::Information);
+      s.Busy = false;
+      return false;
+    }
+    offset += kEraseBlockSize;
+    progress.Advance(offset);
+  }
+  progress.Complete("Erase complete.  Time used: ");
+  return true;
+}
+
+int32_t BlankCheck(Session& s) {
+  OperationHost& host = s.Host();
+  s.Busy = true;
+  host.SetProgress(0);
+  OperationProgress progress(host, "Now checking...  Estimate remain time: ", kWholeChipRange);
+  std::vector<uint8_t> block(kBlankBlock);
+  for (int32_t offset = 0; offset < kWholeChipRange;) {
+    host.ProcessEvents();
+    if (!s.Busy) return offset;
+    if (!s.ReadBlock(Command::ReadFlash, offset, kBlankBlock, block.data(), false)) return offset;
+    for (uint32_t i = 0; i < kBlankBlock; ++i) {
+      if (block[i] != 0xFF) return offset + static_cast<int32_t>(i);
+    }
+    offset += static_cast<int32_t>(kBlankBlock);
+    progress.Advance(offset);
+  }
+  return kBlankChip;
+}
+
+}  // namespace cartivo

@@ -1,0 +1,167 @@
+#include "ops/write_engine.h"
+
+#include <array>
+#include <vector>
+
+#include "burn/burn_list.h"
+#include "burn/ips.h"
+#include "burn/page_image.h"
+#include "card/chips.h"
+#include "link/session.h"
+#include "ops/format.h"
+#include "ops/progress.h"
+#include "support/file_util.h"
+#include "support/text_util.h"
+#include "support/work_folder.h"
+
+namespace cartivo {
+
+namespace {
+
+constexpr int kDeleteRetries = 1000;
+
+std::string PageOverflowMessage(int64_t end) {
+  return "The data does not fit in one page: it would end at 0x" +
+         HexPadded(static_cast<uint32_t>(end), 6) + ", past the page end 0x400000. Nothing was written.";
+}
+
+// A temporary source (patched copy or page image), deleted on every way out.
+class TempSource {
+ public:
+  ~TempSource() {
+    if (!path.empty()) DeleteFileRetry(path, kDeleteRetries);
+  }
+  std::string path;
+};
+
+struct OpenedSource {
+  FileHandle file;
+  bool fail = false;  // the engine returns false at once (after its own message)
+};
+
+// Picks the source as the Write button, the advanced write and the save RAM write
+// need it. Messages for the early failures are shown here.
+OpenedSource OpenSource(Session& s, const WriteSource& source, TempSource& temp) {
+  OperationHost& host = s.Host();
+  OpenedSource opened;
+  if (!source.path.empty()) {
+    if (IsRegularFile(source.path)) opened.file = FileHandle(source.path, "rb");
+    return opened;
+  }
+  const auto& items = source.burnList->Items();
+  if (items.size() == 1) {
+    std::string path = items.front().path;
+    const IpsResult patch = ApplyIpsPatch(path);
+    if (patch == IpsResult::PatchError) {
+      host.MsgBox("IPS Patch error!", host.Caption(), MsgButtons::Ok, MsgIcon::Error);
+      opened.fail = true;
+      return opened;
+    }
+    if (patch == IpsResult::Patched) temp.path = path;
+    if (IsRegularFile(path)) opened.file = FileHandle(path, "rb");
+    if (!opened.file) {
+      host.SetStatus(kPanelOperation, "Open file error!");
+      s.Busy = false;
+      opened.fail = true;
+      return opened;
+    }
+    // A patch may lengthen the game; a source past the page end would overwrite the next page.
+    if (FileSizeOfHandle(opened.file.get()) > kPageSize) {
+      host.MsgBox(PageOverflowMessage(FileSizeOfHandle(opened.file.get())), "Error",
+                  MsgButtons::Ok, MsgIcon::Error);
+      s.Busy = false;
+      opened.fail = true;
+    }
+    return opened;
+  }
+  const PageImageResult image = BuildPageImage(*source.burnList, source.color, host);
+  temp.path = image.path;
+  switch (image.status) {
+    case PageImageStatus::Ok:
+      opened.file = FileHandle(image.path, "rb");
+      break;
+    case PageImageStatus::MenuMissing:
+      host.SetStatus(kPanelOperation, "Create file error!");
+      s.Busy = false;
+      opened.fail = true;
+      break;
+    case PageImageStatus::PatchError:
+      host.MsgBox("IPS Patch error!", host.Caption(), MsgButtons::Ok, MsgIcon::Error);
+      opened.fail = true;
+      break;
+    case PageImageStatus::TooLarge:
+      host.MsgBox(image.message, "Error", MsgButtons::Ok, MsgIcon::Error);
+      s.Busy = false;
+      opened.fail = true;
+      break;
+    case PageImageStatus::FileOpenError:
+      break;  // "File open error!" below, like any source that cannot be opened
+  }
+  return opened;
+}
+
+}  // namespace
+
+bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool verify) {
+  OperationHost& host = s.Host();
+  // The estimate counts from here, through patching, the page image and the format.
+  OperationProgress progress(host, "Now writting... Estimate remain time: ");
+  s.Busy = true;
+  host.SetStatus(kPanelOperation, "Now writting...");
+  host.ProcessEvents();
+
+  TempSource temp;
+  OpenedSource opened = OpenSource(s, source, temp);
+  if (opened.fail) return false;
+
+  FileHandle check;
+  if (verify) check = FileHandle(CheckFilePath(), "wb");
+  host.SetProgress(0);
+  int64_t total = opened.file ? FileSizeOfHandle(opened.file.get()) : 0;
+  if (mode == WriteMode::SaveRam) total = std::min(total, kSaveRamSize);
+  progress.SetTotal(total);
+  if (!opened.file) {
+    host.SetStatus(kPanelOperation, "File open error!");
+    return false;
+  }
+  if (mode == WriteMode::Flash) QuickFormat(s, false);
+
+  const bool toFlash = mode == WriteMode::Flash;
+  const Command command = toFlash ? Command::WriteFlash : Command::WriteSave;
+  const int64_t base = (toFlash && source.path.empty()) ? s.PageBase : 0;
+  DataFrame frame{};
+  uint8_t* data = frame.data() + kCommandFrameSize;
+  std::array<uint8_t, kBlockData> readBack{};
+  for (int64_t done = 0; done < total;) {
+    host.ProcessEvents();
+    if (!s.Busy) return false;
+    const auto n = static_cast<uint32_t>(std::min<int64_t>(kBlockData, total - done));
+    if (std::fread(data, 1, n, opened.file.get()) != n) {
+      host.SetStatus(kPanelOperation, "File read error!");
+      s.Busy = false;
+      return false;
+    }
+    SetDataFrameHeader(frame, command, static_cast<uint32_t>(base + done), n);
+    if (!s.WriteBlock(frame)) {
+      s.ReportError();
+      s.Busy = false;
+      return false;
+    }
+    if (verify) {
+      const Command readCommand = toFlash ? Command::ReadFlash : Command::ReadSave;
+      if (!s.ReadBlock(readCommand, static_cast<int32_t>(done), n, readBack.data())) return false;
+      if (check) WriteAll(check.get(), readBack.data(), n);
+      const int64_t at = FirstDifference(readBack.data(), data, n);
+      if (at >= 0) {
+        host.SetStatus(kPanelOperation, "Check error! " + HexPadded(static_cast<uint32_t>(at), 8));
+        return false;
+      }
+    }
+    done += n;
+    progress.Advance(done);
+  }
+  progress.Complete("Write complete.  Time used: ");
+  return true;
+}
+
+}  // namespace cartivo
