@@ -22,7 +22,7 @@ std::string CommandArgs::Get(const std::string& name, const std::string& fallbac
 
 int Fail(CliContext& ctx, const std::string& message) {
   ctx.host.FinishLine();
-  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fprintf(stderr, "%s\n", ctx.host.Interrupted() ? "Stopped (Ctrl-C)." : message.c_str());
   return kExitFailed;
 }
 

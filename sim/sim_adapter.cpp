@@ -51,6 +51,7 @@ IoResult SimAdapter::Write(std::span<const uint8_t> bytes) {
   }
   const auto frame = DecodeFrame(bytes);
   if (!frame) return {0, EPROTO};
+  if (faults_.frameDelay.count() > 0) std::this_thread::sleep_for(faults_.frameDelay);
   if (recording_) {
     RecordedFrame r{frame->command, frame->address, frame->length, bytes.size(), {}};
     std::copy(frame->data.begin(), frame->data.end(), r.data.begin());

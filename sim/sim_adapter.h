@@ -35,9 +35,10 @@ struct SimFaults {
   uint8_t wrongByteValue = 0x00;
   bool eraseAnswerZero = false;
   std::chrono::milliseconds replyDelay{0};  // longer than the time-out: the reply never comes
+  std::chrono::milliseconds frameDelay{0};  // a slow adapter: every frame takes this long
 };
 
-// Reads faults from text like "unplug=100,short=3,wrongbyte=0x1234:0x7F,erasezero,delay=20"
+// Reads faults from text like "unplug=100,short=3,wrongbyte=0x1234:0x7F,erasezero,delay=20,slow=1"
 // (the environment variable CARTIVO_SIM_FAULTS, for trying failure paths by hand).
 // False on text it does not understand.
 bool ParseSimFaults(const std::string& text, SimFaults& faults);

@@ -24,6 +24,8 @@ bool ParseSimFaults(const std::string& text, SimFaults& faults) {
       faults.shortReplyAtFrame = number;
     } else if (key == "delay" && isNumber && *end == '\0') {
       faults.replyDelay = std::chrono::milliseconds(number);
+    } else if (key == "slow" && isNumber && *end == '\0') {
+      faults.frameDelay = std::chrono::milliseconds(number);
     } else if (key == "wrongbyte" && isNumber && *end == ':') {
       faults.wrongByteAddress = static_cast<uint32_t>(number);
       faults.wrongByteValue = static_cast<uint8_t>(std::strtol(end + 1, nullptr, 0));

@@ -1,0 +1,261 @@
+// The engines over the simulated adapter: what goes over the wire, what the
+// status bar and the progress bar show, and what lands in files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/sim_fixture.h"
+#include "ops/flows.h"
+#include "ops/format.h"
+#include "ops/read_engine.h"
+#include "ops/write_engine.h"
+#include "support/work_folder.h"
+
+namespace cartivo::testing {
+namespace {
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(card.Connect());
+    card.sim->ClearFrames();
+  }
+  SimCard card{0x1000000};
+};
+
+TEST_F(EngineTest, HundredByteSourceGoesOutAsFourFramesWithItsProgress) {
+  const std::string path = card.dir / "small.bin";
+  std::vector<uint8_t> bytes(100);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i);
+  WriteFile(path, bytes);
+  card.session.PageBase = 0;
+  card.host.progressHistory.clear();
+
+  ASSERT_TRUE(WriteToCard(card.session, {path, nullptr, false}, WriteMode::SaveRam, false));
+
+  const auto frames = card.FramesOf(Command::WriteSave);
+  ASSERT_EQ(frames.size(), 4u);
+  const uint32_t lengths[] = {32, 32, 32, 4};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(frames[i].frameSize, kDataFrameSize);
+    EXPECT_EQ(frames[i].length, lengths[i]);
+    EXPECT_EQ(frames[i].address, 32 * i);
+  }
+  EXPECT_EQ(frames[3].data[3], 99);
+  EXPECT_EQ(card.host.progressHistory, (std::vector<int>{0, 16, 32, 48, 50, 0}));
+  EXPECT_TRUE(card.host.status[kPanelOperation].starts_with("Write complete.  Time used: "));
+  EXPECT_EQ(card.host.statusHistory[kPanelOperation].front(), "Now writting...");
+}
+
+TEST_F(EngineTest, FlashWriteFormatsThePageFirstThenWritesFromItsBase) {
+  const std::string path = card.dir / "game.gb";
+  const auto rom = MakeRom("SOLO", 0x8000);
+  WriteFile(path, rom);
+  SelectPage(card.session, 1);
+  card.sim->ClearFrames();
+  ASSERT_TRUE(WriteToCard(card.session, {path, nullptr, false}, WriteMode::Flash, false));
+  const auto& frames = card.sim->Frames();
+  ASSERT_EQ(frames.size(), 128u + 0x8000 / 32);
+  for (size_t k = 0; k < 128; ++k) {
+    EXPECT_EQ(frames[k].address, 0x400000 + k * 0x8000 + 0x130) << k;
+    EXPECT_EQ(frames[k].length, 32u);
+  }
+  // A named file goes to bare addresses from 0 (the advanced write sets the page base to 0).
+  EXPECT_EQ(frames[128].address, 0u);
+}
+
+TEST_F(EngineTest, QuickFormatOfPageTwoSendsZerosOverEverySlotHeader) {
+  SelectPage(card.session, 1);
+  card.sim->ClearFrames();
+  card.host.statusHistory[kPanelOperation].clear();
+  QuickFormat(card.session, false);
+  const auto frames = card.FramesOf(Command::WriteFlash);
+  ASSERT_EQ(frames.size(), 128u);
+  EXPECT_EQ(frames.front().address, 0x400130u);
+  EXPECT_EQ(frames.back().address, 0x7F8130u);
+  for (const auto& f : frames) {
+    EXPECT_EQ(f.length, 32u);
+    EXPECT_EQ(f.frameSize, kDataFrameSize);
+    for (uint8_t b : f.data) EXPECT_EQ(b, 0);
+  }
+  const auto& counts = card.host.statusHistory[kPanelOperation];
+  ASSERT_EQ(counts.size(), 128u);
+  EXPECT_EQ(counts.front(), "0");
+  EXPECT_EQ(counts.back(), "127");
+  EXPECT_EQ(card.host.busyPanelHistory.back(), "Now formatting...");
+}
+
+TEST_F(EngineTest, WholeChipFormatCoversEightMegabytesWhateverThePage) {
+  SelectPage(card.session, 2);
+  card.sim->ClearFrames();
+  QuickFormat(card.session, true);
+  const auto frames = card.FramesOf(Command::WriteFlash);
+  ASSERT_EQ(frames.size(), 256u);
+  EXPECT_EQ(frames.front().address, 0x130u);
+  EXPECT_EQ(frames.back().address, 0x7F8130u);
+}
+
+TEST_F(EngineTest, LongSaveFileIsCutAtTheSaveRamSize) {
+  const std::string path = card.dir / "big.sav";
+  WriteFile(path, std::vector<uint8_t>(0x28000, 0x5A));
+  SelectPage(card.session, 1);
+  card.sim->ClearFrames();
+  ASSERT_TRUE(WriteSaveRam(card.session, path));
+  const auto frames = card.FramesOf(Command::WriteSave);
+  ASSERT_EQ(frames.size(), 4096u);
+  EXPECT_EQ(frames.front().address, 0u);  // never the page base
+  EXPECT_EQ(frames.back().address, 0x1FFE0u);
+  EXPECT_TRUE(card.FramesOf(Command::WriteFlash).empty());  // no format in save RAM mode
+  EXPECT_EQ(card.sim->Save()[0x1FFFF], 0x5A);
+}
+
+TEST_F(EngineTest, SaveRamReadOnPageTwoCarriesThePageBase) {
+  SelectPage(card.session, 1);
+  card.sim->Save()[5] = 0x42;
+  card.sim->ClearFrames();
+  const std::string path = card.dir / "out.sav";
+  ASSERT_TRUE(ReadSaveRam(card.session, path));
+  const auto frames = card.FramesOf(Command::ReadSave);
+  ASSERT_EQ(frames.size(), 32u);
+  for (size_t i = 0; i < 32; ++i) {
+    EXPECT_EQ(frames[i].address, 0x400000 + i * 0x1000);
+    EXPECT_EQ(frames[i].length, 4096u);
+  }
+  const auto saved = ReadFile(path);
+  ASSERT_EQ(saved.size(), 0x20000u);
+  EXPECT_EQ(saved[5], 0x42);
+}
+
+TEST_F(EngineTest, EraseAnsweredWithZeroReportsTheBlockWithoutDigits) {
+  card.sim->Faults().eraseAnswerZero = true;
+  EXPECT_FALSE(EraseBlocks(card.session, false));
+  EXPECT_EQ(card.host.status[kPanelOperation], "Address: , Erase error!");
+  ASSERT_EQ(card.host.boxes.size(), 1u);
+  EXPECT_EQ(card.host.boxes[0].text, "Address: , Erase error!");
+  EXPECT_EQ(card.host.boxes[0].caption, "Error");
+  EXPECT_EQ(card.FramesOf(Command::EraseBlock).size(), 1u);
+  EXPECT_FALSE(card.session.Busy);
+}
+
+TEST_F(EngineTest, EraseOfPageTwoStepsThroughItsBlocks) {
+  SelectPage(card.session, 1);
+  card.sim->Chip()[0x400000] = 0x00;
+  card.sim->ClearFrames();
+  ASSERT_TRUE(EraseBlocks(card.session, false));
+  const auto frames = card.FramesOf(Command::EraseBlock);
+  ASSERT_EQ(frames.size(), 32u);
+  EXPECT_EQ(frames.front().address, 0x400000u);
+  EXPECT_EQ(frames.back().address, 0x7E0000u);
+  EXPECT_EQ(card.sim->Chip()[0x400000], 0xFF);
+  EXPECT_TRUE(card.host.status[kPanelOperation].starts_with("Erase complete.  Time used: "));
+}
+
+TEST_F(EngineTest, UnplugDuringEraseShowsTheAddressAndTheErrorCode) {
+  card.sim->Faults().unplugAfterFrames = card.sim->FrameCount() + 3;
+  EXPECT_FALSE(EraseBlocks(card.session, true));
+  EXPECT_EQ(card.host.status[kPanelOperation], "Address: 60000, Error Code: 19");
+}
+
+TEST_F(EngineTest, BlankCheckFindsTheFirstProgrammedByteFromAddressZero) {
+  SelectPage(card.session, 1);
+  EXPECT_EQ(BlankCheck(card.session), kBlankChip);
+  card.sim->Chip()[0x12345] = 0x7F;
+  card.sim->ClearFrames();
+  EXPECT_FALSE(BlankCheckChip(card.session));
+  EXPECT_EQ(card.host.status[kPanelOperation], "Error in 0x00012345");
+  EXPECT_EQ(card.host.boxes.back().text, "Error in 0x00012345");
+  EXPECT_EQ(card.host.boxes.back().caption, "Blank Check");
+  EXPECT_EQ(card.FramesOf(Command::ReadFlash).front().address, 0u);  // page 2 selected, still 0
+  EXPECT_EQ(card.FramesOf(Command::ReadFlash).size(), 0x13u);
+}
+
+TEST_F(EngineTest, ErasedChipIsBlank) {
+  EXPECT_TRUE(BlankCheckChip(card.session));
+  EXPECT_EQ(card.host.boxes.back().text, "OK!");
+  EXPECT_EQ(card.host.boxes.back().icon, MsgIcon::Information);
+  EXPECT_EQ(card.FramesOf(Command::ReadFlash).size(), 0x800000u / 4096);
+}
+
+TEST_F(EngineTest, VerifiedWriteStopsAtTheFirstDifferenceAndKeepsTheCheckFile) {
+  TempDir work;
+  setenv("CARTIVO_WORK_DIR", work.path().c_str(), 1);
+  const std::string path = card.dir / "test.gb";
+  WriteFile(path, std::vector<uint8_t>(0x1000, 0x3C));
+  card.session.PageBase = 0;
+  card.sim->Faults().wrongByteAddress = 9 * 32 + 5;  // the tenth block, byte 5
+  EXPECT_FALSE(WriteToCard(card.session, {path, nullptr, false}, WriteMode::Flash, true));
+  EXPECT_EQ(card.host.status[kPanelOperation], "Check error! 00000005");
+  EXPECT_EQ(ReadFile(CheckFilePath()).size(), 10u * 32);
+  unsetenv("CARTIVO_WORK_DIR");
+}
+
+TEST_F(EngineTest, StopBetweenBlocksEndsTheWriteAndKeepsWhatWasSent) {
+  const std::string path = card.dir / "game.gb";
+  WriteFile(path, std::vector<uint8_t>(0x10000, 0x11));
+  card.session.PageBase = 0;
+  long pumps = 0;
+  card.host.onEvents = [&] {
+    if (++pumps == 200) card.session.Busy = false;  // the Stop click
+  };
+  EXPECT_FALSE(WriteToCard(card.session, {path, nullptr, false}, WriteMode::SaveRam, false));
+  const auto frames = card.FramesOf(Command::WriteSave);
+  EXPECT_GT(frames.size(), 0u);
+  EXPECT_LT(frames.size(), 0x10000u / 32);
+  EXPECT_EQ(card.host.progress, 0);
+  EXPECT_FALSE(card.host.status[kPanelOperation].starts_with("Write complete"));
+}
+
+TEST_F(EngineTest, UnplugMidReadKeepsThePartialFileAndReportsTheCode) {
+  const std::string path = card.dir / "dump.bin";
+  card.sim->Faults().unplugAfterFrames = card.sim->FrameCount() + 5;
+  EXPECT_FALSE(ReadToFile(card.session, 0, 0x10000, Command::ReadFlash, path));
+  EXPECT_EQ(card.host.status[kPanelOperation], "Error Code: 19");
+  EXPECT_EQ(ReadFile(path).size(), 5u * 4096);
+  EXPECT_FALSE(card.session.Busy);
+}
+
+TEST_F(EngineTest, ReadIntoAFolderThatCannotHoldTheFileFailsWithoutReading) {
+  EXPECT_FALSE(ReadToFile(card.session, 0, 0x1000, Command::ReadFlash, card.dir / "no/such/dir/x.gb"));
+  EXPECT_EQ(card.host.status[kPanelOperation], "File create error!");
+  EXPECT_TRUE(card.FramesOf(Command::ReadFlash).empty());
+}
+
+TEST_F(EngineTest, FullDiskIsAnErrorNotACompletedRead) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  EXPECT_FALSE(ReadToFile(card.session, 0, 0x10000, Command::ReadFlash, "/dev/full"));
+  EXPECT_EQ(card.host.status[kPanelOperation], "File write error!");
+}
+
+TEST_F(EngineTest, EmptyRangeGivesAnEmptyFileAndCompletes) {
+  const std::string path = card.dir / "empty.bin";
+  EXPECT_TRUE(ReadToFile(card.session, 0, 0, Command::ReadFlash, path));
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(ReadFile(path).size(), 0u);
+  EXPECT_TRUE(card.host.status[kPanelOperation].starts_with("Read complete.  Time used: "));
+}
+
+TEST(ReadSizes, ItemsStandForPowersOfTwoTimes32K) {
+  EXPECT_EQ(ReadSizeBytes(0), 32768);
+  EXPECT_EQ(ReadSizeBytes(5), 1048576);
+  EXPECT_EQ(ReadSizeBytes(9), 16777216);
+}
+
+TEST(GameFileNames, TitlesBecomeNamesInsideTheFolder) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"PUZZLE", "PUZZLE"},   {"../../etc", "_.._.._etc"}, {"..", "_.."},
+      {"", "_"},              {"A/B\\C", "A_B_C"},         {"X\x01Y", "X_Y"},
+      {"WHAT?*", "WHAT__"},   {"\xC4" "BC", "\xC3\x84" "BC"},
+  };
+  for (const auto& [title, name] : cases) EXPECT_EQ(GameFileName(title), name) << title;
+}
+
+TEST(SaveFileNames, ProposalKeepsOnlyExactSavNames) {
+  EXPECT_EQ(ProposeSaveFileName(""), "Record.sav");
+  EXPECT_EQ(ProposeSaveFileName("/dumps/PUZZLE.gb"), "Record.sav");
+  EXPECT_EQ(ProposeSaveFileName("/saves/game.sav"), "/saves/game.sav");
+  EXPECT_EQ(ProposeSaveFileName("/saves/GAME.SAV"), "Record.sav");
+  EXPECT_EQ(ProposeSaveFileName("/a.sav/game"), "Record.sav");
+}
+
+}  // namespace
+}  // namespace cartivo::testing
