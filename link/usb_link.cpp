@@ -1,6 +1,319 @@
-// PROVISIONAL until the libusb transport lands.
+// The adapter link over libusb-1.0.
+//
+// Every transfer has a time-out (writes kUsbWriteTimeoutMs, reads the caller's),
+// so a frame or a reply never hangs the program; a time-out is a failed transfer
+// (ETIMEDOUT). Errors are libusb codes mapped to errno-style numbers.
 #include "link/usb_link.h"
 
+#include <libusb-1.0/libusb.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 namespace cartivo {
-std::unique_ptr<Link> OpenUsbAdapter() { return nullptr; }
+
+// ---- Pure pieces ----
+
+std::optional<TransferKind> TransferKindFromAttributes(uint8_t attributes) {
+  switch (attributes & LIBUSB_TRANSFER_TYPE_MASK) {
+    case LIBUSB_ENDPOINT_TRANSFER_TYPE_BULK:
+      return TransferKind::Bulk;
+    case LIBUSB_ENDPOINT_TRANSFER_TYPE_INTERRUPT:
+      return TransferKind::Interrupt;
+    default:  // control, isochronous
+      return std::nullopt;
+  }
+}
+
+std::optional<AdapterEndpoints> ResolveAdapterEndpoints(
+    std::span<const EndpointDescriptorData> endpoints) {
+  std::optional<TransferKind> out;
+  std::optional<TransferKind> in;
+  for (const auto& ep : endpoints) {
+    // The first descriptor naming an address decides; a device lists each address once.
+    if (ep.address == kAdapterOutEndpoint && !out) {
+      out = TransferKindFromAttributes(ep.attributes);
+      if (!out) return std::nullopt;
+    } else if (ep.address == kAdapterInEndpoint && !in) {
+      in = TransferKindFromAttributes(ep.attributes);
+      if (!in) return std::nullopt;
+    }
+  }
+  if (!out || !in) return std::nullopt;
+  return AdapterEndpoints{*out, *in};
+}
+
+int ErrnoFromLibusbError(int libusbError) {
+  if (libusbError >= 0) return 0;
+  switch (libusbError) {
+    case LIBUSB_ERROR_IO: return EIO;
+    case LIBUSB_ERROR_INVALID_PARAM: return EINVAL;
+    case LIBUSB_ERROR_ACCESS: return EACCES;
+    case LIBUSB_ERROR_NO_DEVICE: return ENODEV;
+    case LIBUSB_ERROR_NOT_FOUND: return ENOENT;
+    case LIBUSB_ERROR_BUSY: return EBUSY;
+    case LIBUSB_ERROR_TIMEOUT: return ETIMEDOUT;
+    case LIBUSB_ERROR_OVERFLOW: return EOVERFLOW;
+    case LIBUSB_ERROR_PIPE: return EPIPE;
+    case LIBUSB_ERROR_INTERRUPTED: return EINTR;
+    case LIBUSB_ERROR_NO_MEM: return ENOMEM;
+    case LIBUSB_ERROR_NOT_SUPPORTED: return EOPNOTSUPP;
+    default: return EIO;  // LIBUSB_ERROR_OTHER and anything newer
+  }
+}
+
+bool UsbDebugEnabled() { return std::getenv("CARTIVO_USB_DEBUG") != nullptr; }
+
+namespace {
+
+void LogUsbError(const char* what, int rc) {
+  if (UsbDebugEnabled()) {
+    std::fprintf(stderr, "cartivo usb: %s: %s\n", what, libusb_error_name(rc));
+  }
+}
+
+void LogUsb(const char* text) {
+  if (UsbDebugEnabled()) std::fprintf(stderr, "cartivo usb: %s\n", text);
+}
+
+// ---- RAII over libusb's handles ----
+
+struct ContextDeleter {
+  void operator()(libusb_context* c) const { libusb_exit(c); }
+};
+using ContextPtr = std::unique_ptr<libusb_context, ContextDeleter>;
+
+struct HandleDeleter {
+  void operator()(libusb_device_handle* h) const { libusb_close(h); }
+};
+using HandlePtr = std::unique_ptr<libusb_device_handle, HandleDeleter>;
+
+struct ConfigDeleter {
+  void operator()(libusb_config_descriptor* c) const { libusb_free_config_descriptor(c); }
+};
+using ConfigPtr = std::unique_ptr<libusb_config_descriptor, ConfigDeleter>;
+
+class DeviceList {
+ public:
+  explicit DeviceList(libusb_context* ctx) {
+    const ssize_t n = libusb_get_device_list(ctx, &list_);
+    if (n < 0) {
+      LogUsbError("libusb_get_device_list", static_cast<int>(n));
+      list_ = nullptr;
+    } else {
+      count_ = static_cast<size_t>(n);
+    }
+  }
+  ~DeviceList() {
+    if (list_) libusb_free_device_list(list_, 1);
+  }
+  DeviceList(const DeviceList&) = delete;
+  DeviceList& operator=(const DeviceList&) = delete;
+  std::span<libusb_device* const> Devices() const { return {list_, count_}; }
+
+ private:
+  libusb_device** list_ = nullptr;
+  size_t count_ = 0;
+};
+
+// A claimed interface, released (and its kernel driver re-attached by libusb's
+// auto-detach) before the handle closes.
+class InterfaceClaim {
+ public:
+  InterfaceClaim(libusb_device_handle* handle, int number) : handle_(handle), number_(number) {}
+  ~InterfaceClaim() { libusb_release_interface(handle_, number_); }
+  InterfaceClaim(const InterfaceClaim&) = delete;
+  InterfaceClaim& operator=(const InterfaceClaim&) = delete;
+
+ private:
+  libusb_device_handle* handle_;
+  int number_;
+};
+
+// Detaches kernel drivers from every interface of the active configuration, so
+// that the configuration can be changed. Where the platform cannot, nothing happens.
+void DetachActiveConfigDrivers(libusb_device_handle* handle) {
+  libusb_config_descriptor* raw = nullptr;
+  if (libusb_get_active_config_descriptor(libusb_get_device(handle), &raw) != LIBUSB_SUCCESS) {
+    return;
+  }
+  const ConfigPtr active(raw);
+  for (int i = 0; i < active->bNumInterfaces; ++i) {
+    if (active->interface[i].num_altsetting < 1) continue;
+    const int number = active->interface[i].altsetting[0].bInterfaceNumber;
+    if (libusb_kernel_driver_active(handle, number) == 1) {
+      const int rc = libusb_detach_kernel_driver(handle, number);
+      if (rc != LIBUSB_SUCCESS) LogUsbError("libusb_detach_kernel_driver", rc);
+    }
+  }
+}
+
+// Selects the configuration with the given value unless it is already active.
+bool SelectConfiguration(libusb_device_handle* handle, int value) {
+  int active = -1;
+  int rc = libusb_get_configuration(handle, &active);
+  if (rc == LIBUSB_SUCCESS && active == value) return true;
+  rc = libusb_set_configuration(handle, value);
+  if (rc == LIBUSB_ERROR_BUSY) {
+    DetachActiveConfigDrivers(handle);
+    rc = libusb_set_configuration(handle, value);
+  }
+  if (rc != LIBUSB_SUCCESS) {
+    LogUsbError("libusb_set_configuration", rc);
+    return false;
+  }
+  return true;
+}
+
+class UsbLink final : public Link {
+ public:
+  UsbLink(ContextPtr context, HandlePtr handle, int interfaceNumber, AdapterEndpoints endpoints)
+      : context_(std::move(context)),
+        handle_(std::move(handle)),
+        claim_(handle_.get(), interfaceNumber),
+        endpoints_(endpoints) {}
+
+  IoResult Write(std::span<const uint8_t> bytes) override {
+    // libusb takes a non-const buffer for both directions; an OUT transfer only reads it.
+    return Transfer(kAdapterOutEndpoint, endpoints_.outKind, const_cast<uint8_t*>(bytes.data()),
+                    bytes.size(), kUsbWriteTimeoutMs);
+  }
+
+  IoResult Read(std::span<uint8_t> into, int timeoutMs) override {
+    return Transfer(kAdapterInEndpoint, endpoints_.inKind, into.data(), into.size(), timeoutMs);
+  }
+
+  std::string Address() const override { return "usb"; }
+
+ private:
+  // Moves `length` bytes in requests of at most kUsbRequestSize, all within
+  // timeoutMs. A failed request ends the transfer with the bytes moved so far
+  // and the error; on reads a short packet ends it without error.
+  IoResult Transfer(uint8_t endpoint, TransferKind kind, uint8_t* data, size_t length,
+                    int timeoutMs) {
+    IoResult result;
+    if (length == 0) return result;
+    if (length > kUsbMaxTransfer) {
+      result.error = EINVAL;
+      return result;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 1));
+    while (result.transferred < length) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) {
+        LogUsbError(endpoint & LIBUSB_ENDPOINT_IN ? "read" : "write", LIBUSB_ERROR_TIMEOUT);
+        result.error = ETIMEDOUT;
+        return result;
+      }
+      const size_t request = std::min(kUsbRequestSize, length - result.transferred);
+      int moved = 0;
+      uint8_t* at = data + result.transferred;
+      const int n = static_cast<int>(request);
+      // libusb's time-out 0 means "forever": `left` is at least 1 here.
+      const auto timeout = static_cast<unsigned>(left.count());
+      const int rc = kind == TransferKind::Bulk
+                         ? libusb_bulk_transfer(handle_.get(), endpoint, at, n, &moved, timeout)
+                         : libusb_interrupt_transfer(handle_.get(), endpoint, at, n, &moved,
+                                                     timeout);
+      result.transferred += static_cast<size_t>(std::max(moved, 0));
+      if (rc != LIBUSB_SUCCESS) {
+        LogUsbError(endpoint & LIBUSB_ENDPOINT_IN ? "read" : "write", rc);
+        result.error = ErrnoFromLibusbError(rc);
+        return result;
+      }
+      // On a read a short packet is the end of the data; a write that moved
+      // less without an error stops too, and the caller sees the short count.
+      if (static_cast<size_t>(moved) < request) break;
+    }
+    return result;
+  }
+
+  // Destroyed in reverse: the claim is released, then the handle closed, then the context ended.
+  ContextPtr context_;
+  HandlePtr handle_;
+  InterfaceClaim claim_;
+  AdapterEndpoints endpoints_;
+};
+
+}  // namespace
+
+std::unique_ptr<Link> OpenUsbAdapter() {
+  libusb_context* rawContext = nullptr;
+  int rc = libusb_init(&rawContext);
+  if (rc != LIBUSB_SUCCESS) {
+    LogUsbError("libusb_init", rc);
+    return nullptr;
+  }
+  ContextPtr context(rawContext);
+
+  HandlePtr handle;
+  {
+    const DeviceList list(context.get());
+    libusb_device* adapter = nullptr;
+    for (libusb_device* device : list.Devices()) {
+      libusb_device_descriptor desc{};
+      if (libusb_get_device_descriptor(device, &desc) != LIBUSB_SUCCESS) continue;
+      if (desc.idVendor == kAdapterVendorId && desc.idProduct == kAdapterProductId) {
+        adapter = device;  // only the first adapter is ever opened
+        break;
+      }
+    }
+    if (!adapter) {
+      LogUsb("no adapter 4670:9394 present");
+      return nullptr;
+    }
+    libusb_device_handle* rawHandle = nullptr;
+    rc = libusb_open(adapter, &rawHandle);  // the handle keeps its own reference to the device
+    if (rc != LIBUSB_SUCCESS) {
+      LogUsbError("libusb_open", rc);
+      return nullptr;
+    }
+    handle.reset(rawHandle);
+  }
+  libusb_device* device = libusb_get_device(handle.get());
+
+  libusb_config_descriptor* rawConfig = nullptr;
+  rc = libusb_get_config_descriptor(device, 0, &rawConfig);
+  if (rc != LIBUSB_SUCCESS) {
+    LogUsbError("libusb_get_config_descriptor", rc);
+    return nullptr;
+  }
+  const ConfigPtr config(rawConfig);
+  if (config->bNumInterfaces < 1 || config->interface[0].num_altsetting < 1) {
+    LogUsb("configuration 0 lists no interface");
+    return nullptr;
+  }
+  const libusb_interface_descriptor& first = config->interface[0].altsetting[0];
+
+  if (!SelectConfiguration(handle.get(), config->bConfigurationValue)) return nullptr;
+
+  std::vector<EndpointDescriptorData> endpoints;
+  for (int i = 0; i < first.bNumEndpoints; ++i) {
+    const libusb_endpoint_descriptor& ep = first.endpoint[i];
+    endpoints.push_back({ep.bEndpointAddress, ep.bmAttributes, ep.wMaxPacketSize});
+  }
+  const auto resolved = ResolveAdapterEndpoints(endpoints);
+  if (!resolved) {
+    LogUsb("the first interface lacks bulk/interrupt endpoints 0x02 and 0x81");
+    return nullptr;
+  }
+
+  // Not every platform can detach kernel drivers; claiming then tells.
+  libusb_set_auto_detach_kernel_driver(handle.get(), 1);
+  const int interfaceNumber = first.bInterfaceNumber;
+  rc = libusb_claim_interface(handle.get(), interfaceNumber);
+  if (rc != LIBUSB_SUCCESS) {
+    LogUsbError("libusb_claim_interface", rc);
+    return nullptr;
+  }
+  return std::make_unique<UsbLink>(std::move(context), std::move(handle), interfaceNumber,
+                                   *resolved);
+}
+
 }  // namespace cartivo

@@ -1,8 +1,13 @@
 // The real adapter over libusb-1.0: VID 0x4670 / PID 0x9394, configuration
-// index 0, first interface, OUT endpoint 0x02, IN endpoint 0x81.
+// index 0, first interface, OUT endpoint 0x02 for frames, IN endpoint 0x81 for
+// replies, bulk or interrupt as the device's descriptors declare.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 
 #include "link/link.h"
 
@@ -10,8 +15,50 @@ namespace cartivo {
 
 constexpr uint16_t kAdapterVendorId = 0x4670;
 constexpr uint16_t kAdapterProductId = 0x9394;
+constexpr uint8_t kAdapterOutEndpoint = 0x02;
+constexpr uint8_t kAdapterInEndpoint = 0x81;
+
+// A read or write longer than this goes to the bus as several requests of this size.
+constexpr size_t kUsbRequestSize = 2048;
+// The largest single read or write; a larger one fails as an invalid parameter.
+constexpr size_t kUsbMaxTransfer = 131072;
+// Every write has a time-out too (reads use the caller's): a frame never hangs the program.
+constexpr int kUsbWriteTimeoutMs = 3000;
 
 // The first adapter found, opened and claimed; null when there is none (or no USB at all).
 std::unique_ptr<Link> OpenUsbAdapter();
+
+// ---- Pure pieces, kept apart from libusb so they can be tested without a device ----
+
+enum class TransferKind { Bulk, Interrupt };
+
+// What an endpoint descriptor says (bEndpointAddress, bmAttributes, wMaxPacketSize).
+struct EndpointDescriptorData {
+  uint8_t address = 0;
+  uint8_t attributes = 0;
+  uint16_t maxPacketSize = 0;
+};
+
+// The transfer kind an endpoint's bmAttributes declares (bits 1..0: 2 = bulk,
+// 3 = interrupt); none for control and isochronous endpoints, which the link cannot use.
+std::optional<TransferKind> TransferKindFromAttributes(uint8_t attributes);
+
+struct AdapterEndpoints {
+  TransferKind outKind = TransferKind::Bulk;  // endpoint 0x02
+  TransferKind inKind = TransferKind::Bulk;   // endpoint 0x81
+};
+
+// Finds endpoints 0x02 (OUT) and 0x81 (IN) among the first interface's
+// endpoint descriptors and the kind each declares. None when either is
+// missing or is neither bulk nor interrupt.
+std::optional<AdapterEndpoints> ResolveAdapterEndpoints(
+    std::span<const EndpointDescriptorData> endpoints);
+
+// A libusb error code (LIBUSB_ERROR_*, negative) as a positive errno-style
+// number; 0 for LIBUSB_SUCCESS (and any non-negative value); EIO for codes it does not know.
+int ErrnoFromLibusbError(int libusbError);
+
+// True when CARTIVO_USB_DEBUG is set: libusb failures are then named on stderr.
+bool UsbDebugEnabled();
 
 }  // namespace cartivo
