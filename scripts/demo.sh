@@ -1,8 +1,31 @@
 #!/usr/bin/env bash
-# Sets everything up, makes a demo card with a few generated games on a
-# simulated adapter, and lists it.
+# Sets everything up, makes a simulated card (an 8 MiB chip image) and a few
+# generated ROMs, writes them to page 1 behind the menu, lists the card and reads
+# the games back. Everything lands in ./demo-card (or $DEMO_DIR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 BUILD_DIR="${BUILD_DIR:-build}"
-exec "$BUILD_DIR/cartivo-demo" "$@"
+DEMO_DIR="${DEMO_DIR:-$PWD/demo-card}"
+CLI="$BUILD_DIR/cartivo-cli"
+mkdir -p "$DEMO_DIR/roms" "$DEMO_DIR/dumps"
+rm -f "$DEMO_DIR/card.bin" "$DEMO_DIR/card.bin.sav"
+mapfile -t roms < <("$BUILD_DIR/cartivo-make-demo-roms" "$DEMO_DIR/roms")
+export CARTIVO_WORK_DIR="$DEMO_DIR/work"
+ADAPTER="sim:$DEMO_DIR/card.bin"
+
+echo "== The simulated card"
+"$CLI" --adapter "$ADAPTER" info
+echo
+echo "== Writing ${#roms[@]} games to page 1 (behind the menu program)"
+"$CLI" --adapter "$ADAPTER" --yes write --page 1 "${roms[@]}"
+echo
+echo "== The card's page 1"
+"$CLI" --adapter "$ADAPTER" list --page 1
+echo
+echo "== Reading the games back into $DEMO_DIR/dumps"
+"$CLI" --adapter "$ADAPTER" read --page 1 --out "$DEMO_DIR/dumps"
+echo "== The files, side by side (same checksums: the card holds them intact)"
+(cd "$DEMO_DIR" && sha1sum roms/* dumps/*)
+echo
+echo "Try more: $CLI --adapter $ADAPTER --help"
