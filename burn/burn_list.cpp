@@ -1,0 +1,66 @@
+#include "burn/burn_list.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "burn/rom_header.h"
+#include "support/file_util.h"
+#include "support/operation_host.h"
+
+namespace cartivo {
+
+namespace {
+
+// Why a path cannot be listed, or "" when it names a regular file we can open.
+// Checked before any read: opening a FIFO or a device could block or have effects.
+std::string UnreadableReason(const std::string& path) {
+  if (!FileExists(path)) return "the file does not exist.";
+  if (!IsRegularFile(path)) return "it is not a file.";
+  if (!FileHandle(path, "rb")) return "the file cannot be opened.";
+  return "";
+}
+
+}  // namespace
+
+AddResult BurnList::AddFile(const std::string& path, OperationHost& host) {
+  std::string reason = UnreadableReason(path);
+  const FileHeader header = reason.empty() ? ReadFileHeader(path) : FileHeader{};
+  if (reason.empty() && header.size < 0) reason = "the file does not exist.";  // gone meanwhile
+  if (!reason.empty()) {
+    host.MsgBox("Cannot add \"" + path + "\": " + reason, "Error", MsgButtons::Ok, MsgIcon::Error);
+    return AddResult::Unreadable;
+  }
+  if (RoomForNext() < header.size) {
+    host.MsgBox("ROM space not enough!", "Error", MsgButtons::Ok, MsgIcon::Error);
+    return AddResult::NoSpace;
+  }
+  // Before the first item of equal or greater size: the newest of equal sizes stands first.
+  const auto at = std::find_if(items_.begin(), items_.end(),
+                               [&](const BurnItem& item) { return item.size >= header.size; });
+  items_.insert(at, {path, header.title, SizeText(header.size), header.size});
+  return AddResult::Added;
+}
+
+int64_t BurnList::ListTotal() const {
+  int64_t total = 0;
+  for (const auto& item : items_) total += item.size;
+  return items_.size() >= 2 ? total + kMenuSize : total;
+}
+
+int64_t BurnList::RoomForNext() const {
+  return kPageCapacity - ListTotal() - (items_.empty() ? 0 : kMenuSize);
+}
+
+std::string BurnList::FreeCaption() const {
+  return " Ready to burn (Size: 32M, Free: " + FreeText(kPageCapacity - ListTotal()) + ") ";
+}
+
+void BurnList::Remove(std::vector<size_t> indices) {
+  std::sort(indices.begin(), indices.end(), std::greater<>());
+  indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+  for (const size_t index : indices) {
+    if (index < items_.size()) items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+  }
+}
+
+}  // namespace cartivo

@@ -1,0 +1,119 @@
+#include "burn/page_image.h"
+
+#include <algorithm>
+#include <array>
+
+#include "burn/burn_list.h"
+#include "burn/ips.h"
+#include "burn/rom_header.h"
+#include "burn/temp_guard.h"
+#include "support/file_util.h"
+#include "support/operation_host.h"
+#include "support/temp_file.h"
+#include "support/text_util.h"
+
+namespace cartivo {
+
+namespace {
+
+constexpr int kPlaceMultiples = 7;
+
+PageImageResult Failure(PageImageStatus status, std::string message) {
+  PageImageResult result;
+  result.status = status;
+  result.message = std::move(message);
+  return result;
+}
+
+bool WriteByteAt(std::FILE* file, long offset, uint8_t value) {
+  return std::fseek(file, offset, SEEK_SET) == 0 && WriteAll(file, &value, 1);
+}
+
+bool WriteZeros(std::FILE* file, int64_t count) {
+  static const std::array<uint8_t, 4096> kZeros{};
+  while (count > 0) {
+    const size_t n = static_cast<size_t>(std::min<int64_t>(count, kZeros.size()));
+    if (!WriteAll(file, kZeros.data(), n)) return false;
+    count -= static_cast<int64_t>(n);
+  }
+  return true;
+}
+
+// At most `size` bytes from the start of the game's file (its patched copy when
+// it has a patch). A file that cannot be read gives nothing.
+IpsResult ReadGame(const BurnItem& item, std::vector<uint8_t>& bytes) {
+  std::string path = item.path;
+  const IpsResult patched = ApplyIpsPatch(path);
+  if (patched == IpsResult::PatchError) return patched;
+  const TempFileGuard copy(patched == IpsResult::Patched ? path : std::string());
+  int64_t size = item.size;
+  bytes.clear();
+  // Reading a FIFO or a device put in the file's place could block.
+  if (size > 0 && IsRegularFile(path)) bytes = ReadFileToBuffer(path, size);
+  return patched;
+}
+
+}  // namespace
+
+int64_t PlaceGame(int64_t size, int64_t end) {
+  for (int k = 1; k <= kPlaceMultiples; ++k) {
+    const int64_t offset = k * size;
+    if (offset >= end) return offset;
+  }
+  return end;
+}
+
+PageImageResult BuildPageImage(const BurnList& list, bool color, OperationHost& host,
+                               const std::string& menuName) {
+  TempFileGuard image(NewTempFileName());
+  if (!SaveResourceToFile(menuName, kMenuResourceType, image.path(), &host)) {
+    return Failure(PageImageStatus::MenuMissing, "Create file error!");
+  }
+  const auto fileError = [] { return Failure(PageImageStatus::FileOpenError, "File open error!"); };
+  FileHandle file(image.path(), "r+b");
+  // A menu that could not be saved whole is as good as no image file.
+  const int64_t menuLength = static_cast<int64_t>(FindResource(menuName, kMenuResourceType).size());
+  if (!file || FileSizeOfHandle(file.get()) != menuLength) return fileError();
+  if (color && !(WriteByteAt(file.get(), kColorFlagOffset, kMenuColorFlag) &&
+                 WriteByteAt(file.get(), kHeaderChecksumOffset, kMenuColorChecksum))) {
+    return fileError();
+  }
+  if (std::fseek(file.get(), 0, SEEK_END) != 0) return fileError();
+
+  PageImageResult result;
+  int64_t end = menuLength;
+  std::vector<uint8_t> game;  // one game at a time
+  for (const BurnItem& item : list.Items()) {
+    if (ReadGame(item, game) == IpsResult::PatchError) {
+      PageImageResult failure = Failure(PageImageStatus::PatchError, kIpsPatchErrorText);
+      failure.item = item.path;
+      return failure;
+    }
+    const int64_t size = static_cast<int64_t>(game.size());
+    const int64_t place = PlaceGame(size, end);
+    if (place + size > kMaxPageImage) {
+      // Checked on the bytes actually read: a file that shrank since it was
+      // listed can move the games behind it further out, not only nearer.
+      PageImageResult failure = Failure(
+          PageImageStatus::TooLarge,
+          "The games do not fit in one page: the image would end at 0x" +
+              HexPadded(static_cast<uint32_t>(place + size), 6) + ", past the page end 0x" +
+              HexPadded(static_cast<uint32_t>(kMaxPageImage), 6) + ".");
+      failure.item = item.path;
+      return failure;
+    }
+    if (!WriteZeros(file.get(), place - end) || !WriteAll(file.get(), game.data(), game.size())) {
+      return fileError();
+    }
+    result.games.push_back({place, size});
+    end = place + size;
+  }
+  if (!file.Close()) return fileError();
+
+  result.status = PageImageStatus::Ok;
+  result.length = end;
+  result.path = image.Release();
+  return result;
+}
+
+}  // namespace cartivo

@@ -1,0 +1,52 @@
+// The page image written when two or more games are listed: the menu program
+// at offset 0, the games behind it in list order, zero bytes in the gaps.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/resources.h"
+
+namespace cartivo {
+
+class BurnList;
+class OperationHost;
+
+// Colour flag and header checksum that the Color option puts in the menu copy.
+constexpr uint8_t kMenuColorFlag = 0x80;
+constexpr uint8_t kMenuColorChecksum = 0x29;
+constexpr int64_t kMaxPageImage = 0x400000;  // an image never runs into the next page
+
+// Where a game of `size` bytes goes when the image so far ends at `end`: the
+// first of the multiples 1 x size .. 7 x size that is not below end, else end itself.
+int64_t PlaceGame(int64_t size, int64_t end);
+
+enum class PageImageStatus {
+  Ok,
+  MenuMissing,    // "Create file error!"
+  PatchError,     // "IPS Patch error!"
+  FileOpenError,  // "File open error!": the image file could not be opened or written
+  TooLarge,       // the image would run past the page
+};
+
+struct PlacedGame {
+  int64_t place = 0;
+  int64_t size = 0;  // bytes actually taken from the file (0 when it could not be read)
+};
+
+struct PageImageResult {
+  PageImageStatus status = PageImageStatus::FileOpenError;
+  std::string path;     // the finished image (Ok only); the caller deletes it
+  int64_t length = 0;   // the image's length: the end of the last game
+  std::vector<PlacedGame> games;  // per list item, in list order (Ok only)
+  std::string message;  // what to show on a failure
+  std::string item;     // the listed file that failed (patch error, too large)
+};
+
+// Builds the image in a fresh temporary file. On any failure nothing is left
+// on disk. `menuName` names the menu resource (tests ask for a missing one).
+PageImageResult BuildPageImage(const BurnList& list, bool color, OperationHost& host,
+                               const std::string& menuName = kMenuResource);
+
+}  // namespace cartivo

@@ -1,0 +1,210 @@
+#include "burn/burn_list.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "common/recording_host.h"
+#include "common/rom_builder.h"
+
+namespace cartivo::testing {
+namespace {
+
+constexpr int64_t K = 1024;
+constexpr int64_t M = 1024 * 1024;
+
+class BurnListTest : public ::testing::Test {
+ protected:
+  // A ROM file of `size` bytes; only its header matters to the list, so the
+  // rest is left sparse.
+  std::string Rom(const std::string& name, int64_t size) {
+    const std::string path = dir / name;
+    WriteFile(path, MakeRom(name, static_cast<uint32_t>(std::min<int64_t>(size, 0x200))));
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(size));
+    return path;
+  }
+  // Adds files of these sizes, named f0, f1, ...; returns their paths.
+  std::vector<std::string> AddAll(const std::vector<int64_t>& sizes) {
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      paths.push_back(Rom("f" + std::to_string(i), sizes[i]));
+      EXPECT_EQ(list.AddFile(paths.back(), host), AddResult::Added) << "size " << sizes[i];
+    }
+    return paths;
+  }
+  std::vector<std::string> Paths() const {
+    std::vector<std::string> out;
+    for (const auto& item : list.Items()) out.push_back(item.path);
+    return out;
+  }
+
+  TempDir dir;
+  RecordingHost host;
+  BurnList list;
+};
+
+struct OrderCase {
+  const char* name;
+  std::vector<int64_t> added;        // sizes in the order they are added
+  std::vector<size_t> expectedOrder; // indices into `added`, top of the list first
+};
+
+TEST_F(BurnListTest, KeepsItemsSmallestFirstWithNewestOfEqualSizeOnTop) {
+  const OrderCase cases[] = {
+      {"mixed sizes", {1 * M, 32 * K, 256 * K}, {1, 2, 0}},
+      {"equal sizes: newest first", {32 * K, 32 * K, 32 * K}, {2, 1, 0}},
+      {"equal among others", {256 * K, 32 * K, 256 * K, 64 * K, 32 * K}, {4, 1, 3, 2, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    list.RemoveAll();
+    const auto paths = AddAll(c.added);
+    std::vector<std::string> expected;
+    for (size_t i : c.expectedOrder) expected.push_back(paths[i]);
+    EXPECT_EQ(Paths(), expected);
+  }
+}
+
+struct SpaceCase {
+  const char* name;
+  std::vector<int64_t> listed;
+  int64_t next;
+  bool fits;
+};
+
+TEST_F(BurnListTest, SpaceCheckCountsTheMenuOnceMoreForANonEmptyList) {
+  const SpaceCase cases[] = {
+      {"empty list takes a whole page", {}, 4 * M, true},
+      {"empty list, one byte too many", {}, 4 * M + 1, false},
+      {"full page takes nothing more", {4 * M}, 1, false},
+      {"2M beside 2M", {2 * M}, 2 * M, false},
+      {"1M beside 2M", {2 * M}, 1 * M, true},
+      {"one item: limit is page - item - menu", {2 * M}, 2 * M - 32 * K, true},
+      {"one item: a byte over the limit", {2 * M}, 2 * M - 32 * K + 1, false},
+      {"two items: menu counted twice", {1 * M, 1 * M}, 2031616, true},
+      {"two items: a byte over", {1 * M, 1 * M}, 2031617, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    list.RemoveAll();
+    AddAll(c.listed);
+    host.boxes.clear();
+    const std::string path = Rom("next", c.next);
+    const AddResult result = list.AddFile(path, host);
+    if (c.fits) {
+      EXPECT_EQ(result, AddResult::Added);
+      EXPECT_TRUE(host.boxes.empty());
+      EXPECT_EQ(list.Count(), c.listed.size() + 1);
+    } else {
+      EXPECT_EQ(result, AddResult::NoSpace);
+      EXPECT_EQ(list.Count(), c.listed.size());
+      ASSERT_EQ(host.boxes.size(), 1u);
+      EXPECT_EQ(host.boxes[0].text, "ROM space not enough!");
+      EXPECT_EQ(host.boxes[0].caption, "Error");
+      EXPECT_EQ(host.boxes[0].icon, MsgIcon::Error);
+    }
+  }
+}
+
+TEST_F(BurnListTest, RefusedFileDoesNotStopASmallerOneAfterIt) {
+  AddAll({3 * M});
+  EXPECT_EQ(list.AddFile(Rom("big", 1 * M), host), AddResult::NoSpace);
+  EXPECT_EQ(list.AddFile(Rom("small", 512 * K), host), AddResult::Added);
+  EXPECT_EQ(Paths(), (std::vector<std::string>{dir / "small", dir / "f0"}));
+}
+
+struct CaptionCase {
+  std::vector<int64_t> listed;
+  int64_t total;
+  const char* caption;
+};
+
+TEST_F(BurnListTest, TotalAndFreeCaption) {
+  const CaptionCase cases[] = {
+      {{}, 0, " Ready to burn (Size: 32M, Free: 32M) "},
+      {{1 * M}, 1 * M, " Ready to burn (Size: 32M, Free: 24M) "},
+      {{1 * M, 1 * M}, 2 * M + 32 * K, " Ready to burn (Size: 32M, Free: 15M) "},
+      {{4 * M}, 4 * M, " Ready to burn (Size: 32M, Free: 0K) "},
+      {{4 * M - 131071}, 4 * M - 131071, " Ready to burn (Size: 32M, Free: 1023K) "},
+      {{4 * M - 131072}, 4 * M - 131072, " Ready to burn (Size: 32M, Free: 1M) "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    list.RemoveAll();
+    AddAll(c.listed);
+    EXPECT_EQ(list.ListTotal(), c.total);
+    EXPECT_EQ(list.FreeCaption(), c.caption);
+  }
+}
+
+TEST_F(BurnListTest, ItemCarriesHeaderTitleAndSizeText) {
+  const std::string game = dir / "puzzle.gb";
+  WriteFile(game, MakeRom("PUZZLE", 0x8000));
+  const std::string tiny = dir / "tiny.gb";
+  WriteFile(tiny, std::vector<uint8_t>(200, 0x41));
+  ASSERT_EQ(list.AddFile(game, host), AddResult::Added);
+  ASSERT_EQ(list.AddFile(tiny, host), AddResult::Added);
+  ASSERT_EQ(list.Count(), 2u);
+  EXPECT_EQ(list[0].path, tiny);
+  EXPECT_EQ(list[0].title, "");
+  EXPECT_EQ(list[0].sizeText, "2K");
+  EXPECT_EQ(list[0].size, 200);
+  EXPECT_EQ(list[1].title, "PUZZLE");
+  EXPECT_EQ(list[1].sizeText, "256K");
+  EXPECT_EQ(list[1].size, 0x8000);
+}
+
+TEST_F(BurnListTest, RemoveTakesTheChosenItemsAndTheMenuWithTheSecondLast) {
+  const auto paths = AddAll({32 * K, 64 * K, 128 * K, 1 * M});
+  list.Remove({3, 0, 3, 42});  // any order, a repeat and one past the end
+  EXPECT_EQ(Paths(), (std::vector<std::string>{paths[1], paths[2]}));
+  EXPECT_EQ(list.ListTotal(), 192 * K + 32 * K);
+  list.Remove({0});
+  EXPECT_EQ(list.ListTotal(), 128 * K);  // one game is written alone: no menu
+  EXPECT_EQ(list.FreeCaption(), " Ready to burn (Size: 32M, Free: 31M) ");
+  list.RemoveAll();
+  EXPECT_TRUE(list.Empty());
+  EXPECT_EQ(list.FreeCaption(), " Ready to burn (Size: 32M, Free: 32M) ");
+}
+
+TEST_F(BurnListTest, PathThatIsNotAReadableFileIsSkippedWithAMessage) {
+  std::filesystem::create_directory(dir / "folder.gb");
+  const std::string fifo = dir / "pipe.gb";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {dir / "folder.gb", "it is not a file."},
+      {dir / "missing.gb", "the file does not exist."},
+      {fifo, "it is not a file."},  // must not block on opening it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    host.boxes.clear();
+    EXPECT_EQ(list.AddFile(c.path, host), AddResult::Unreadable);
+    EXPECT_TRUE(list.Empty());
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text, "Cannot add \"" + c.path + "\": " + c.reason);
+    EXPECT_EQ(host.boxes[0].caption, "Error");
+    EXPECT_EQ(host.boxes[0].icon, MsgIcon::Error);
+  }
+  EXPECT_EQ(list.AddFile(Rom("good.gb", 32 * K), host), AddResult::Added);
+}
+
+TEST_F(BurnListTest, FileThatCannotBeOpenedIsSkippedWithAMessage) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root opens files whatever their rights";
+  const std::string locked = Rom("locked.gb", 32 * K);
+  ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+  EXPECT_EQ(list.AddFile(locked, host), AddResult::Unreadable);
+  EXPECT_TRUE(list.Empty());
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "Cannot add \"" + locked + "\": the file cannot be opened.");
+}
+
+}  // namespace
+}  // namespace cartivo::testing

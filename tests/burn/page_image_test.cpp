@@ -1,0 +1,256 @@
+#include "burn/page_image.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "burn/burn_list.h"
+#include "burn/burn_test_util.h"
+#include "common/recording_host.h"
+#include "common/rom_builder.h"
+#include "support/file_util.h"
+#include "support/resources.h"
+
+namespace cartivo::testing {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr int64_t K = 1024;
+constexpr int64_t M = 1024 * 1024;
+
+Bytes Menu() {
+  const auto menu = FindResource(kMenuResource, kMenuResourceType);
+  return Bytes(menu.begin(), menu.end());
+}
+
+struct PlaceCase {
+  int64_t size;
+  int64_t end;
+  int64_t place;
+};
+
+TEST(PlaceGameTest, FirstMultipleUpToSevenNotBelowTheEndElseTheEnd) {
+  const PlaceCase cases[] = {
+      {0x8000, 0x8000, 0x8000},       // k = 1 equals the end
+      {0x40000, 0x10000, 0x40000},    // k = 1 beyond the end
+      {0xA000, 0x14000, 0x14000},     // k = 2 equals the end
+      {0x10000, 0x70000, 0x70000},    // k = 7 equals the end
+      {0x10000, 0x70001, 0x70001},    // no eighth multiple: the end itself
+      {0x10000, 0x88000, 0x88000},
+      {0x300000, 0x10000, 0x300000},
+      {0, 0x10000, 0x10000},          // nothing to place: at the end
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PlaceGame(c.size, c.end), c.place) << std::hex << c.size << " at end " << c.end;
+  }
+}
+
+class PageImageTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(TempFilesLeft().empty()); }
+
+  // Writes a ROM file and adds it to the list; returns its path.
+  std::string Add(const std::string& name, int64_t size) {
+    const std::string path = dir / name;
+    WriteFile(path, MakeRom(name, static_cast<uint32_t>(size), static_cast<uint8_t>(++seed)));
+    EXPECT_EQ(list.AddFile(path, host), AddResult::Added) << name;
+    return path;
+  }
+  // The image the list should give: the menu, then each listed file's bytes
+  // (cut to `sizes[i]`) at `places[i]`, zeros elsewhere.
+  Bytes Expected(const Bytes& menu, const std::vector<int64_t>& places,
+                 const std::vector<Bytes>& contents, int64_t length) {
+    Bytes image(static_cast<size_t>(length), 0);
+    std::copy(menu.begin(), menu.end(), image.begin());
+    for (size_t i = 0; i < places.size(); ++i) {
+      std::copy(contents[i].begin(), contents[i].end(), image.begin() + places[i]);
+    }
+    return image;
+  }
+  std::vector<Bytes> ListedContents() {
+    std::vector<Bytes> out;
+    for (const auto& item : list.Items()) out.push_back(ReadFile(item.path));
+    return out;
+  }
+  // Checks an Ok result against the expected layout, then deletes the image.
+  void ExpectImage(PageImageResult& result, const std::vector<int64_t>& places,
+                   const std::vector<Bytes>& contents, int64_t length, const Bytes& menu) {
+    ASSERT_EQ(result.status, PageImageStatus::Ok) << result.message;
+    EXPECT_EQ(TempFilesLeft(), std::vector<std::string>{result.path});
+    EXPECT_EQ(result.length, length);
+    ASSERT_EQ(result.games.size(), places.size());
+    for (size_t i = 0; i < places.size(); ++i) {
+      EXPECT_EQ(result.games[i].place, places[i]) << "game " << i;
+      EXPECT_EQ(result.games[i].size, static_cast<int64_t>(contents[i].size())) << "game " << i;
+    }
+    EXPECT_TRUE(ReadFile(result.path) == Expected(menu, places, contents, length))
+        << "the image differs from menu + games + zero gaps";
+    EXPECT_TRUE(DeleteFileRetry(result.path, 10));
+  }
+
+  TempDir dir;
+  RecordingHost host;
+  BurnList list;
+  int seed = 0;
+};
+
+struct LayoutCase {
+  const char* name;
+  std::vector<int64_t> added;   // sizes in the order the files are added
+  std::vector<int64_t> places;  // in list order (smallest first)
+  int64_t length;
+};
+
+TEST_F(PageImageTest, LayoutTables) {
+  const std::vector<int64_t> sixteen(16, 32 * K);
+  std::vector<int64_t> sixteenAndOne = sixteen;
+  sixteenAndOne.push_back(64 * K);
+  std::vector<int64_t> sixteenPlaces;
+  for (int64_t i = 1; i <= 16; ++i) sixteenPlaces.push_back(i * 0x8000);
+  sixteenPlaces.push_back(0x88000);  // multiples 1..7 of 64K all lie below 0x88000
+
+  const LayoutCase cases[] = {
+      {"worked example", {1 * M, 32 * K, 256 * K, 2 * M}, {0x8000, 0x40000, 0x100000, 0x200000},
+       0x400000},
+      {"sixteen 32K and one 64K", sixteenAndOne, sixteenPlaces, 0x98000},
+      {"two 32K", {32 * K, 32 * K}, {0x8000, 0x10000}, 0x18000},
+      {"32K and 64K", {64 * K, 32 * K}, {0x8000, 0x10000}, 0x20000},
+      {"two 40K", {40 * K, 40 * K}, {0xA000, 0x14000}, 0x1E000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    list.RemoveAll();
+    for (size_t i = 0; i < c.added.size(); ++i) Add("g" + std::to_string(i) + ".gb", c.added[i]);
+    ASSERT_EQ(list.Count(), c.added.size());
+    PageImageResult result = BuildPageImage(list, false, host);
+    ExpectImage(result, c.places, ListedContents(), c.length, Menu());
+  }
+  EXPECT_TRUE(host.boxes.empty());
+}
+
+TEST_F(PageImageTest, ColorChangesTwoHeaderBytesOfTheCopyOnly) {
+  Add("a.gb", 32 * K);
+  Add("b.gb", 32 * K);
+  const Bytes shipped = Menu();
+  ASSERT_EQ(shipped.size(), 0x8000u);
+  Bytes colored = shipped;
+  colored[0x143] = 0x80;
+  colored[0x14D] = 0x29;
+
+  for (const bool color : {true, false}) {
+    SCOPED_TRACE(color ? "Color" : "no Color");
+    PageImageResult result = BuildPageImage(list, color, host);
+    ExpectImage(result, {0x8000, 0x10000}, ListedContents(), 0x18000, color ? colored : shipped);
+    EXPECT_EQ(Menu(), shipped);
+  }
+}
+
+TEST_F(PageImageTest, EachGameIsTakenUpToItsListedSizeFromWhatIsThereNow) {
+  const std::string grown = Add("grown.gb", 32 * K);
+  const std::string patched = Add("patched.gb", 64 * K);
+  const std::string shrunk = Add("shrunk.gb", 128 * K);
+  const std::string deleted = Add("deleted.gb", 256 * K);
+  const Bytes grownRom = ReadFile(grown);
+  Bytes patchedRom = ReadFile(patched);
+
+  Bytes longer = grownRom;
+  longer.resize(longer.size() + 100, 0x55);
+  WriteFile(grown, longer);
+  // Changes 0x150 and lengthens the copy past the listed 64K: cut off at 64K.
+  WriteFile(dir / "patched.ips", {'P', 'A', 'T', 'C', 'H', 0x00, 0x01, 0x50, 0x00, 0x01, 0xEE,
+                                  0x01, 0x00, 0x00, 0x00, 0x02, 0x77, 0x77, 'E', 'O', 'F'});
+  Bytes shrunkRom = ReadFile(shrunk);
+  shrunkRom.resize(0x5000);
+  WriteFile(shrunk, shrunkRom);
+  std::filesystem::remove(deleted);
+
+  Bytes patchedCopy = patchedRom;
+  patchedCopy[0x150] = 0xEE;
+  // grown at 0x8000; patched at 0x10000 (ends 0x20000); the shrunk 0x5000 bytes
+  // at 7 x 0x5000 = 0x23000; the deleted file adds nothing at the end 0x28000.
+  PageImageResult result = BuildPageImage(list, false, host);
+  ExpectImage(result, {0x8000, 0x10000, 0x23000, 0x28000},
+              {grownRom, patchedCopy, shrunkRom, Bytes()}, 0x28000, Menu());
+  EXPECT_EQ(ReadFile(patched), patchedRom);
+}
+
+TEST_F(PageImageTest, DeletedFileLeavesTheFollowingGamesPlacedAsIfUnlisted) {
+  Add("a.gb", 32 * K);
+  const std::string gone = Add("b.gb", 32 * K);
+  Add("c.gb", 32 * K);
+  std::filesystem::remove(gone);  // listed second (newest first among equal sizes)
+  ASSERT_EQ(list[1].path, gone);
+  auto contents = ListedContents();
+  PageImageResult result = BuildPageImage(list, false, host);
+  ExpectImage(result, {0x8000, 0x10000, 0x10000}, contents, 0x18000, Menu());
+}
+
+TEST_F(PageImageTest, ImagePastFourMegabytesIsRefusedAndDeleted) {
+  Add("small.gb", 32 * K);
+  Add("big.gb", 3 * M);  // placed at 0x300000: the image would end at 0x600000
+  ASSERT_EQ(list.Count(), 2u);
+  const PageImageResult result = BuildPageImage(list, false, host);
+  EXPECT_EQ(result.status, PageImageStatus::TooLarge);
+  EXPECT_EQ(result.message,
+            "The games do not fit in one page: the image would end at 0x600000, past the page "
+            "end 0x400000.");
+  EXPECT_EQ(result.item, dir / "big.gb");
+  EXPECT_TRUE(result.path.empty());
+  EXPECT_TRUE(TempFilesLeft().empty());
+}
+
+TEST_F(PageImageTest, PatchErrorDiscardsTheImageAndEveryCopy) {
+  Add("good.gb", 32 * K);
+  const std::string bad = Add("bad.gb", 64 * K);
+  WriteFile(dir / "good.ips", {'P', 'A', 'T', 'C', 'H', 0x00, 0x01, 0x50, 0x00, 0x01, 0xEE,
+                               'E', 'O', 'F'});
+  WriteFile(dir / "bad.ips", {'P', 'A', 'T', 'C', 'X', 'E', 'O', 'F'});
+  const PageImageResult result = BuildPageImage(list, false, host);
+  EXPECT_EQ(result.status, PageImageStatus::PatchError);
+  EXPECT_EQ(result.message, "IPS Patch error!");
+  EXPECT_EQ(result.item, bad);
+  EXPECT_TRUE(result.path.empty());
+  EXPECT_TRUE(TempFilesLeft().empty());
+}
+
+TEST_F(PageImageTest, MissingMenuIsCreateFileError) {
+  Add("a.gb", 32 * K);
+  Add("b.gb", 32 * K);
+  const PageImageResult result = BuildPageImage(list, false, host, "NO_SUCH_MENU");
+  EXPECT_EQ(result.status, PageImageStatus::MenuMissing);
+  EXPECT_EQ(result.message, "Create file error!");
+  EXPECT_TRUE(TempFilesLeft().empty());
+}
+
+TEST_F(PageImageTest, FullDiskIsFileOpenErrorAndTheImageIsDeleted) {
+  Add("a.gb", 32 * K);
+  Add("b.gb", 32 * K);
+  struct Case {
+    const char* name;
+    rlim_t room;
+    bool resourceBox;  // the menu itself could not be saved
+  } cases[] = {
+      {"full while saving the menu", 0x4000, true},
+      {"full while adding the games", 0x10000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.boxes.clear();
+    PageImageResult result;
+    {
+      DiskFullAfter full(c.room);
+      result = BuildPageImage(list, false, host);
+    }
+    EXPECT_EQ(result.status, PageImageStatus::FileOpenError);
+    EXPECT_EQ(result.message, "File open error!");
+    EXPECT_TRUE(result.path.empty());
+    EXPECT_TRUE(TempFilesLeft().empty());
+    ASSERT_EQ(host.boxes.size(), c.resourceBox ? 1u : 0u);
+    if (c.resourceBox) {
+      EXPECT_EQ(host.boxes[0].caption, "资源错误");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace cartivo::testing
