@@ -6,6 +6,7 @@
 #include "burn/burn_list.h"
 #include "burn/ips.h"
 #include "burn/page_image.h"
+#include "burn/temp_guard.h"
 #include "card/chips.h"
 #include "link/session.h"
 #include "ops/format.h"
@@ -18,21 +19,10 @@ namespace cartivo {
 
 namespace {
 
-constexpr int kDeleteRetries = 1000;
-
 std::string PageOverflowMessage(int64_t end) {
   return "The data does not fit in one page: it would end at 0x" +
          HexPadded(static_cast<uint32_t>(end), 6) + ", past the page end 0x400000. Nothing was written.";
 }
-
-// A temporary source (patched copy or page image), deleted on every way out.
-class TempSource {
- public:
-  ~TempSource() {
-    if (!path.empty()) DeleteFileRetry(path, kDeleteRetries);
-  }
-  std::string path;
-};
 
 struct OpenedSource {
   FileHandle file;
@@ -41,7 +31,7 @@ struct OpenedSource {
 
 // Picks the source as the Write button, the advanced write and the save RAM write
 // need it. Messages for the early failures are shown here.
-OpenedSource OpenSource(Session& s, const WriteSource& source, TempSource& temp) {
+OpenedSource OpenSource(Session& s, const WriteSource& source, TempFileGuard& temp) {
   OperationHost& host = s.Host();
   OpenedSource opened;
   if (!source.path.empty()) {
@@ -53,11 +43,11 @@ OpenedSource OpenSource(Session& s, const WriteSource& source, TempSource& temp)
     std::string path = items.front().path;
     const IpsResult patch = ApplyIpsPatch(path);
     if (patch == IpsResult::PatchError) {
-      host.MsgBox("IPS Patch error!", host.Caption(), MsgButtons::Ok, MsgIcon::Error);
+      host.MsgBox(kIpsPatchErrorText, host.Caption(), MsgButtons::Ok, MsgIcon::Error);
       opened.fail = true;
       return opened;
     }
-    if (patch == IpsResult::Patched) temp.path = path;
+    if (patch == IpsResult::Patched) temp.Reset(path);
     if (IsRegularFile(path)) opened.file = FileHandle(path, "rb");
     if (!opened.file) {
       host.SetStatus(kPanelOperation, "Open file error!");
@@ -75,7 +65,7 @@ OpenedSource OpenSource(Session& s, const WriteSource& source, TempSource& temp)
     return opened;
   }
   const PageImageResult image = BuildPageImage(*source.burnList, source.color, host);
-  temp.path = image.path;
+  temp.Reset(image.path);
   switch (image.status) {
     case PageImageStatus::Ok:
       opened.file = FileHandle(image.path, "rb");
@@ -86,7 +76,7 @@ OpenedSource OpenSource(Session& s, const WriteSource& source, TempSource& temp)
       opened.fail = true;
       break;
     case PageImageStatus::PatchError:
-      host.MsgBox("IPS Patch error!", host.Caption(), MsgButtons::Ok, MsgIcon::Error);
+      host.MsgBox(kIpsPatchErrorText, host.Caption(), MsgButtons::Ok, MsgIcon::Error);
       opened.fail = true;
       break;
     case PageImageStatus::TooLarge:
@@ -110,7 +100,7 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
   host.SetStatus(kPanelOperation, "Now writting...");
   host.ProcessEvents();
 
-  TempSource temp;
+  TempFileGuard temp;  // the page image or the patched copy
   OpenedSource opened = OpenSource(s, source, temp);
   if (opened.fail) return false;
 

@@ -19,6 +19,8 @@ class EngineTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(card.Connect());
     card.sim->ClearFrames();
+    card.host.statusHistory[kPanelOperation].clear();
+    card.host.progressHistory.clear();
   }
   SimCard card{0x1000000};
 };
