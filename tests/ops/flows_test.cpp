@@ -1,0 +1,176 @@
+// The button flows over the simulated adapter: the questions asked, what is sent
+// and what the card list, the files and the status show afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "burn/burn_list.h"
+#include "card/chips.h"
+#include "common/sim_fixture.h"
+#include "ops/flows.h"
+#include "support/temp_file.h"
+
+namespace cartivo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FlowTest : public ::testing::Test {
+ protected:
+  void Start(const std::vector<Placed>& contents = {}) {
+    card = std::make_unique<SimCard>(0x800000, contents);
+    ASSERT_TRUE(card->Connect());
+    card->sim->ClearFrames();
+  }
+  std::string AddRom(const std::string& name, const std::string& title, uint32_t size, uint8_t seed) {
+    const std::string path = card->dir / name;
+    WriteFile(path, MakeRom(title, size, seed));
+    EXPECT_EQ(list.AddFile(path, card->host), AddResult::Added);
+    return path;
+  }
+  std::unique_ptr<SimCard> card;
+  BurnList list;
+};
+
+TEST_F(FlowTest, OneGameIsWrittenAloneAfterTheFormatAndThePageIsListedAgain) {
+  Start();
+  AddRom("big.gb", "BIG", 0x100000, 7);
+  SelectPage(card->session, 1);
+  card->sim->ClearFrames();
+  ASSERT_EQ(WriteBurnList(card->session, list, false), Outcome::Done);
+  const auto writes = card->FramesOf(Command::WriteFlash);
+  ASSERT_EQ(writes.size(), 128u + 32768u);
+  EXPECT_EQ(writes[128].address, 0x400000u);  // the game itself, no menu in front
+  EXPECT_EQ(writes.back().address, 0x400000u + 0x100000 - 32);
+  ASSERT_EQ(card->session.cardRows.size(), 1u);
+  EXPECT_EQ(card->session.cardRows[0].title, "BIG");
+  EXPECT_EQ(card->sim->LastPage(), 0x400000u);  // SetPage with the page base at the end
+  EXPECT_FALSE(card->session.Busy);
+  EXPECT_EQ(card->host.status[kPanelOperation], "");  // the identification emptied it
+}
+
+TEST_F(FlowTest, TwoGamesGoBehindTheMenuAndTheImageIsGoneAfterwards) {
+  Start();
+  AddRom("a.gb", "ALPHA", 0x8000, 1);
+  AddRom("b.gb", "BETA", 0x8000, 2);
+  ASSERT_EQ(WriteBurnList(card->session, list, true), Outcome::Done);
+  ASSERT_EQ(card->session.cardRows.size(), 2u);
+  EXPECT_EQ(card->session.cardRows[0].offset, 0x8000);
+  EXPECT_EQ(card->session.cardRows[1].offset, 0x10000);
+  EXPECT_NE(card->session.cardInfoCaption.find("[2 Game(s) Total, Size: 768K, Free: 31M]"),
+            std::string::npos);
+  EXPECT_EQ(card->sim->Chip()[0x143], 0x80);  // Color
+  EXPECT_EQ(card->sim->Chip()[0x14D], 0x29);
+  // The image lived in this process's private temporary folder and was deleted.
+  const std::string probe = NewTempFileName();
+  ASSERT_FALSE(probe.empty());
+  fs::remove(probe);
+  EXPECT_TRUE(fs::is_empty(fs::path(probe).parent_path()));
+}
+
+TEST_F(FlowTest, NoToTheOverwriteQuestionSendsNothing) {
+  Start({{0, MakeRom("OLD", 0x8000)}});
+  AddRom("new.gb", "NEW", 0x8000, 3);
+  card->host.answers = {kIdNo};
+  EXPECT_EQ(WriteBurnList(card->session, list, false), Outcome::Declined);
+  ASSERT_EQ(card->host.boxes.size(), 1u);
+  EXPECT_EQ(card->host.boxes[0].text, "Are you sure to overwrite old games in \"Page NO. 1 (32M)\"?");
+  EXPECT_EQ(card->host.boxes[0].caption, "Write");
+  EXPECT_EQ(card->host.boxes[0].icon, MsgIcon::Question);
+  EXPECT_TRUE(card->sim->Frames().empty());
+}
+
+TEST_F(FlowTest, SeveralGamesReadIntoAFolderKeepEveryTitleApart) {
+  Start({{0x00000, MakeRom("PUZZLE", 0x8000, 1)},
+         {0x08000, MakeRom("../EVIL", 0x8000, 2)},
+         {0x10000, MakeRom("PUZZLE", 0x8000, 3)}});
+  ASSERT_EQ(card->session.cardRows.size(), 3u);
+  TempDir out;
+  ASSERT_TRUE(ReadGames(card->session, {0, 1, 2}, out.path().string()));
+  EXPECT_EQ(ReadFile(out.path() / "PUZZLE.GB"), MakeRom("PUZZLE", 0x8000, 1));
+  EXPECT_EQ(ReadFile(out.path() / "PUZZLE (2).GB"), MakeRom("PUZZLE", 0x8000, 3));
+  EXPECT_EQ(ReadFile(out.path() / "_.._EVIL.GB"), MakeRom("../EVIL", 0x8000, 2));
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(out.path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 3u);
+  EXPECT_FALSE(fs::exists(out.path().parent_path() / "EVIL.GB"));
+}
+
+TEST_F(FlowTest, StopDuringTheSecondGameLeavesItPartialAndTheThirdUnread) {
+  Start({{0x00000, MakeRom("ONE", 0x40000, 1)},
+         {0x40000, MakeRom("TWO", 0x40000, 2)},
+         {0x80000, MakeRom("THREE", 0x40000, 3)}});
+  TempDir out;
+  long blocks = 0;
+  card->host.onEvents = [&] {
+    if (card->session.Busy && ++blocks == 2 * 64 + 20) card->session.Busy = false;
+  };
+  EXPECT_FALSE(ReadGames(card->session, {0, 1, 2}, out.path().string()));
+  EXPECT_EQ(fs::file_size(out.path() / "ONE.GB"), 0x40000u);
+  EXPECT_LT(fs::file_size(out.path() / "TWO.GB"), 0x40000u);
+  EXPECT_FALSE(fs::exists(out.path() / "THREE.GB"));
+  EXPECT_FALSE(card->session.Busy);
+}
+
+TEST_F(FlowTest, OneSelectedGameOnPageTwoReadsFromItsChipAddress) {
+  const auto game = MakeRom("LATE", 0x100000, 5);
+  Start({{0x500000, game}});
+  SelectPage(card->session, 1);
+  ASSERT_EQ(card->session.cardRows.size(), 1u);
+  EXPECT_EQ(card->session.cardRows[0].offset, 0x100000);
+  card->sim->ClearFrames();
+  const std::string path = card->dir / "late.gb";
+  ASSERT_TRUE(ReadGames(card->session, {0}, path));
+  const auto reads = card->FramesOf(Command::ReadFlash);
+  ASSERT_EQ(reads.size(), 256u);
+  EXPECT_EQ(reads.front().address, 0x500000u);
+  EXPECT_EQ(reads.back().address, 0x5FF000u);
+  EXPECT_EQ(ReadFile(path), game);
+}
+
+TEST_F(FlowTest, AdvancedReadTakesTheChipFromZeroAndRestoresThePage) {
+  Start({{0, MakeRom("FIRST", 0x8000, 9)}});
+  SelectPage(card->session, 1);
+  card->sim->ClearFrames();
+  const std::string path = card->dir / "chip.bin";
+  ASSERT_TRUE(AdvancedRead(card->session, 0, path));
+  const auto reads = card->FramesOf(Command::ReadFlash);
+  ASSERT_EQ(reads.size(), 8u);
+  EXPECT_EQ(reads.front().address, 0u);
+  EXPECT_EQ(ReadFile(path), MakeRom("FIRST", 0x8000, 9));
+  EXPECT_EQ(card->session.PageBase, 0x400000);
+}
+
+TEST_F(FlowTest, FormatAndEraseAskByModeAndScope) {
+  Start();
+  SelectPage(card->session, 1);
+  struct Case {
+    bool erase, whole;
+    const char* text;
+    const char* caption;
+    MsgIcon icon;
+  } cases[] = {
+      {false, true, "Are you sure to format chip?", "Format", MsgIcon::Question},
+      {false, false, "Are you sure to format \"Page NO. 2 (32M)\"?", "Format", MsgIcon::Question},
+      {true, true, "Are you sure to erase chip?", "Erase", MsgIcon::Error},
+      {true, false, "Are you sure to erase \"Page NO. 2 (32M)\"?", "Erase", MsgIcon::Error},
+  };
+  for (const auto& c : cases) {
+    card->host.boxes.clear();
+    card->host.answers = {kIdNo};
+    card->sim->ClearFrames();
+    EXPECT_EQ(FormatOrErase(card->session, c.erase, c.whole), Outcome::Declined);
+    ASSERT_EQ(card->host.boxes.size(), 1u);
+    EXPECT_EQ(card->host.boxes[0].text, c.text);
+    EXPECT_EQ(card->host.boxes[0].caption, c.caption);
+    EXPECT_EQ(card->host.boxes[0].icon, c.icon);
+    EXPECT_TRUE(card->sim->Frames().empty());
+  }
+  card->sim->ClearFrames();
+  EXPECT_EQ(FormatOrErase(card->session, true, true), Outcome::Done);
+  EXPECT_EQ(card->FramesOf(Command::EraseBlock).size(), 64u);
+  EXPECT_EQ(card->FramesOf(Command::EraseBlock).front().address, 0u);
+}
+
+}  // namespace
+}  // namespace cartivo::testing
