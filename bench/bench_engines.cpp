@@ -1,0 +1,116 @@
+// The host side of writing and reading: how fast the engines move payload when
+// the adapter is never the limit (a link that takes every frame, the simulated
+// adapter for reads). Reported as bytes per second of payload.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "link/session.h"
+#include "ops/read_engine.h"
+#include "ops/write_engine.h"
+#include "sim/sim_adapter.h"
+#include "support/operation_host.h"
+
+using namespace cartivo;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The command line's host when nothing is printed: no widgets, no output.
+class QuietHost : public OperationHost {
+ public:
+  void SetStatus(int, const std::string&) override {}
+  std::string Status(int) const override { return ""; }
+  void SetProgress(int position) override { progress_ = position; }
+  int Progress() const override { return progress_; }
+  void ProcessEvents() override {}
+  int MsgBox(const std::string&, const std::string&, MsgButtons, MsgIcon) override { return kIdYes; }
+  void ShowBusyPanel(const std::string&) override {}
+  void HideBusyPanel() override {}
+
+ private:
+  int progress_ = 0;
+};
+
+// An adapter that takes every frame at once and answers reads with 0xFF.
+class NullLink : public Link {
+ public:
+  IoResult Write(std::span<const uint8_t> bytes) override { return {bytes.size(), 0}; }
+  IoResult Read(std::span<uint8_t> into, int) override {
+    std::fill(into.begin(), into.end(), 0xFF);
+    return {into.size(), 0};
+  }
+  std::string Address() const override { return "null"; }
+};
+
+std::string Scratch(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / "cartivo-bench";
+  fs::create_directories(dir);
+  return (dir / name).string();
+}
+
+std::string MakeSource(size_t size) {
+  const std::string path = Scratch("source.bin");
+  std::vector<char> bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 31);
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
+  return path;
+}
+
+void BM_WriteEngineNullLink(benchmark::State& state) {
+  const auto size = static_cast<size_t>(state.range(0));
+  const std::string source = MakeSource(size);
+  QuietHost host;
+  Session session(host);
+  session.SetLink(std::make_unique<NullLink>());
+  for (auto _ : state) {
+    if (!WriteToCard(session, {source, nullptr, false}, WriteMode::Flash, false)) {
+      state.SkipWithError("write failed");
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+BENCHMARK(BM_WriteEngineNullLink)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_WriteEngineSimulatedAdapter(benchmark::State& state) {
+  const auto size = static_cast<size_t>(state.range(0));
+  const std::string source = MakeSource(size);
+  const std::string image = Scratch("write-card.bin");
+  fs::remove(image);
+  fs::remove(image + ".sav");
+  QuietHost host;
+  Session session(host);
+  auto sim = SimAdapter::Open(image, true);
+  sim->SetRecording(false);
+  session.SetLink(std::move(sim));
+  for (auto _ : state) {
+    if (!WriteToCard(session, {source, nullptr, false}, WriteMode::Flash, false)) {
+      state.SkipWithError("write failed");
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+BENCHMARK(BM_WriteEngineSimulatedAdapter)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_ReadEngineSimulatedAdapter(benchmark::State& state) {
+  const auto size = static_cast<int32_t>(state.range(0));
+  const std::string image = Scratch("read-card.bin");
+  fs::remove(image);
+  fs::remove(image + ".sav");
+  QuietHost host;
+  Session session(host);
+  auto sim = SimAdapter::Open(image, true);
+  sim->SetRecording(false);
+  session.SetLink(std::move(sim));
+  const std::string out = Scratch("dump.bin");
+  for (auto _ : state) {
+    if (!ReadToFile(session, 0, size, Command::ReadFlash, out)) state.SkipWithError("read failed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
+}
+BENCHMARK(BM_ReadEngineSimulatedAdapter)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
