@@ -47,7 +47,7 @@ class RecordingHost : public OperationHost {
     busyPanelHistory.push_back(caption);
   }
   void HideBusyPanel() override { busyPanel.clear(); }
-  void ConnectionChanged(bool connected) override { this->connected = connected; }
+  void ConnectionChanged(bool isConnected) override { connected = isConnected; }
 
   std::string status[2];
   std::vector<std::string> statusHistory[2];
