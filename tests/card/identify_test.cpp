@@ -173,6 +173,20 @@ TEST(Reconnect, ClosesTheOldLinkEvenWhenTheNewOpenFails) {
   EXPECT_EQ(card.session.cardRows[0].title, "KEPT");
 }
 
+TEST(Reconnect, RememberedPageTheChipLacksListsNothing) {
+  SimCard card(0x800000, {{0, MakeRom("FIRST", 0x8000)}});
+  card.session.PageIndex = 3;  // chosen on a 16 MiB card before
+  EXPECT_TRUE(card.Connect());
+  EXPECT_TRUE(card.session.ChipKnown);
+  EXPECT_EQ(card.session.selectedPage, -1);
+  EXPECT_TRUE(card.FramesOf(Command::ReadFlash).empty());  // never at PageBase -4 MiB
+  EXPECT_EQ(card.session.cardInfoCaption, " Card Information ");
+  // The next identification falls back to page 1.
+  IdentifyChip(card.session);
+  EXPECT_EQ(card.session.selectedPage, 0);
+  EXPECT_EQ(card.session.PageBase, 0);
+}
+
 TEST(Reconnect, UnknownChipListsNothing) {
   SimCard card(0x100000);  // an image of no known chip size
   EXPECT_TRUE(card.Connect());

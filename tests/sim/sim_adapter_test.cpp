@@ -76,7 +76,7 @@ TEST(SimAdapterOpen, MissingImage) {
   }
   const auto chip = ReadFile(dir / "new.bin");
   EXPECT_EQ(chip.size(), 0x800000u);
-  EXPECT_THAT(chip, Each(0xFF));
+  EXPECT_TRUE(std::all_of(chip.begin(), chip.end(), [](uint8_t b) { return b == 0xFF; }));
   EXPECT_EQ(std::filesystem::file_size(dir / "new.bin.sav"), 0x20000u);
 
   std::filesystem::create_directory(dir / "folder");
