@@ -35,7 +35,7 @@ bool Session::Receive(uint8_t* into, size_t length, int timeoutMs) {
 uint16_t Session::ReadChipId() {
   const auto frame = EncodeCommandFrame(Command::ReadChipId, 0, 0);
   uint8_t reply[4] = {};
-  if (!link_ || !Send(frame) || !Receive(reply, sizeof reply, kReplyTimeoutMs)) {
+  if (!link_ || !Send(frame) || !Receive(reply, sizeof reply, replyTimeoutMs)) {
     if (!link_) lastError_ = kNoLinkError;
     ReportError();
     return 0;
@@ -49,7 +49,7 @@ bool Session::ReadBlock(Command command, int32_t offset, uint32_t length, uint8_
   if (!link_) return false;
   const int64_t address = (addPageBase ? static_cast<int64_t>(PageBase) : 0) + offset;
   const auto frame = EncodeCommandFrame(command, static_cast<uint32_t>(address), length);
-  if (!Send(frame) || !Receive(buffer, length, kReplyTimeoutMs)) {
+  if (!Send(frame) || !Receive(buffer, length, replyTimeoutMs)) {
     ReportError();
     Busy = false;
     return false;
@@ -70,7 +70,7 @@ bool Session::EraseBlock(uint32_t address) {
   lastError_ = 0;
   const auto frame = EncodeCommandFrame(Command::EraseBlock, address, 0);
   uint8_t answer = 0;
-  if (!Send(frame) || !Receive(&answer, 1, kEraseTimeoutMs)) return false;
+  if (!Send(frame) || !Receive(&answer, 1, eraseTimeoutMs)) return false;
   return answer == 0x01;
 }
 
@@ -94,7 +94,7 @@ bool Session::WritePorts(const std::array<uint8_t, 8>& registers) {
 bool Session::ReadPorts(std::array<uint8_t, 8>& registers) {
   const auto frame = EncodeCommandFrame(Command::ReadPorts, 0, 0);
   if (!link_) lastError_ = kNoLinkError;
-  if (!link_ || !Send(frame) || !Receive(registers.data(), registers.size(), kReplyTimeoutMs)) {
+  if (!link_ || !Send(frame) || !Receive(registers.data(), registers.size(), replyTimeoutMs)) {
     ReportError();
     return false;
   }

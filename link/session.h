@@ -64,6 +64,9 @@ class Session {
   void ReportError() const;
 
   std::string adapterAddress;       // "" / "usb" or "sim:PATH"
+  // How long a reply may take before the exchange counts as failed (ETIMEDOUT).
+  int replyTimeoutMs = kReplyTimeoutMs;
+  int eraseTimeoutMs = kEraseTimeoutMs;
   bool createMissingImage = false;  // the CLI makes a missing sim image an erased chip
 
   bool Busy = false;

@@ -66,7 +66,10 @@ IoResult SimAdapter::Write(std::span<const uint8_t> bytes) {
 }
 
 IoResult SimAdapter::Read(std::span<uint8_t> into, int timeoutMs) {
-  if (faults_.unplugAfterFrames >= 0 && frameCount_ > faults_.unplugAfterFrames) {
+  // Gone: only the reply to the last frame accepted before the unplug can still be read.
+  if (faults_.unplugAfterFrames >= 0 &&
+      (frameCount_ > faults_.unplugAfterFrames ||
+       (frameCount_ == faults_.unplugAfterFrames && !pending_))) {
     return {0, ENODEV};
   }
   if (faults_.replyDelay.count() > 0) {

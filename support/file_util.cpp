@@ -86,6 +86,8 @@ bool CompareFiles(const std::string& a, const std::string& b, int32_t& diff) {
     const size_t na = std::fread(ba.data(), 1, kChunk, fa.get());
     const size_t nb = std::fread(bb.data(), 1, kChunk, fb.get());
     if (na != nb) return false;
+    // A read error (a folder, a failing disk) must not pass as "equal".
+    if (std::ferror(fa.get()) || std::ferror(fb.get())) return false;
     if (na == 0) return true;
     const int64_t at = FirstDifference(ba.data(), bb.data(), static_cast<int64_t>(na));
     if (at >= 0) {

@@ -1,0 +1,193 @@
+// cartivo-cli info and list, run as the real program.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "common/rom_builder.h"
+#include "support/resources.h"
+
+namespace cartivo {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testing::MakeChipImage;
+using testing::MakeRom;
+using testing::TempDir;
+
+struct CliRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Quote(const std::string& arg) {
+  std::string quoted = "'";
+  for (char c : arg) {
+    if (c == '\'') quoted += "'\\''";
+    else quoted += c;
+  }
+  return quoted + "'";
+}
+
+// Runs cartivo-cli with `args`, without any adapter chosen by the environment.
+CliRun RunCli(const std::vector<std::string>& args) {
+  TempDir dir;
+  const std::string errPath = dir / "stderr";
+  std::string command = "env -u CARTIVO_ADAPTER " + Quote(CARTIVO_CLI_PATH);
+  for (const auto& arg : args) command += " " + Quote(arg);
+  command += " 2>" + Quote(errPath) + " </dev/null";
+  CliRun run;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
+  const int raw = ::pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  const auto err = testing::ReadFile(errPath);
+  run.err.assign(err.begin(), err.end());
+  return run;
+}
+
+std::vector<uint8_t> Menu() {
+  const auto bytes = FindResource(kMenuResource, kMenuResourceType);
+  return {bytes.begin(), bytes.end()};
+}
+
+TEST(CliList, JsonAsDocumented) {
+  TempDir dir;
+  const std::string image = dir / "card.bin";
+  MakeChipImage(image, 0x800000, {{0, Menu()}, {0x8000, MakeRom("PUZZLE", 0x10000)}});
+  const CliRun run = RunCli({"--adapter", "sim:" + image, "list", "--json"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "{\"adapter\":\"sim:" + image +
+                "\",\"chipId\":\"8917\",\"chip\":\"E28F640J3A\",\"pages\":2,\"page\":1,\n"
+                " \"games\":[{\"title\":\"PUZZLE\",\"offset\":32768,\"size\":65536,"
+                "\"sizeText\":\"512K\"}],\n"
+                " \"summary\":\"[1 Game(s) Total, Size: 768K, Free: 31M]\"}\n");
+}
+
+TEST(CliList, JsonEscapesCardTitles) {
+  TempDir dir;
+  const std::string image = dir / "card.bin";
+  MakeChipImage(image, 0x400000, {{0, MakeRom("A\"B\\C\xE9", 0x8000)}});
+  const CliRun run = RunCli({"--adapter", "sim:" + image, "list", "--json"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  // Card bytes are Latin-1: 0xE9 is é, in UTF-8.
+  EXPECT_THAT(run.out, HasSubstr("\"title\":\"A\\\"B\\\\C\xC3\xA9\""));
+  EXPECT_THAT(run.out, HasSubstr("\"chipId\":\"8916\",\"chip\":\"E28F320J3A\",\"pages\":1"));
+}
+
+TEST(CliList, SecondPage) {
+  TempDir dir;
+  const std::string image = dir / "card.bin";
+  MakeChipImage(image, 0x800000,
+                {{0x8000, MakeRom("FIRSTPAGE", 0x8000)},
+                 {0x400000, Menu()},
+                 {0x400000 + 0x8000, MakeRom("SMALL", 0x8000)},
+                 {0x400000 + 0x10000, MakeRom("MEDIUM", 0x10000)},
+                 {0x400000 + 0x100000, MakeRom("LARGE", 0x100000)}});
+  const CliRun json = RunCli({"--adapter", "sim:" + image, "list", "--page", "2", "--json"});
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_THAT(json.out, HasSubstr("\"page\":2,"));
+  EXPECT_THAT(json.out, HasSubstr("{\"title\":\"SMALL\",\"offset\":32768,\"size\":32768,"
+                                  "\"sizeText\":\"256K\"},{\"title\":\"MEDIUM\",\"offset\":65536,"
+                                  "\"size\":65536,\"sizeText\":\"512K\"},{\"title\":\"LARGE\","
+                                  "\"offset\":1048576,\"size\":1048576,\"sizeText\":\"8M\"}]"));
+  EXPECT_THAT(json.out, HasSubstr("\"summary\":\"[3 Game(s) Total, Size: 9M, Free: 23M]\""));
+  EXPECT_THAT(json.out, Not(HasSubstr("FIRSTPAGE")));
+
+  const CliRun text = RunCli({"--adapter", "sim:" + image, "list", "--page=2"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_THAT(text.out, HasSubstr("Page NO. 2 (32M)"));
+  EXPECT_THAT(text.out, HasSubstr("0x100000"));
+  EXPECT_THAT(text.out, HasSubstr("LARGE"));
+  EXPECT_THAT(text.out, HasSubstr("[3 Game(s) Total, Size: 9M, Free: 23M]"));
+}
+
+TEST(CliInfo, NamesTheChip) {
+  TempDir dir;
+  const std::string image = dir / "card.bin";
+  MakeChipImage(image, 0x1000000, {});
+  const CliRun run = RunCli({"--adapter", "sim:" + image, "info"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("8918=E28F128J3A"));
+  EXPECT_THAT(run.out, HasSubstr("4 page(s)"));
+  EXPECT_THAT(run.out, HasSubstr("[0 Game(s) Total, Size: 0K, Free: 32M]"));
+  const CliRun json = RunCli({"--adapter", "sim:" + image, "info", "--json"});
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_THAT(json.out, HasSubstr("\"chipId\":\"8918\",\"chip\":\"E28F128J3A\",\"pages\":4"));
+}
+
+TEST(CliList, MissingSimImageBecomesAnErased8MiBChip) {
+  TempDir dir;
+  const std::string image = dir / "new.bin";
+  const CliRun run = RunCli({"--adapter", "sim:" + image, "list", "--json"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("\"chipId\":\"8917\""));
+  EXPECT_THAT(run.out, HasSubstr("\"games\":[]"));
+  EXPECT_THAT(run.out, HasSubstr("[0 Game(s) Total, Size: 0K, Free: 32M]"));
+  ASSERT_TRUE(std::filesystem::exists(image));
+  const auto bytes = testing::ReadFile(image);
+  EXPECT_EQ(bytes.size(), 0x800000u);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0xFF), 0x800000);
+  EXPECT_EQ(std::filesystem::file_size(image + ".sav"), 0x20000u);
+}
+
+TEST(CliNoAdapter, SaysDisconnectedAndHowToSelectOne) {
+  TempDir dir;
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--adapter", "usb", "list"},
+           {"--adapter", "usb", "info", "--json"},
+           {"list"},  // no adapter given: the USB adapter, which this machine lacks
+           {"--adapter", "sim:" + (dir / "no/such/folder/card.bin"), "list"}}) {
+    const CliRun run = RunCli(args);
+    EXPECT_EQ(run.status, 1) << args.back();
+    EXPECT_THAT(run.err, HasSubstr("Device Disconnected"));
+    EXPECT_THAT(run.err, HasSubstr("--adapter"));
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST(CliNoAdapter, UnknownChipIsDisconnected) {
+  TempDir dir;
+  const std::string image = dir / "odd.bin";
+  MakeChipImage(image, 0x100000, {});
+  const CliRun run = RunCli({"--adapter", "sim:" + image, "info"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.err, HasSubstr("Device Disconnected"));
+  EXPECT_THAT(run.err, HasSubstr("FFFF=Unknow Chip"));
+}
+
+TEST(CliUsage, BadUsageExits2) {
+  TempDir dir;
+  const std::string image = dir / "card.bin";
+  MakeChipImage(image, 0x800000, {});
+  const std::string sim = "sim:" + image;
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--adapter"},
+      {"--adapter", sim, "frobnicate"},
+      {"--adapter", sim, "list", "--page"},
+      {"--adapter", sim, "list", "--page", "0"},
+      {"--adapter", sim, "list", "--page", "two"},
+      {"--adapter", sim, "list", "--page", "3"},  // this card has two pages
+  };
+  for (const auto& args : cases) {
+    std::string shown;
+    for (const auto& a : args) shown += a + " ";
+    const CliRun run = RunCli(args);
+    EXPECT_EQ(run.status, 2) << shown;
+    EXPECT_NE(run.err.size() + run.out.size(), 0u) << shown;
+  }
+  const CliRun help = RunCli({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_THAT(help.out, HasSubstr("list [--page N] [--json]"));
+}
+
+}  // namespace
+}  // namespace cartivo

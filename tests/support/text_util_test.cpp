@@ -1,0 +1,96 @@
+#include "support/text_util.h"
+
+#include <gtest/gtest.h>
+
+namespace cartivo {
+namespace {
+
+TEST(HexTextToValue, Table) {
+  struct Case {
+    const char* text;
+    int64_t value;
+  } const cases[] = {
+      {"", 0},
+      {"1fH", 31},
+      {"1fh", 31},
+      {"1F", 31},
+      {"ff", 255},
+      {"H", 0},                     // nothing left after the suffix
+      {"FFFFFFFF", 0xFFFFFFFFLL},   // eight digits, 64-bit sum, no sign
+      {"FFFFFFFFh", 0xFFFFFFFFLL},  // the suffix does not count toward the eight
+      {"123456789", 0},             // nine digits
+      {"123456789H", 0},
+      {"400000", 0x400000},
+      {"G", 'G' - 48},      // other characters count their code minus 48
+      {"1G", 16 + 23},
+      {" 1", (' ' - 48) * 16 + 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HexTextToValue(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(HexTrimmed, Table) {
+  EXPECT_EQ(HexTrimmed(255), "FF");
+  EXPECT_EQ(HexTrimmed(0), "");
+  EXPECT_EQ(HexTrimmed(-1), "FFFFFFFF");
+  EXPECT_EQ(HexTrimmed(0x20000), "20000");
+  EXPECT_EQ(HexTrimmed(0x0ABC), "ABC");
+}
+
+TEST(HexPadded, FourDigitsUpperCase) {
+  EXPECT_EQ(HexPadded(0x8917, 4), "8917");
+  EXPECT_EQ(HexPadded(0, 4), "0000");
+  EXPECT_EQ(HexPadded(0xab, 4), "00AB");
+}
+
+TEST(AddBackslash, AppendsTheSeparatorOnce) {
+  EXPECT_EQ(kPathSeparator, '/');
+  EXPECT_EQ(AddBackslash(""), "");
+  EXPECT_EQ(AddBackslash("/x"), "/x/");
+  EXPECT_EQ(AddBackslash("/x/"), "/x/");
+  EXPECT_EQ(AddBackslash("/"), "/");
+  EXPECT_EQ(AddBackslash("x"), "x/");
+}
+
+TEST(BareFileName, Table) {
+  struct Case {
+    const char* path;
+    const char* bare;
+  } const cases[] = {
+      {"/roms/puzzle.beta.gb", "puzzle.beta"},
+      {"puzzle.gb", "puzzle"},
+      {"/roms/puzzle", "puzzle"},
+      {"/roms.d/puzzle", "puzzle"},  // a dot in the folder is not an extension
+      {"/roms/puzzle.", "puzzle"},
+      {"/roms/", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BareFileName(c.path), c.bare) << c.path;
+}
+
+TEST(LeftRightPart, TakeAtMostTheText) {
+  EXPECT_EQ(LeftPart("abcdef", 2), "ab");
+  EXPECT_EQ(LeftPart("ab", 5), "ab");
+  EXPECT_EQ(RightPart("abcdef", 2), "ef");
+  EXPECT_EQ(RightPart("ab", 5), "ab");
+  EXPECT_EQ(RightPart("abc", 0), "");
+}
+
+TEST(ByteOrder, BigEndianAndLittleEndian) {
+  EXPECT_EQ(ToBigEndian32(0x11223344u), 0x44332211u);
+  for (uint32_t v : {0u, 1u, 0x400000u, 0xDEADBEEFu, 0xFFFFFFFFu}) {
+    EXPECT_EQ(ToBigEndian32(ToBigEndian32(v)), v);
+  }
+  const uint8_t signature[4] = {0xBB, 0xB9, 0x33, 0x3E};
+  EXPECT_EQ(ReadLongLE(signature), 0x3E33B9BBu);
+  EXPECT_EQ(ChooseValue(true, 1, 2), 1);
+  EXPECT_EQ(ChooseValue(false, std::string("gb"), std::string("sav")), "sav");
+}
+
+TEST(TitleText, Latin1AndJson) {
+  EXPECT_EQ(Latin1ToUtf8("PUZZLE"), "PUZZLE");
+  EXPECT_EQ(Latin1ToUtf8("A\x80\xE9"), "A\xC2\x80\xC3\xA9");
+  EXPECT_EQ(JsonQuote("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u0001\"");
+}
+
+}  // namespace
+}  // namespace cartivo
