@@ -33,6 +33,7 @@ struct CliCommand {
   int (*run)(CliContext&);
   const char* usage;
   const char* valueOptions;  // options that take a value, space separated
+  const char* flagOptions;   // options without a value, space separated
   bool needsAdapter;
 };
 

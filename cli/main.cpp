@@ -25,9 +25,9 @@ void PrintHelp() {
       "--page N selects the card page (1-based). Exit status: 0 done, 1 failed, 2 bad usage.\n");
 }
 
-bool TakesValue(const CliCommand& command, const std::string& name) {
-  const std::string list = std::string(" ") + command.valueOptions + " ";
-  return list.find(" " + name + " ") != std::string::npos;
+bool InList(const char* list, const std::string& name) {
+  const std::string spaced = std::string(" ") + list + " ";
+  return spaced.find(" " + name + " ") != std::string::npos;
 }
 
 }  // namespace
@@ -75,9 +75,12 @@ int main(int argc, char** argv) {
     if (arg.starts_with("--") && arg.size() > 2) {
       const auto eq = arg.find('=');
       const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+      if (!InList(command->valueOptions, name) && !InList(command->flagOptions, name)) {
+        return Usage("unknown option --" + name + " for " + command->name);
+      }
       if (eq != std::string::npos) {
         args.options.emplace_back(name, arg.substr(eq + 1));
-      } else if (TakesValue(*command, name)) {
+      } else if (InList(command->valueOptions, name)) {
         if (i + 1 >= rest.size()) return Usage("--" + name + " needs a value");
         args.options.emplace_back(name, rest[++i]);
       } else {

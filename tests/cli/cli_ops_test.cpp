@@ -223,3 +223,25 @@ TEST_F(CliOps, FlashAndDumpWorkFromAddressZero) {
 
 }  // namespace
 }  // namespace cartivo::testing
+
+namespace cartivo::testing {
+namespace {
+
+TEST_F(CliOps, ListCutShortByALostAdapterFails) {
+  MakeChipImage(image, 0x800000, {{0, MakeRom("FIRST", 0x8000)}});
+  const CliRun list = Cli({"list"}, {"CARTIVO_SIM_FAULTS=unplug=40"});
+  EXPECT_EQ(list.status, 1);
+  EXPECT_NE(list.out.find("FIRST"), std::string::npos) << list.out;  // found before the loss
+  EXPECT_NE(list.out.find("[0 Game(s) Total, Size: 0K, Free: 32M]"), std::string::npos) << list.out;
+  EXPECT_NE(list.err.find("Error Code: 19"), std::string::npos) << list.err;
+}
+
+TEST_F(CliOps, UnknownOptionsAreBadUsage) {
+  MakeChipImage(image, 0x800000, {});
+  const CliRun list = Cli({"list", "--pgae", "2"});
+  EXPECT_EQ(list.status, 2);
+  EXPECT_NE(list.err.find("unknown option --pgae"), std::string::npos) << list.err;
+}
+
+}  // namespace
+}  // namespace cartivo::testing
