@@ -12,28 +12,13 @@
 #include "ops/read_engine.h"
 #include "ops/write_engine.h"
 #include "sim/sim_adapter.h"
+#include "quiet_host.h"
 #include "support/operation_host.h"
 
 using namespace cartivo;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The command line's host when nothing is printed: no widgets, no output.
-class QuietHost : public OperationHost {
- public:
-  void SetStatus(int, const std::string&) override {}
-  std::string Status(int) const override { return ""; }
-  void SetProgress(int position) override { progress_ = position; }
-  int Progress() const override { return progress_; }
-  void ProcessEvents() override {}
-  int MsgBox(const std::string&, const std::string&, MsgButtons, MsgIcon) override { return kIdYes; }
-  void ShowBusyPanel(const std::string&) override {}
-  void HideBusyPanel() override {}
-
- private:
-  int progress_ = 0;
-};
 
 // An adapter that takes every frame at once and answers reads with 0xFF.
 class NullLink : public Link {
@@ -60,6 +45,16 @@ std::string MakeSource(size_t size) {
   return path;
 }
 
+// A session on a fresh erased simulated chip, recording nothing.
+void ConnectSim(Session& session, const std::string& name) {
+  const std::string image = Scratch(name);
+  fs::remove(image);
+  fs::remove(image + ".sav");
+  auto sim = SimAdapter::Open(image, true);
+  sim->SetRecording(false);
+  session.SetLink(std::move(sim));
+}
+
 void BM_WriteEngineNullLink(benchmark::State& state) {
   const auto size = static_cast<size_t>(state.range(0));
   const std::string source = MakeSource(size);
@@ -78,14 +73,9 @@ BENCHMARK(BM_WriteEngineNullLink)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
 void BM_WriteEngineSimulatedAdapter(benchmark::State& state) {
   const auto size = static_cast<size_t>(state.range(0));
   const std::string source = MakeSource(size);
-  const std::string image = Scratch("write-card.bin");
-  fs::remove(image);
-  fs::remove(image + ".sav");
   QuietHost host;
   Session session(host);
-  auto sim = SimAdapter::Open(image, true);
-  sim->SetRecording(false);
-  session.SetLink(std::move(sim));
+  ConnectSim(session, "write-card.bin");
   for (auto _ : state) {
     if (!WriteToCard(session, {source, nullptr, false}, WriteMode::Flash, false)) {
       state.SkipWithError("write failed");
@@ -97,14 +87,9 @@ BENCHMARK(BM_WriteEngineSimulatedAdapter)->Arg(4 << 20)->Unit(benchmark::kMillis
 
 void BM_ReadEngineSimulatedAdapter(benchmark::State& state) {
   const auto size = static_cast<int32_t>(state.range(0));
-  const std::string image = Scratch("read-card.bin");
-  fs::remove(image);
-  fs::remove(image + ".sav");
   QuietHost host;
   Session session(host);
-  auto sim = SimAdapter::Open(image, true);
-  sim->SetRecording(false);
-  session.SetLink(std::move(sim));
+  ConnectSim(session, "read-card.bin");
   const std::string out = Scratch("dump.bin");
   for (auto _ : state) {
     if (!ReadToFile(session, 0, size, Command::ReadFlash, out)) state.SkipWithError("read failed");

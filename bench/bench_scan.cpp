@@ -14,27 +14,12 @@
 #include "card/listing.h"
 #include "link/session.h"
 #include "sim/sim_adapter.h"
+#include "quiet_host.h"
 #include "support/operation_host.h"
 
 using namespace cartivo;
 
 namespace {
-
-class QuietHost : public OperationHost {
- public:
-  void SetStatus(int panel, const std::string& text) override { status_[panel] = text; }
-  std::string Status(int panel) const override { return status_[panel]; }
-  void SetProgress(int position) override { progress_ = position; }
-  int Progress() const override { return progress_; }
-  void ProcessEvents() override {}
-  int MsgBox(const std::string&, const std::string&, MsgButtons, MsgIcon) override { return kIdOk; }
-  void ShowBusyPanel(const std::string&) override {}
-  void HideBusyPanel() override {}
-
- private:
-  std::string status_[2];
-  int progress_ = 0;
-};
 
 // A header at `at`: the signature, the title and the size code.
 void PlaceHeader(std::vector<uint8_t>& chip, uint32_t at, const std::string& title, uint8_t code) {

@@ -1,12 +1,12 @@
 // cartivo-cli info and list, run as the real program.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 
 #include "common/rom_builder.h"
+#include "common/run_cli.h"
 #include "support/resources.h"
 
 namespace cartivo {
@@ -17,40 +17,8 @@ using ::testing::Not;
 using testing::MakeChipImage;
 using testing::MakeRom;
 using testing::TempDir;
-
-struct CliRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& arg) {
-  std::string quoted = "'";
-  for (char c : arg) {
-    if (c == '\'') quoted += "'\\''";
-    else quoted += c;
-  }
-  return quoted + "'";
-}
-
-// Runs cartivo-cli with `args`, without any adapter chosen by the environment.
-CliRun RunCli(const std::vector<std::string>& args) {
-  TempDir dir;
-  const std::string errPath = dir / "stderr";
-  std::string command = "env -u CARTIVO_ADAPTER " + Quote(CARTIVO_CLI_PATH);
-  for (const auto& arg : args) command += " " + Quote(arg);
-  command += " 2>" + Quote(errPath) + " </dev/null";
-  CliRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-  const int raw = ::pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  const auto err = testing::ReadFile(errPath);
-  run.err.assign(err.begin(), err.end());
-  return run;
-}
+using testing::CliRun;
+using testing::RunCli;
 
 std::vector<uint8_t> Menu() {
   const auto bytes = FindResource(kMenuResource, kMenuResourceType);

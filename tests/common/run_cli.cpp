@@ -25,6 +25,9 @@ CliRun RunCli(const std::vector<std::string>& args, const std::vector<std::strin
     ::dup2(devNull, STDIN_FILENO);
     ::close(outPipe[0]);
     ::close(errPipe[0]);
+    // Only what the test gives: no adapter or faults from the caller's environment.
+    ::unsetenv("CARTIVO_ADAPTER");
+    ::unsetenv("CARTIVO_SIM_FAULTS");
     for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(CARTIVO_CLI_PATH));
