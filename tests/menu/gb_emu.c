@@ -22,6 +22,7 @@ struct MenuEmu {
   unsigned width, height;
   GBMemoryBankControllerWrite controllerWrite;
   uint16_t launchReg;
+  int colorModel;
   int launched;
   uint8_t firstBank;
   struct MenuEmuWrite* writes;
@@ -120,8 +121,11 @@ struct MenuEmu* menu_emu_create(const uint8_t* rom, size_t size, enum MenuEmuMod
   }
   struct mCore* core = emu->core;
   mCoreInitConfig(core, NULL);
+  /* No boot ROM: mGBA sets up the machine as the boot ROM of the model leaves it.
+   * (opts.skipBios would do that a second time, after a Color model running a
+   * monochrome header has become a DMG, and lose A = 0x11.) */
   core->opts.useBios = false;
-  core->opts.skipBios = true;
+  core->opts.skipBios = false;
   const char* name = model_name(model);
   if (name) {
     /* Which key applies depends on the models the header allows; set them all. */
@@ -141,6 +145,9 @@ struct MenuEmu* menu_emu_create(const uint8_t* rom, size_t size, enum MenuEmuMod
   }
   core->setVideoBuffer(core, emu->pixels, emu->width);
   core->reset(core);
+  /* A Color model's boot leaves A = 0x11; mGBA then calls a Color model running a
+   * monochrome header a DMG, so remember which hardware it is. */
+  emu->colorModel = ((const struct SM83Core*)core->cpu)->a == 0x11;
 
   /* The header says "ROM only"; the card behaves like an MBC5 while the menu runs. */
   struct GB* gb = core->board;
@@ -168,7 +175,9 @@ void menu_emu_destroy(struct MenuEmu* emu) {
   free(emu);
 }
 
-int menu_emu_is_color_model(const struct MenuEmu* emu) {
+int menu_emu_is_color_model(const struct MenuEmu* emu) { return emu->colorModel; }
+
+int menu_emu_is_color_mode(const struct MenuEmu* emu) {
   const struct GB* gb = emu->core->board;
   return gb->model >= GB_MODEL_CGB;
 }

@@ -55,8 +55,10 @@ struct MenuEmu* menu_emu_create(const uint8_t* rom, size_t size, enum MenuEmuMod
                                 uint16_t launch_reg);
 void menu_emu_destroy(struct MenuEmu* emu);
 
-/* 1 when the emulated hardware is a Color model (CGB or AGB). */
+/* 1 when the emulated hardware is a Color model (CGB or AGB), in either mode. */
 int menu_emu_is_color_model(const struct MenuEmu* emu);
+/* 1 when it runs in Game Boy Color mode (a Color model and the header's colour flag). */
+int menu_emu_is_color_mode(const struct MenuEmu* emu);
 
 void menu_emu_run_frames(struct MenuEmu* emu, int frames);
 /* Runs one instruction. */

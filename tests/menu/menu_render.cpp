@@ -122,8 +122,9 @@ int main(int argc, char** argv) {
       const Font font = Font::FromMenu(MenuImage(), MenuSymbols());
       std::printf("%s", emu.ReadScreen(font).Text().c_str());
     }
-    std::printf("%s: %ux%u, %s model, %zu game(s)\n", out.c_str(), sw, sh,
-                emu.colorModel() ? "Color" : "monochrome", roms.size());
+    std::printf("%s: %ux%u, %s model in %s mode, %zu game(s)\n", out.c_str(), sw, sh,
+                emu.colorModel() ? "Color" : "monochrome", emu.colorMode() ? "Color" : "monochrome",
+                roms.size());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "menu-render: %s\n", e.what());
     return 1;

@@ -214,6 +214,7 @@ Emu::Emu(const std::vector<uint8_t>& rom, MenuEmuModel model, bool cardModel)
 Emu::~Emu() { menu_emu_destroy(emu_); }
 
 bool Emu::colorModel() const { return menu_emu_is_color_model(emu_) != 0; }
+bool Emu::colorMode() const { return menu_emu_is_color_mode(emu_) != 0; }
 
 void Emu::Frames(int n) { menu_emu_run_frames(emu_, n); }
 

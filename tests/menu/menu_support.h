@@ -110,7 +110,8 @@ class Emu {
   Emu(const Emu&) = delete;
   Emu& operator=(const Emu&) = delete;
 
-  bool colorModel() const;
+  bool colorModel() const;  // a Color model (the boot left A = 0x11)
+  bool colorMode() const;   // running in Game Boy Color mode
   void Frames(int n);
   // Holds `keys` for `hold` frames, then nothing for `release` frames.
   void Press(unsigned keys, int hold = 4, int release = 4);
