@@ -94,3 +94,57 @@ TEST(MenuFont, EveryCharacterHasItsOwnGlyph) {
 
 }  // namespace
 }  // namespace cartivo::menutest
+
+namespace cartivo::menutest {
+namespace {
+
+uint32_t Be32At(const std::vector<uint8_t>& d, size_t at) {
+  return static_cast<uint32_t>(d[at] << 24 | d[at + 1] << 16 | d[at + 2] << 8 | d[at + 3]);
+}
+
+TEST(MenuPng, ChunksAndStoredBlocksAreWellFormed) {
+  // 300 x 100 pixels, 3 colours: indexed, 2 bits per pixel.
+  const unsigned w = 300, h = 100;
+  std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3, 0xFF);
+  for (size_t i = 0; i < static_cast<size_t>(w) * h; i += 7) rgb[i * 3] = 0;
+  for (size_t i = 0; i < static_cast<size_t>(w) * h; i += 11) rgb[i * 3 + 1] = 0x80;
+  const auto png = EncodePng(rgb, w, h);
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(std::vector<uint8_t>(png.begin(), png.begin() + 8),
+            (std::vector<uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
+  std::vector<std::string> types;
+  std::vector<uint8_t> idat;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const uint32_t n = Be32At(png, at);
+    const std::string type(png.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                           png.begin() + static_cast<std::ptrdiff_t>(at + 8));
+    types.push_back(type);
+    if (type == "IHDR") {
+      EXPECT_EQ(Be32At(png, at + 8), w);
+      EXPECT_EQ(Be32At(png, at + 12), h);
+      EXPECT_EQ(png[at + 16], 2);  // bit depth
+      EXPECT_EQ(png[at + 17], 3);  // indexed
+    }
+    if (type == "IDAT") idat.insert(idat.end(), png.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                                    png.begin() + static_cast<std::ptrdiff_t>(at + 8 + n));
+    at += 12 + n;
+  }
+  EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
+  // zlib header, stored blocks, Adler-32: the payload is the filtered scanlines.
+  ASSERT_GE(idat.size(), 6u);
+  EXPECT_EQ((idat[0] << 8 | idat[1]) % 31, 0);
+  size_t at = 2, total = 0;
+  bool last = false;
+  while (!last) {
+    last = idat[at] & 1;
+    const size_t n = idat[at + 1] | idat[at + 2] << 8;
+    EXPECT_EQ(n ^ 0xFFFF, static_cast<size_t>(idat[at + 3] | idat[at + 4] << 8));
+    at += 5 + n;
+    total += n;
+  }
+  EXPECT_EQ(total, static_cast<size_t>(h) * (1 + (w * 2 + 7) / 8));
+  EXPECT_EQ(at + 4, idat.size());
+}
+
+}  // namespace
+}  // namespace cartivo::menutest

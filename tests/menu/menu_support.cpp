@@ -347,13 +347,43 @@ void Chunk(std::vector<uint8_t>& png, const char type[4], const std::vector<uint
 }  // namespace
 
 std::vector<uint8_t> EncodePng(const std::vector<uint8_t>& rgb, unsigned width, unsigned height) {
+  // A screen has few colours: indexed colour at the smallest bit depth that
+  // holds them keeps the file small without compression; RGB otherwise.
+  const size_t pixels = static_cast<size_t>(width) * height;
+  std::vector<uint32_t> palette;
+  std::vector<uint8_t> index(pixels);
+  for (size_t i = 0; i < pixels && palette.size() <= 256; ++i) {
+    const uint32_t c = static_cast<uint32_t>(rgb[i * 3] << 16 | rgb[i * 3 + 1] << 8 | rgb[i * 3 + 2]);
+    auto it = std::find(palette.begin(), palette.end(), c);
+    if (it == palette.end()) {
+      palette.push_back(c);
+      it = palette.end() - 1;
+    }
+    index[i] = static_cast<uint8_t>(it - palette.begin());
+  }
+  const bool indexed = palette.size() <= 256;
+  const unsigned depth = !indexed ? 8 : palette.size() <= 2 ? 1 : palette.size() <= 4 ? 2 : palette.size() <= 16 ? 4 : 8;
+
   // Raw scanlines, each with filter byte 0.
   std::vector<uint8_t> raw;
-  const size_t stride = static_cast<size_t>(width) * 3;
   for (unsigned y = 0; y < height; ++y) {
     raw.push_back(0);
-    raw.insert(raw.end(), rgb.begin() + static_cast<std::ptrdiff_t>(y * stride),
-               rgb.begin() + static_cast<std::ptrdiff_t>((y + 1) * stride));
+    if (!indexed) {
+      const size_t stride = static_cast<size_t>(width) * 3;
+      raw.insert(raw.end(), rgb.begin() + static_cast<std::ptrdiff_t>(y * stride),
+                 rgb.begin() + static_cast<std::ptrdiff_t>((y + 1) * stride));
+      continue;
+    }
+    unsigned acc = 0, bits = 0;
+    for (unsigned x = 0; x < width; ++x) {
+      acc = (acc << depth) | index[static_cast<size_t>(y) * width + x];
+      bits += depth;
+      if (bits == 8) {
+        raw.push_back(static_cast<uint8_t>(acc));
+        acc = bits = 0;
+      }
+    }
+    if (bits) raw.push_back(static_cast<uint8_t>(acc << (8 - bits)));
   }
   // zlib stream of stored deflate blocks.
   std::vector<uint8_t> z = {0x78, 0x01};
@@ -381,8 +411,14 @@ std::vector<uint8_t> EncodePng(const std::vector<uint8_t>& rgb, unsigned width, 
   std::vector<uint8_t> ihdr;
   Be32(ihdr, width);
   Be32(ihdr, height);
-  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8-bit, RGB, deflate, no filter method, no interlace
+  // bit depth, colour type (3 indexed, 2 RGB), deflate, filter method 0, no interlace
+  ihdr.insert(ihdr.end(), {static_cast<uint8_t>(depth), static_cast<uint8_t>(indexed ? 3 : 2), 0, 0, 0});
   Chunk(png, "IHDR", ihdr);
+  if (indexed) {
+    std::vector<uint8_t> plte;
+    for (uint32_t c : palette) plte.insert(plte.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)});
+    Chunk(png, "PLTE", plte);
+  }
   Chunk(png, "IDAT", z);
   Chunk(png, "IEND", {});
   return png;

@@ -140,7 +140,8 @@ class Emu {
   MenuEmu* emu_;
 };
 
-// PNG (8-bit RGB, uncompressed deflate blocks) of width x height pixels.
+// PNG of width x height 8-bit RGB pixels (indexed colour when there are at most
+// 256 colours), in uncompressed deflate blocks.
 std::vector<uint8_t> EncodePng(const std::vector<uint8_t>& rgb, unsigned width, unsigned height);
 
 }  // namespace cartivo::menutest
