@@ -7,6 +7,7 @@
 #include <set>
 
 #include "menu_support.h"
+#include "burn/rom_header.h"
 #include "support/resources.h"
 
 namespace cartivo::menutest {
@@ -54,6 +55,17 @@ TEST(MenuImage, IsTheLibrarysMenuResource) {
   const auto resource = FindResource(kMenuResource, kMenuResourceType);
   ASSERT_EQ(resource.size(), rom.size());
   EXPECT_TRUE(std::equal(resource.begin(), resource.end(), rom.begin()));
+}
+
+TEST(MenuImage, TheCardListingTakesItForTheMenu) {
+  for (const auto& rom : {MenuImage(), ColorMenuImage()}) {
+    const CardHeader header = ParseCardHeader(std::span<const uint8_t>(rom).first(kHeaderBlockSize));
+    EXPECT_TRUE(header.isHeader);
+    EXPECT_TRUE(header.isMenu);
+    EXPECT_EQ(header.title, "ZA16D");
+    EXPECT_EQ(header.size, 32768u);
+    EXPECT_EQ(ListTitle(rom), "ZA16D");
+  }
 }
 
 TEST(MenuImage, StartsWithAJumpToItsCode) {
