@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PACKAGES=(build-essential cmake ninja-build pkg-config python3
+PACKAGES=(build-essential cmake ninja-build pkg-config
           libusb-1.0-0-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
           sdcc libmgba-dev)
 missing=()
