@@ -1,5 +1,5 @@
 ; Cartivo menu program ("REROZO"): the 32 KiB Game Boy ROM written at the start
-; of a card page that holds several games (spec Part 3.4).
+; of a card page that holds several games.
 ;
 ; At power-on it looks at the start of every 16 KiB bank from FIRST_BANK to
 ; LAST_BANK for a game (the complete boot logo in its header), lists the games

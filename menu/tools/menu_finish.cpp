@@ -1,10 +1,10 @@
 // Build step of the menu program: checks the assembled image against what the
-// program relies on (spec Part 3.4) and writes its global checksum.
+// program relies on and writes its global checksum.
 //
 //   menu-finish IN.bin OUT.gb
 //
 // Fails (exit status 1, nothing written) when the image is not 32,768 bytes,
-// when any fixed header byte differs from Part 3.4, when the header checksum is
+// when any fixed header byte differs from the menu's fixed header, when the header checksum is
 // not the standard checksum of the header, both as shipped (0x143 = 0x00,
 // 0x14D = 0xA9) and with the Color bytes (0x143 = 0x80, 0x14D = 0x29), or when
 // anything was placed in bank 1, which the menu pages out while it scans.

@@ -1,5 +1,5 @@
 // The menu program running in a Game Boy emulator (libmgba, headless), on card
-// pages laid out as spec Part 3.4 lays them out: the games it lists, their
+// pages laid out as the page image lays them out: the games it lists, their
 // order, the cursor and the scrolling, read back from the background map
 // through the menu's own font table, and the launch of the chosen game
 // (docs/menu-card-contract.md), on the monochrome models and in Color mode.
@@ -282,15 +282,15 @@ TEST_P(MenuEmuTest, HeldDirectionRepeats) {
 
 TEST_P(MenuEmuTest, GamesOfMixedSizesPlacedAsThePageImagePlacesThem) {
   // 32 KiB to 1 MiB, smallest first, as the burn list sorts them.
-  struct Spec {
+  struct Layout {
     uint32_t size;
     int count;
   };
-  const Spec specs[] = {{0x8000, 8}, {0x10000, 4}, {0x20000, 3}, {0x40000, 2}, {0x80000, 1}, {0x100000, 1}};
+  const Layout layouts[] = {{0x8000, 8}, {0x10000, 4}, {0x20000, 3}, {0x40000, 2}, {0x80000, 1}, {0x100000, 1}};
   std::vector<std::vector<uint8_t>> games;
   std::vector<std::string> titles;
   std::vector<char> firsts;
-  for (const Spec& s : specs) {
+  for (const Layout& s : layouts) {
     for (int i = 0; i < s.count; ++i) {
       const int n = static_cast<int>(games.size()) + 1;
       std::string title = std::string("SIZE ") + std::to_string(s.size / 1024) + "K #" + std::to_string(i + 1);
@@ -300,7 +300,7 @@ TEST_P(MenuEmuTest, GamesOfMixedSizesPlacedAsThePageImagePlacesThem) {
   }
   Page page;
   auto emu = Start(games, &page);
-  // The placement of Part 3.4: each game on a boundary of its own size here.
+  // The page image's placement: each game on a boundary of its own size here.
   for (size_t i = 0; i < games.size(); ++i) {
     EXPECT_EQ(page.offsets[i] % games[i].size(), 0u);
     EXPECT_EQ(page.offsets[i] % kBankSize, 0u);
@@ -337,8 +337,8 @@ TEST_P(MenuEmuTest, TitlesAsTheirFifteenBytesWithAPlaceholder) {
 }
 
 TEST_P(MenuEmuTest, OnlyCompleteLogosOnBankStartsAreGames) {
-  // Spec Part 3.4's edge case: two files of 40 KiB are placed at 0xA000 (not a
-  // bank start: not found) and 0x14000 (bank 5). Then a game with one wrong
+  // Two files of 40 KiB are placed at 0xA000 (not a bank start: not found) and
+  // 0x14000 (bank 5). Then a game with one wrong
   // logo byte (signature intact), and a game in the page's last bank.
   std::vector<uint8_t> image = Menu();
   auto forty = [](const std::string& title, uint8_t id) {

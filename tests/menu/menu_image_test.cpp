@@ -1,4 +1,4 @@
-// The built menu image: its length, its header exactly as Part 3.4 gives it,
+// The built menu image: its length, its header exactly as the card listing and the Color option need it,
 // its checksums with and without the Color bytes, and that it is the library's
 // "REROZO" resource.
 #include <gtest/gtest.h>

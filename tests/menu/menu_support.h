@@ -1,6 +1,6 @@
 // Helpers for running the menu program in the emulator: the built image and
 // its symbols, the card contract's values, synthetic games, page images laid
-// out as spec Part 3.4 lays them out, reading the screen back through the
+// out as the page image lays them out, reading the screen back through the
 // menu's own font table, and a small PNG writer.
 #pragma once
 
@@ -29,7 +29,7 @@ inline constexpr uint32_t kMenuSize = 0x8000;
 
 extern const uint8_t kBootLogo[48];
 
-// The menu image as built, and the same with the Color bytes of Part 3.4.
+// The menu image as built, and the same with the Color bytes (0x80 at 0x143, 0x29 at 0x14D).
 std::vector<uint8_t> MenuImage();
 std::vector<uint8_t> ColorMenuImage();
 // Symbols of the linked menu program (sdldgb's NoICE file).
@@ -52,7 +52,7 @@ struct GameRecord {
 // header checksum; its code records a GameRecord; the byte at 0x4000 is `id`.
 std::vector<uint8_t> MakeGame(const std::string& title, uint32_t size, uint8_t id);
 
-// A page image as Part 3.4 builds it: the menu at 0, the games in list order
+// A page image as the write builds it: the menu at 0, the games in list order
 // (smallest first), each at the place PlaceGame gives, zero bytes in the gaps.
 struct Page {
   std::vector<uint8_t> image;
