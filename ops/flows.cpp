@@ -106,13 +106,14 @@ bool AdvancedWrite(Session& s, const std::string& path) {
   return ok;
 }
 
-Outcome FormatOrErase(Session& s, bool erase, bool wholeChip) {
+Outcome FormatOrErase(Session& s, bool erase, bool wholeChip, std::string button) {
   const std::string scope = wholeChip ? "chip" : "\"" + SelectedPageText(s) + "\"";
   const std::string text = std::string("Are you sure to ") + (erase ? "erase " : "format ") + scope + "?";
   if (!Ask(s, text, erase ? "Erase" : "Format", erase ? MsgIcon::Error : MsgIcon::Question)) {
     return Outcome::Declined;
   }
-  s.Host().BeginOperation(wholeChip ? "btnAllFormat" : "btnEraseChip", false);
+  if (button.empty()) button = wholeChip ? "btnAllFormat" : "btnEraseChip";
+  s.Host().BeginOperation(button, false);
   bool ok = true;
   if (erase) {
     ok = EraseBlocks(s, wholeChip);
@@ -120,7 +121,7 @@ Outcome FormatOrErase(Session& s, bool erase, bool wholeChip) {
     QuickFormat(s, wholeChip);
   }
   SelectPage(s, s.selectedPage);  // the hidden Refresh button
-  EndOperation(s, wholeChip ? "btnAllFormat" : "btnEraseChip", "&Format");
+  EndOperation(s, button, "&Format");
   return ok ? Outcome::Done : Outcome::Failed;
 }
 

@@ -44,8 +44,9 @@ bool AdvancedRead(Session& session, int sizeIndex, const std::string& path);
 bool AdvancedWrite(Session& session, const std::string& path);
 
 // Format or erase of the selected page or the whole chip, after the confirmation
-// that matches the mode and scope.
-Outcome FormatOrErase(Session& session, bool erase, bool wholeChip);
+// that matches the mode and scope. `button` names the clicked button (three share
+// the handler); empty: the page's or the advanced panel's, by scope.
+Outcome FormatOrErase(Session& session, bool erase, bool wholeChip, std::string button = "");
 // The blank check with its outcome box; true when the chip is blank.
 bool BlankCheckChip(Session& session);
 
