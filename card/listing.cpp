@@ -58,8 +58,10 @@ std::string ScanPage(Session& s) {
 void ShowGameInfo(Session& s) {
   // No page selected (a remembered page the new chip lacks): nothing to list.
   if (s.Connected() && s.ChipKnown && s.selectedPage >= 0) {
-    s.cardInfoCaption = " Card Information " + ScanPage(s);
+    s.cardSummary = ScanPage(s);
+    s.cardInfoCaption = " Card Information " + s.cardSummary;
   } else {
+    s.cardSummary.clear();
     s.cardInfoCaption = " Card Information";
   }
   s.cardInfoCaption += " ";

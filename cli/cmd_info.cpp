@@ -12,14 +12,6 @@ namespace cartivo {
 
 namespace {
 
-std::string Summary(const Session& s) {
-  // The caption is " Card Information [..] "; the summary is the bracketed part.
-  const auto open = s.cardInfoCaption.find('[');
-  const auto close = s.cardInfoCaption.rfind(']');
-  if (open == std::string::npos || close == std::string::npos) return "";
-  return s.cardInfoCaption.substr(open, close - open + 1);
-}
-
 void PrintJson(const Session& s) {
   const ChipInfo* chip = FindChip(s.chipId);
   std::printf("{\"adapter\":%s,\"chipId\":\"%s\",\"chip\":%s,\"pages\":%d,\"page\":%d,\n \"games\":[",
@@ -32,7 +24,7 @@ void PrintJson(const Session& s) {
                 JsonQuote(Latin1ToUtf8(row.title)).c_str(), row.offset, row.size,
                 JsonQuote(row.sizeText).c_str());
   }
-  std::printf("],\n \"summary\":%s}\n", JsonQuote(Summary(s)).c_str());
+  std::printf("],\n \"summary\":%s}\n", JsonQuote(s.cardSummary).c_str());
 }
 
 }  // namespace
@@ -48,7 +40,7 @@ int CmdInfo(CliContext& ctx) {
   std::printf("Chip:    %s (%u MiB, %d page(s))\n", s.titleHint.c_str(), chip->size >> 20,
               chip->pages);
   std::printf("Page:    %s\n", s.pageItems[static_cast<size_t>(s.selectedPage)].c_str());
-  std::printf("Card:    %s\n", Summary(s).c_str());
+  std::printf("Card:    %s\n", s.cardSummary.c_str());
   return kExitOk;
 }
 
@@ -65,7 +57,7 @@ int CmdList(CliContext& ctx) {
     std::printf("%3zu  0x%06X  %-5s  %s\n", i + 1, static_cast<unsigned>(row.offset),
                 row.sizeText.c_str(), Latin1ToUtf8(row.title).c_str());
   }
-  std::printf("%s\n", Summary(s).c_str());
+  std::printf("%s\n", s.cardSummary.c_str());
   // A listing cut short by a failed read is not a complete answer.
   return ctx.host.Status(kPanelOperation).starts_with("Error Code: ") ? kExitFailed : kExitOk;
 }

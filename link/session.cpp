@@ -11,7 +11,10 @@ void Session::ReportError() const {
 }
 
 bool Session::Send(std::span<const uint8_t> frame) {
-  if (!link_) return false;
+  if (!link_) {
+    lastError_ = kNoLinkError;
+    return false;
+  }
   const IoResult r = link_->Write(frame);
   if (r.error != 0) {
     lastError_ = r.error;
@@ -35,8 +38,7 @@ bool Session::Receive(uint8_t* into, size_t length, int timeoutMs) {
 uint16_t Session::ReadChipId() {
   const auto frame = EncodeCommandFrame(Command::ReadChipId, 0, 0);
   uint8_t reply[4] = {};
-  if (!link_ || !Send(frame) || !Receive(reply, sizeof reply, replyTimeoutMs)) {
-    if (!link_) lastError_ = kNoLinkError;
+  if (!Send(frame) || !Receive(reply, sizeof reply, replyTimeoutMs)) {
     ReportError();
     return 0;
   }
@@ -83,8 +85,7 @@ bool Session::WritePorts(const std::array<uint8_t, 8>& registers) {
   CommandFrame frame{};
   frame[0] = static_cast<uint8_t>(Command::WritePorts);
   std::copy(registers.begin(), registers.end(), frame.begin() + 1);
-  if (!link_) lastError_ = kNoLinkError;
-  if (!link_ || !Send(frame)) {
+  if (!Send(frame)) {
     ReportError();
     return false;
   }
@@ -93,8 +94,7 @@ bool Session::WritePorts(const std::array<uint8_t, 8>& registers) {
 
 bool Session::ReadPorts(std::array<uint8_t, 8>& registers) {
   const auto frame = EncodeCommandFrame(Command::ReadPorts, 0, 0);
-  if (!link_) lastError_ = kNoLinkError;
-  if (!link_ || !Send(frame) || !Receive(registers.data(), registers.size(), replyTimeoutMs)) {
+  if (!Send(frame) || !Receive(registers.data(), registers.size(), replyTimeoutMs)) {
     ReportError();
     return false;
   }

@@ -80,6 +80,7 @@ class Session {
   std::string titleHint;               // "8917=E28F640J3A", "Not Device!"
 
   std::vector<CardRow> cardRows;
+  std::string cardSummary;  // "[N Game(s) Total, ...]" of the last listing; "" when not listed
   std::string cardInfoCaption = " Card Information ";
 
  private:

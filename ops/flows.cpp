@@ -79,8 +79,9 @@ bool ReadGames(Session& s, const std::vector<size_t>& rows, const std::string& t
     std::string path = target;
     if (rows.size() > 1) {
       // Two games of the same title must not end up in one file.
-      std::string name = GameFileName(row.title);
-      for (int n = 2; used.count(name); ++n) name = GameFileName(row.title) + " (" + std::to_string(n) + ")";
+      const std::string base = GameFileName(row.title);
+      std::string name = base;
+      for (int n = 2; used.count(name); ++n) name = base + " (" + std::to_string(n) + ")";
       used.insert(name);
       path = AddBackslash(target) + name + ".GB";
     }

@@ -56,9 +56,8 @@ OpenedSource OpenSource(Session& s, const WriteSource& source, TempFileGuard& te
       return opened;
     }
     // A patch may lengthen the game; a source past the page end would overwrite the next page.
-    if (FileSizeOfHandle(opened.file.get()) > kPageSize) {
-      host.MsgBox(PageOverflowMessage(FileSizeOfHandle(opened.file.get())), "Error",
-                  MsgButtons::Ok, MsgIcon::Error);
+    if (const int64_t size = FileSizeOfHandle(opened.file.get()); size > kPageSize) {
+      host.MsgBox(PageOverflowMessage(size), "Error", MsgButtons::Ok, MsgIcon::Error);
       s.Busy = false;
       opened.fail = true;
     }
