@@ -18,13 +18,9 @@ namespace {
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 using testing::MakeRom;
+using testing::MenuResourceBytes;
 using testing::Placed;
 using testing::SimCard;
-
-std::vector<uint8_t> Menu() {
-  const auto bytes = FindResource(kMenuResource, kMenuResourceType);
-  return {bytes.begin(), bytes.end()};
-}
 
 struct Row {
   std::string title;
@@ -54,7 +50,7 @@ std::vector<uint32_t> ScanOffsets(const SimCard& card, uint32_t pageBase = 0) {
 
 // The page of the worked example: menu, a 32 KiB, a 64 KiB and a 1 MiB game.
 std::vector<Placed> WorkedExample(uint32_t base) {
-  return {{base + 0x0, Menu()},
+  return {{base + 0x0, MenuResourceBytes()},
           {base + 0x8000, MakeRom("SMALL", 0x8000, 1)},
           {base + 0x10000, MakeRom("MEDIUM", 0x10000, 2)},
           {base + 0x100000, MakeRom("LARGE", 0x100000, 3)}};
@@ -120,7 +116,7 @@ TEST(ScanPage, Layouts) {
   noSignature[0x130] = 0x00;
   const Case cases[] = {
       {"erased page", {}, {}, "[0 Game(s) Total, Size: 0K, Free: 32M]", 128},
-      {"menu only", {{0, Menu()}}, {}, "[0 Game(s) Total, Size: 256K, Free: 31M]", 128},
+      {"menu only", {{0, MenuResourceBytes()}}, {}, "[0 Game(s) Total, Size: 256K, Free: 31M]", 128},
       {"one 4 MiB game alone",
        {{0, MakeRom("HUGE", 0x400000)}},
        {{"HUGE", "32M", 0, 0x400000}},
@@ -142,7 +138,7 @@ TEST(ScanPage, Layouts) {
        "[0 Game(s) Total, Size: 0K, Free: 32M]",
        128},
       {"a 4 MiB game behind the menu reaches past the page",
-       {{0, Menu()}, {0x8000, MakeRom("TOOBIG", 0x400000)}},
+       {{0, MenuResourceBytes()}, {0x8000, MakeRom("TOOBIG", 0x400000)}},
        {{"TOOBIG", "32M", 0x8000, 0x400000}},
        "[1 Game(s) Total, Size: 32M, Free: -256K]",
        2},
@@ -154,7 +150,7 @@ TEST(ScanPage, Layouts) {
       // Size codes above 0x07 have no size: such a header is no game, and the
       // scan goes on by the current step.
       {"size code above 0x07",
-       {{0, Menu()}, {0x8000, MakeRom("ODD", 0x8000, 1, 0x08)},
+       {{0, MenuResourceBytes()}, {0x8000, MakeRom("ODD", 0x8000, 1, 0x08)},
         {0x10000, MakeRom("NEXT", 0x10000)}},
        {{"NEXT", "512K", 0x10000, 0x10000}},
        "[1 Game(s) Total, Size: 768K, Free: 31M]",

@@ -16,19 +16,15 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::MakeChipImage;
 using testing::MakeRom;
+using testing::MenuResourceBytes;
 using testing::TempDir;
 using testing::CliRun;
 using testing::RunCli;
 
-std::vector<uint8_t> Menu() {
-  const auto bytes = FindResource(kMenuResource, kMenuResourceType);
-  return {bytes.begin(), bytes.end()};
-}
-
 TEST(CliList, JsonAsDocumented) {
   TempDir dir;
   const std::string image = dir / "card.bin";
-  MakeChipImage(image, 0x800000, {{0, Menu()}, {0x8000, MakeRom("PUZZLE", 0x10000)}});
+  MakeChipImage(image, 0x800000, {{0, MenuResourceBytes()}, {0x8000, MakeRom("PUZZLE", 0x10000)}});
   const CliRun run = RunCli({"--adapter", "sim:" + image, "list", "--json"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
@@ -55,7 +51,7 @@ TEST(CliList, SecondPage) {
   const std::string image = dir / "card.bin";
   MakeChipImage(image, 0x800000,
                 {{0x8000, MakeRom("FIRSTPAGE", 0x8000)},
-                 {0x400000, Menu()},
+                 {0x400000, MenuResourceBytes()},
                  {0x400000 + 0x8000, MakeRom("SMALL", 0x8000)},
                  {0x400000 + 0x10000, MakeRom("MEDIUM", 0x10000)},
                  {0x400000 + 0x100000, MakeRom("LARGE", 0x100000)}});

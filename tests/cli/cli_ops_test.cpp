@@ -59,9 +59,9 @@ TEST_F(CliOps, ThreeGamesWithAPatchGoToPageTwoBehindTheMenuAndReadBack) {
   EXPECT_NE(write.err.find("Write complete.  Time used: "), std::string::npos) << write.err;
 
   const auto chip = Chip();
-  const auto menu = FindResource(kMenuResource, kMenuResourceType);
+  const auto menu = MenuResourceBytes();
   ASSERT_EQ(menu.size(), 0x8000u);
-  EXPECT_EQ(Slice(chip, 0x400000, 0x8000), std::vector<uint8_t>(menu.begin(), menu.end()));
+  EXPECT_EQ(Slice(chip, 0x400000, 0x8000), menu);
   EXPECT_EQ(Slice(chip, 0x408000, 0x8000), small);
   EXPECT_EQ(Slice(chip, 0x410000, 0x10000), patched);
   EXPECT_EQ(Slice(chip, 0x440000, 0x40000), big);

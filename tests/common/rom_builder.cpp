@@ -4,6 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "support/resources.h"
+
 namespace cartivo::testing {
 
 const uint8_t kBootLogo[48] = {
@@ -32,6 +34,11 @@ std::vector<uint8_t> MakeRom(const std::string& title, uint32_t size, uint8_t se
   for (int i = 0x134; i <= 0x14C; ++i) check = static_cast<uint8_t>(check - rom[i] - 1);
   rom[0x14D] = check;
   return rom;
+}
+
+std::vector<uint8_t> MenuResourceBytes() {
+  const auto bytes = FindResource(kMenuResource, kMenuResourceType);
+  return {bytes.begin(), bytes.end()};
 }
 
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {

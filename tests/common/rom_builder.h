@@ -15,6 +15,8 @@ extern const uint8_t kBootLogo[48];
 // (or `sizeCode` when given), and a byte pattern derived from `seed` elsewhere.
 std::vector<uint8_t> MakeRom(const std::string& title, uint32_t size, uint8_t seed = 1,
                              int sizeCode = -1);
+// The menu program the library carries ("REROZO").
+std::vector<uint8_t> MenuResourceBytes();
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path);
 
