@@ -59,5 +59,8 @@ int CmdSramWrite(CliContext& ctx);
 int CmdErase(CliContext& ctx);
 int CmdFormat(CliContext& ctx);
 int CmdBlankCheck(CliContext& ctx);
+int CmdTest(CliContext& ctx);
+int CmdPorts(CliContext& ctx);
+int CmdInstallRules(CliContext& ctx);
 
 }  // namespace cartivo

@@ -26,6 +26,12 @@ const CliCommand kCliCommands[] = {
      "page", "chip", true},
     {"blank-check", CmdBlankCheck, "blank-check                       check that the chip is erased",
      "", "", true},
+    {"test", CmdTest, "test (--rom | --sram) FILE [--write-only]  write, read back and compare",
+     "", "rom sram write-only", true},
+    {"ports", CmdPorts, "ports [--write HHHHHHHHHHHHHHHH]  the eight port registers (written first)",
+     "write", "", true},
+    {"install-rules", CmdInstallRules, "install-rules                     give the seat's user access to the adapter",
+     "", "", false},
     {nullptr, nullptr, nullptr, nullptr, nullptr, false},
 };
 

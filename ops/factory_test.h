@@ -1,0 +1,58 @@
+// The factory test: a known file is written to the flash or the save RAM, the
+// same number of bytes is read back into a file in the work folder, and the two
+// files are compared. The verdict goes to the test panel's big label (or the
+// command line) through a sink, so the flow has no widgets.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace cartivo {
+
+class Session;
+
+enum class TestMode { None, Rom, Sram };
+enum class VerdictColour { Black, Green, Red };
+
+struct Verdict {
+  std::string text;
+  VerdictColour colour = VerdictColour::Black;
+  bool operator==(const Verdict&) const = default;
+};
+
+// The label texts, as the test panel shows them.
+inline constexpr const char* kVerdictWriting = "Writting...";
+inline constexpr const char* kVerdictReading = "Reading...";
+inline constexpr const char* kVerdictChecking = "Checking...";
+inline constexpr const char* kVerdictBlanking = "Blanking...";
+inline constexpr const char* kVerdictOk = "OK";
+inline constexpr const char* kVerdictCancelled = "CANCLED";
+// "FAILED in " and eight upper-case hexadecimal digits; offset -1 shows as FFFFFFFF.
+std::string FailedText(int64_t offset);
+
+// The caption that makes a click a full pass; any other caption writes only.
+inline constexpr const char* kTestCaption = "Test";
+
+using VerdictSink = std::function<void(const Verdict&)>;
+
+struct TestPass {
+  TestMode mode = TestMode::Rom;
+  std::string testFile;
+  bool verify = false;                  // per-block read-back during the write
+  std::string button = "btnTestSRAM";   // the clicked button, locked as its Stop button
+  std::string caption = kTestCaption;   // its caption when the pass started
+};
+
+// GBTestROM.gb or GBTestSRAM.sav in the work folder.
+std::string ReadBackPath(TestMode mode);
+
+// One pass, from locking the window to identifying the chip again. The flash
+// pass runs with page base 0 and leaves the selected page's base in force.
+// Every label text goes to `show`; the last one is returned.
+Verdict RunTestPass(Session& session, const TestPass& pass, const VerdictSink& show);
+
+// "&Blank": the whole-chip quick format, outside the operation pattern.
+Verdict BlankTestCard(Session& session, const VerdictSink& show);
+
+}  // namespace cartivo
