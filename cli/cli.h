@@ -13,7 +13,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-// Options a command takes, parsed from its own arguments.
+// Options a command was given, as parsed from its own arguments.
 struct CommandArgs {
   std::vector<std::string> positional;
   std::vector<std::pair<std::string, std::string>> options;  // --name value, or --flag ""
@@ -28,23 +28,46 @@ struct CliContext {
   CommandArgs args;
 };
 
+// Checks an option's value; returns what is wrong with it, or "" when it is fine.
+using ValueCheck = std::string (*)(const std::string& value);
+
+struct CliOption {
+  const char* name;                 // long name without the dashes: "page"
+  const char* valueName = nullptr;  // "N", "PATH"; nullptr for a flag
+  const char* help = "";
+  ValueCheck check = nullptr;
+  bool required = false;
+  const char* conflictsWith = nullptr;  // an option of the same command it cannot go with
+};
+
+// One command: adding a command is one row of kCliCommands and its handler.
 struct CliCommand {
   const char* name;
   int (*run)(CliContext&);
-  const char* usage;
-  const char* valueOptions;  // options that take a value, space separated
-  const char* flagOptions;   // options without a value, space separated
-  bool needsAdapter;
+  const char* synopsis;  // "list [--page N] [--json]"
+  const char* summary;   // one line for the command list
+  std::vector<CliOption> options = {};
+  const char* argsName = nullptr;  // "ROM"; nullptr when the command takes no arguments
+  const char* argsHelp = "";
+  int minArgs = 0;
+  int maxArgs = 0;  // -1: no limit
+  bool needsAdapter = true;
+  bool writesCard = false;  // may create a missing sim card image
 };
 
-// The command table; ends with a null name.
-extern const CliCommand kCliCommands[];
+// The command table.
+extern const std::vector<CliCommand> kCliCommands;
+
+// Option value checks shared by the commands.
+std::string CheckPageValue(const std::string& value);
+std::string CheckNotEmpty(const std::string& value);
+std::string CheckDumpSize(const std::string& value);  // 32, 64, ... 16384 (KiB)
 
 // Shared steps of the commands.
 int Fail(CliContext& ctx, const std::string& message);  // prints, exit 1
 int Usage(const std::string& message);                  // prints, exit 2
-// Applies --page N (1-based) to the session before connecting; false when N is not a number.
-bool ApplyPageOption(CliContext& ctx);
+// Applies --page N (1-based) to the session before connecting.
+void ApplyPageOption(CliContext& ctx);
 // After connecting: exit status to return when the requested page is not on the chip, else -1.
 int CheckPage(CliContext& ctx);
 

@@ -1,4 +1,8 @@
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 
 #include "cli/cli.h"
 #include "cli/cli_host.h"
@@ -31,22 +35,38 @@ int Usage(const std::string& message) {
   return kExitUsage;
 }
 
-bool ApplyPageOption(CliContext& ctx) {
-  if (!ctx.args.Has("page")) return true;
-  const std::string text = ctx.args.Get("page");
+namespace {
+// A whole positive number that fits a page index; 0 otherwise.
+long PageNumber(const std::string& text) {
   char* end = nullptr;
+  errno = 0;
   const long page = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || page < 1 || page > 64) return false;
-  ctx.session.PageIndex = static_cast<int32_t>(page - 1);
-  return true;
+  const bool whole = !text.empty() && std::isdigit(static_cast<unsigned char>(text[0])) &&
+                     *end == '\0' && errno == 0;
+  return whole && page >= 1 && page <= std::numeric_limits<int32_t>::max() ? page : 0;
+}
+}  // namespace
+
+std::string CheckPageValue(const std::string& value) {
+  return PageNumber(value) ? "" : "takes a page number from 1, not \"" + value + "\"";
+}
+
+std::string CheckNotEmpty(const std::string& value) {
+  return value.empty() ? "needs a path, not an empty text" : "";
+}
+
+void ApplyPageOption(CliContext& ctx) {
+  if (ctx.args.Has("page")) ctx.session.PageIndex = static_cast<int32_t>(PageNumber(ctx.args.Get("page")) - 1);
 }
 
 int CheckPage(CliContext& ctx) {
   if (ctx.session.selectedPage >= 0) return -1;
   ctx.host.FinishLine();
-  std::fprintf(stderr, "cartivo-cli: page %s is not on this card (%s has %zu page(s))\n",
-               ctx.args.Get("page").c_str(), ctx.session.titleHint.c_str(),
-               ctx.session.pageItems.size());
+  const size_t pages = ctx.session.pageItems.size();
+  std::fprintf(stderr, "cartivo-cli: --page %s: page %s is not on this card (%s has %s)\n",
+               ctx.args.Get("page").c_str(), ctx.args.Get("page").c_str(),
+               ctx.session.titleHint.c_str(),
+               pages == 1 ? "page 1 only" : ("pages 1 to " + std::to_string(pages)).c_str());
   return kExitUsage;
 }
 

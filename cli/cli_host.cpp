@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "link/session.h"
+#include "support/text_util.h"
 
 namespace cartivo {
 
@@ -104,7 +105,7 @@ int CliHost::MsgBox(const std::string& text, const std::string& caption, MsgButt
   std::fprintf(stderr, "%s: %s [y/N] ", caption.c_str(), text.c_str());
   std::string answer;
   if (!std::getline(std::cin, answer)) return kIdNo;
-  return (answer == "y" || answer == "Y" || answer == "yes") ? kIdYes : kIdNo;
+  return IsYesAnswer(answer) ? kIdYes : kIdNo;
 }
 
 void CliHost::ShowBusyPanel(const std::string& caption) {

@@ -7,7 +7,6 @@ namespace cartivo {
 
 namespace {
 int FormatOrEraseCommand(CliContext& ctx, bool erase) {
-  if (ctx.args.Has("chip") && ctx.args.Has("page")) return Usage("give --page N or --chip, not both");
   switch (FormatOrErase(ctx.session, erase, ctx.args.Has("chip"))) {
     case Outcome::Done:
       return kExitOk;

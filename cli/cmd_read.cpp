@@ -1,6 +1,7 @@
 // read, dump, sram-read and sram-write.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,20 +21,38 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// A 1-based index as `list` prints it, or a title; -1 when nothing matches.
+constexpr long kNoRow = -1;
+constexpr long kAmbiguous = -2;
+
+// A 1-based index as `list` prints it, or a title that names exactly one game.
 long FindRow(const Session& s, const std::string& key) {
   char* end = nullptr;
   const long index = std::strtol(key.c_str(), &end, 10);
   if (!key.empty() && *end == '\0') {
-    return index >= 1 && static_cast<size_t>(index) <= s.cardRows.size() ? index - 1 : -1;
+    return index >= 1 && static_cast<size_t>(index) <= s.cardRows.size() ? index - 1 : kNoRow;
   }
+  long found = kNoRow;
   for (size_t i = 0; i < s.cardRows.size(); ++i) {
-    if (Latin1ToUtf8(s.cardRows[i].title) == key) return static_cast<long>(i);
+    if (Latin1ToUtf8(s.cardRows[i].title) != key) continue;
+    if (found != kNoRow) return kAmbiguous;
+    found = static_cast<long>(i);
+  }
+  return found;
+}
+
+// The read size list's item for a size in KiB; -1 when it is not one of them.
+int DumpSizeIndex(const std::string& kib) {
+  for (int i = 0; i < kReadSizeCount; ++i) {
+    if (std::to_string(ReadSizeBytes(i) / 1024) == kib) return i;
   }
   return -1;
 }
 
 }  // namespace
+
+std::string CheckDumpSize(const std::string& value) {
+  return DumpSizeIndex(value) >= 0 ? "" : "takes 32, 64, 128, ... 16384 (KiB), not \"" + value + "\"";
+}
 
 int CmdRead(CliContext& ctx) {
   Session& s = ctx.session;
@@ -41,8 +60,14 @@ int CmdRead(CliContext& ctx) {
   std::vector<size_t> rows;
   for (const auto& key : ctx.args.positional) {
     const long row = FindRow(s, key);
+    if (row == kAmbiguous) {
+      return Usage("\"" + key + "\" names more than one game on this page; give its number (see cartivo-cli list)");
+    }
     if (row < 0) return Usage("no game \"" + key + "\" on this page (see cartivo-cli list)");
-    rows.push_back(static_cast<size_t>(row));
+    // A game named twice is read once.
+    if (std::find(rows.begin(), rows.end(), static_cast<size_t>(row)) == rows.end()) {
+      rows.push_back(static_cast<size_t>(row));
+    }
   }
   if (rows.empty()) {
     for (size_t i = 0; i < s.cardRows.size(); ++i) rows.push_back(i);
@@ -61,23 +86,15 @@ int CmdRead(CliContext& ctx) {
 
 int CmdDump(CliContext& ctx) {
   const std::string out = ctx.args.Get("out");
-  const std::string sizeText = ctx.args.Get("size");
-  if (out.empty() || sizeText.empty()) return Usage("dump needs --size K and --out FILE");
-  int index = -1;
-  for (int i = 0; i < kReadSizeCount; ++i) {
-    if (std::to_string(ReadSizeBytes(i) / 1024) == sizeText) index = i;
-  }
-  if (index < 0) return Usage("--size takes 32, 64, 128, ... 16384 (KiB)");
+  const int index = DumpSizeIndex(ctx.args.Get("size"));
   return AdvancedRead(ctx.session, index, out) ? kExitOk : Fail(ctx, "Read failed.");
 }
 
 int CmdSramRead(CliContext& ctx) {
-  if (ctx.args.positional.size() != 1) return Usage("sram-read needs one file");
   return ReadSaveRam(ctx.session, ctx.args.positional[0]) ? kExitOk : Fail(ctx, "Read failed.");
 }
 
 int CmdSramWrite(CliContext& ctx) {
-  if (ctx.args.positional.size() != 1) return Usage("sram-write needs one file");
   const std::string& path = ctx.args.positional[0];
   if (!IsRegularFile(path)) return Fail(ctx, "Cannot open \"" + path + "\": no such file.");
   return WriteSaveRam(ctx.session, path) ? kExitOk : Fail(ctx, "Write failed.");

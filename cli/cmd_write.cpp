@@ -11,7 +11,6 @@
 namespace cartivo {
 
 int CmdWrite(CliContext& ctx) {
-  if (ctx.args.positional.empty()) return Usage("write needs at least one ROM file");
   BurnList list;
   for (const auto& path : ctx.args.positional) list.AddFile(path, ctx.host);
   // As the Add command does, whatever was added.
@@ -33,7 +32,6 @@ int CmdWrite(CliContext& ctx) {
 }
 
 int CmdFlash(CliContext& ctx) {
-  if (ctx.args.positional.size() != 1) return Usage("flash needs exactly one file");
   const std::string& path = ctx.args.positional[0];
   if (!IsRegularFile(path)) return Fail(ctx, "Cannot open \"" + path + "\": no such file.");
   return AdvancedWrite(ctx.session, path) ? kExitOk : Fail(ctx, "Write failed.");

@@ -97,4 +97,16 @@ std::string JsonQuote(const std::string& utf8) {
   return out + "\"";
 }
 
+bool IsYesAnswer(const std::string& answer) {
+  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  size_t from = 0, to = answer.size();
+  while (from < to && blank(answer[from])) ++from;
+  while (to > from && blank(answer[to - 1])) --to;
+  std::string word;
+  for (size_t i = from; i < to; ++i) {
+    word.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(answer[i]))));
+  }
+  return word == "y" || word == "yes";
+}
+
 }  // namespace cartivo

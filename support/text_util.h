@@ -45,4 +45,6 @@ namespace cartivo {
 std::string Latin1ToUtf8(const std::string& bytes);
 // A JSON string literal (with quotes) of UTF-8 text.
 std::string JsonQuote(const std::string& utf8);
+// A typed answer that means yes: "y" or "yes", in any case, blanks around it ignored.
+bool IsYesAnswer(const std::string& answer);
 }  // namespace cartivo

@@ -87,19 +87,34 @@ TEST(CliInfo, NamesTheChip) {
   EXPECT_THAT(json.out, HasSubstr("\"chipId\":\"8918\",\"chip\":\"E28F128J3A\",\"pages\":4"));
 }
 
-TEST(CliList, MissingSimImageBecomesAnErased8MiBChip) {
+TEST(CliSimImage, OnlyCommandsThatWriteCreateAMissingImage) {
   TempDir dir;
   const std::string image = dir / "new.bin";
-  const CliRun run = RunCli({"--adapter", "sim:" + image, "list", "--json"});
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_THAT(run.out, HasSubstr("\"chipId\":\"8917\""));
-  EXPECT_THAT(run.out, HasSubstr("\"games\":[]"));
-  EXPECT_THAT(run.out, HasSubstr("[0 Game(s) Total, Size: 0K, Free: 32M]"));
+  const std::string sim = "sim:" + image;
+  const std::vector<std::vector<std::string>> readers = {
+      {"info"}, {"list", "--json"}, {"read"}, {"dump", "--size", "32", "--out", dir / "d.bin"},
+      {"sram-read", dir / "s.sav"}, {"blank-check"}};
+  for (auto args : readers) {
+    args.insert(args.begin(), {"--adapter", sim});
+    const CliRun run = RunCli(args);
+    EXPECT_EQ(run.status, 1) << args[2];
+    EXPECT_THAT(run.err, HasSubstr("there is no such card image \"" + image + "\""));
+    EXPECT_FALSE(std::filesystem::exists(image)) << args[2];
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "d.bin"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "s.sav"));
+
+  const CliRun erase = RunCli({"--adapter", sim, "--yes", "erase"});
+  EXPECT_EQ(erase.status, 0) << erase.err;
   ASSERT_TRUE(std::filesystem::exists(image));
   const auto bytes = testing::ReadFile(image);
   EXPECT_EQ(bytes.size(), 0x800000u);
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0xFF), 0x800000);
   EXPECT_EQ(std::filesystem::file_size(image + ".sav"), 0x20000u);
+  const CliRun list = RunCli({"--adapter", sim, "list", "--json"});
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_THAT(list.out, HasSubstr("\"chipId\":\"8917\""));
+  EXPECT_THAT(list.out, HasSubstr("[0 Game(s) Total, Size: 0K, Free: 32M]"));
 }
 
 TEST(CliNoAdapter, SaysDisconnectedAndHowToSelectOne) {
@@ -108,7 +123,7 @@ TEST(CliNoAdapter, SaysDisconnectedAndHowToSelectOne) {
            {"--adapter", "usb", "list"},
            {"--adapter", "usb", "info", "--json"},
            {"list"},  // no adapter given: the USB adapter, which this machine lacks
-           {"--adapter", "sim:" + (dir / "no/such/folder/card.bin"), "list"}}) {
+           {"--adapter", "sim:" + (dir / "no/such/folder/card.bin"), "--yes", "erase"}}) {
     const CliRun run = RunCli(args);
     EXPECT_EQ(run.status, 1) << args.back();
     EXPECT_THAT(run.err, HasSubstr("Device Disconnected"));

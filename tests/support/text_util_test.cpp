@@ -94,3 +94,18 @@ TEST(TitleText, Latin1AndJson) {
 
 }  // namespace
 }  // namespace cartivo
+
+namespace cartivo {
+namespace {
+
+TEST(IsYesAnswer, CaseAndBlanksDoNotMatter) {
+  for (const char* yes : {"y", "Y", "yes", "YES", "Yes", " y", "y ", "\tyes\n", "  YES  "}) {
+    EXPECT_TRUE(IsYesAnswer(yes)) << '"' << yes << '"';
+  }
+  for (const char* no : {"", " ", "n", "no", "NO", "yess", "ye", "y es", "yes!", "ok", "1"}) {
+    EXPECT_FALSE(IsYesAnswer(no)) << '"' << no << '"';
+  }
+}
+
+}  // namespace
+}  // namespace cartivo

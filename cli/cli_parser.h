@@ -1,0 +1,22 @@
+// The command line of cartivo-cli: the global options, the command and what it was given.
+#pragma once
+
+#include <string>
+
+#include "cli/cli.h"
+
+namespace cartivo {
+
+struct ParsedCommandLine {
+  const CliCommand* command = nullptr;
+  std::string adapter;  // "" (the USB adapter), "usb" or "sim:PATH"
+  bool yes = false;
+  bool quiet = false;
+  CommandArgs args;
+};
+
+// Parses the arguments. Returns -1 when `parsed.command` is to run; otherwise the
+// exit status, after printing the help, the version or what is wrong with the usage.
+int ParseCommandLine(int argc, const char* const* argv, ParsedCommandLine& parsed);
+
+}  // namespace cartivo
