@@ -62,6 +62,7 @@ extern const std::vector<CliCommand> kCliCommands;
 std::string CheckPageValue(const std::string& value);
 std::string CheckNotEmpty(const std::string& value);
 std::string CheckDumpSize(const std::string& value);  // 32, 64, ... 16384 (KiB)
+std::string CheckPortRegisters(const std::string& value);  // sixteen hexadecimal digits
 
 // Shared steps of the commands.
 int Fail(CliContext& ctx, const std::string& message);  // prints, exit 1

@@ -37,6 +37,11 @@ std::string OwnPath() {
 
 }  // namespace
 
+std::string CheckPortRegisters(const std::string& value) {
+  PortRegisters registers{};
+  return ParseRegisters(value, registers) ? "" : "takes sixteen hexadecimal digits: P0IO P1IO P2IO P3IO P0 P1 P2 P3";
+}
+
 int CmdTest(CliContext& ctx) {
   const bool rom = ctx.args.Has("rom");
   if (rom == ctx.args.Has("sram")) return Usage("test needs one of --rom and --sram");

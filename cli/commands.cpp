@@ -61,7 +61,8 @@ const std::vector<CliCommand> kCliCommands = {
     {.name = "ports", .run = CmdPorts, .synopsis = "ports [--write HHHHHHHHHHHHHHHH]",
      .summary = "the eight port registers (written first)",
      .options = {{"write", "HHHHHHHHHHHHHHHH",
-                  "sixteen hex digits, the registers P0IO P1IO P2IO P3IO P0 P1 P2 P3 in order"}}},
+                  "sixteen hex digits, the registers P0IO P1IO P2IO P3IO P0 P1 P2 P3 in order",
+                  CheckPortRegisters}}},
     {.name = "install-rules", .run = CmdInstallRules, .synopsis = "install-rules",
      .summary = "give the seat's user access to the adapter", .needsAdapter = false},
 };
