@@ -47,12 +47,16 @@ Outcome WriteBurnList(Session& s, const BurnList& list, bool color) {
   }
   s.Host().BeginOperation("btnWrite", true);
   const bool ok = WriteToCard(s, {"", &list, color}, WriteMode::Flash, false);
+  EndBurnListWrite(s);
+  return ok ? Outcome::Done : Outcome::Failed;
+}
+
+void EndBurnListWrite(Session& s) {
   s.Busy = false;
   s.Host().EndOperation("btnWrite", "&Write");
   SelectPage(s, s.selectedPage);
   IdentifyChip(s);
   s.SetPage(s.PageBase);
-  return ok ? Outcome::Done : Outcome::Failed;
 }
 
 std::string GameFileName(const std::string& title) {

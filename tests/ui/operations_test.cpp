@@ -1,0 +1,182 @@
+// The operation pattern through the real buttons: Stop, the close question,
+// Escape, and Format versus Erase by the right Ctrl key.
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "suites.h"
+#include "ui/key_tracker.h"
+#include "ui_fixture.h"
+
+namespace cartivo::testing {
+
+class Operations : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup() { KeyTracker::Instance().Reset(); }
+
+  void stopDuringAReadEndsAtTheNextBlock() {
+    Window w(0x800000, {{0x100000, MakeRom("BIG", 0x100000, 5)}});
+    QVERIFY(w.Start());
+    auto* cards = w.Get<QTreeWidget>("lvCardRom");
+    QCOMPARE(cards->topLevelItemCount(), 1);
+    cards->topLevelItem(0)->setSelected(true);
+    const std::string target = w.dir / "big.gb";
+    w.dialogs->files = {Files({target})};
+    w.Sim()->ClearFrames();
+
+    size_t readsAtStop = 0;
+    size_t framesAtStop = 0;
+    QString captionWhileRunning;
+    w.During([&] {
+      if (w.CountOf(Command::ReadFlash) < 10) return false;
+      readsAtStop = w.CountOf(Command::ReadFlash);
+      framesAtStop = w.Sim()->Frames().size();
+      captionWhileRunning = w.Get("btnRead")->text();
+      w.Get("btnRead")->click();  // the Stop click, nested in the read's event pumping
+      return true;
+    });
+    w.Get("btnRead")->click();
+
+    QCOMPARE(w.dialogs->shown.front().request.fileName, QString("BIG.gb"));
+    QCOMPARE(captionWhileRunning, QString("&Stop"));
+    QCOMPARE(w.CountOf(Command::ReadFlash), readsAtStop);  // not one block more
+    QCOMPARE(std::filesystem::file_size(target), readsAtStop * 4096);
+    // The Stop click's EndOperation and the handler's own: two identifications.
+    std::vector<Command> after;
+    for (size_t i = framesAtStop; i < w.Sim()->Frames().size(); ++i) after.push_back(w.Sim()->Frames()[i].command);
+    QCOMPARE(after, std::vector<Command>({Command::ReadChipId, Command::ReadChipId}));
+    QCOMPARE(w.Get("btnRead")->text(), QString("&Read"));
+    QVERIFY(w.Get<QWidget>("pMain")->isEnabled());
+    QVERIFY(w.Get("btnRead")->isEnabled());
+    QVERIFY(!w.session().Busy);
+    QCOMPARE(w.Get<QProgressBar>("ProgressBar")->value(), 0);
+    QCOMPARE(w.form->StatusText(1), QString(""));  // the identification emptied it
+  }
+
+  void closeQuestionDuringAWrite_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("yes stops the write and closes") << kIdYes;
+    QTest::newRow("no keeps both") << kIdNo;
+  }
+
+  void closeQuestionDuringAWrite() {
+    QFETCH(int, answer);
+    Window w;
+    QVERIFY(w.Start());
+    const std::string rom = w.Rom("big.gb", "BIG", 0x40000, 9);
+    w.form->AddFiles({QString::fromStdString(rom)});
+    w.dialogs->answers = {answer};
+    bool closedWhileRunning = true;
+    w.During([&] {
+      if (w.CountOf(Command::WriteFlash) < 1000) return false;
+      closedWhileRunning = w.form->close();
+      return true;
+    });
+    w.Get("btnWrite")->click();
+
+    const auto boxes = w.dialogs->Boxes();
+    QCOMPARE(boxes.size(), size_t{1});
+    QCOMPARE(boxes[0].text, QString("Now operting, cancel it?"));
+    QCOMPARE(boxes[0].caption, QString("Cartivo (Ver:0.1.0)"));
+    QCOMPARE(boxes[0].buttons, MsgButtons::YesNo);
+    QCOMPARE(boxes[0].icon, MsgIcon::Question);
+    const size_t gameFrames = 0x40000 / 32;
+    const size_t written = w.CountOf(Command::WriteFlash) - 128;  // after the quick format
+    if (answer == kIdYes) {
+      QVERIFY(closedWhileRunning);
+      QVERIFY(!w.form->isVisible());
+      QVERIFY(written < gameFrames);
+    } else {
+      QVERIFY(!closedWhileRunning);
+      QVERIFY(w.form->isVisible());
+      QCOMPARE(written, gameFrames);
+      const auto chip = ReadFile(w.imagePath);
+      QVERIFY(std::equal(chip.begin(), chip.begin() + 0x40000, ReadFile(rom).begin()));
+    }
+    QVERIFY(!w.session().Busy);
+    QCOMPARE(w.Get("btnWrite")->text(), QString("&Write"));
+  }
+
+  void escapeClosesAtOnceWhenIdle() {
+    Window w;
+    QVERIFY(w.Start());
+    QTest::keyClick(w.form.get(), Qt::Key_Escape);
+    QVERIFY(!w.form->isVisible());
+    QVERIFY(w.dialogs->Boxes().empty());
+  }
+
+  void formatOrEraseByTheRightCtrlKey_data() {
+    QTest::addColumn<quint32>("nativeKey");  // the key held at the click, 0 = none
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("boxCaption");
+    QTest::addColumn<bool>("erase");
+    const QString page = "\"Page NO. 2 (32M)\"?";
+    QTest::newRow("no key: format") << quint32{0} << "&Format" << "Are you sure to format " + page
+                                    << "Format" << false;
+    QTest::newRow("left Ctrl: format") << quint32{0xFFE3} << "&Format"
+                                       << "Are you sure to format " + page << "Format" << false;
+    QTest::newRow("right Ctrl: erase") << quint32{0xFFE4} << "&Erase"
+                                       << "Are you sure to erase " + page << "Erase" << true;
+  }
+
+  void formatOrEraseByTheRightCtrlKey() {
+    QFETCH(quint32, nativeKey);
+    QFETCH(QString, caption);
+    QFETCH(QString, question);
+    QFETCH(QString, boxCaption);
+    QFETCH(bool, erase);
+    Window w(0x800000, {{0x400000, MakeRom("GAME", 0x8000, 2)}});
+    QVERIFY(w.Start());
+    auto* pages = w.Get<QComboBox>("cbPart");
+    pages->setCurrentIndex(1);
+    w.form->cbPartChange();
+    QCOMPARE(w.Get<QTreeWidget>("lvCardRom")->topLevelItemCount(), 1);
+    w.Sim()->ClearFrames();
+
+    if (nativeKey != 0) KeyTracker::Instance().Feed(nativeKey, 0, true);
+    QCOMPARE(w.Get("btnEraseChip")->text(), caption);
+    QCOMPARE(w.Get("btnEraseChip")->font().bold(), erase);
+    w.dialogs->answers = {kIdNo, kIdYes};
+    w.Get("btnEraseChip")->click();  // declined: nothing sent
+    QCOMPARE(w.Sim()->Frames().size(), size_t{0});
+    w.Get("btnEraseChip")->click();
+
+    const auto boxes = w.dialogs->Boxes();
+    QCOMPARE(boxes.size(), size_t{2});
+    QCOMPARE(boxes[1].text, question);
+    QCOMPARE(boxes[1].caption, boxCaption);
+    if (erase) {
+      const auto frames = w.FramesOf(Command::EraseBlock);
+      QCOMPARE(frames.size(), size_t{32});
+      QCOMPARE(frames.front().address, 0x400000u);
+      QCOMPARE(frames.back().address, 0x400000u + 31 * 0x20000);
+      QCOMPARE(w.CountOf(Command::WriteFlash), size_t{0});
+    } else {
+      const auto frames = w.FramesOf(Command::WriteFlash);
+      QCOMPARE(frames.size(), size_t{128});
+      QCOMPARE(frames.front().address, 0x400130u);
+      QCOMPARE(frames.back().address, 0x7F8130u);
+      QCOMPARE(w.CountOf(Command::EraseBlock), size_t{0});
+    }
+    // Either way the game is gone from the refreshed listing, and the button reads
+    // "&Format" again until the next key event.
+    QCOMPARE(w.Get<QTreeWidget>("lvCardRom")->topLevelItemCount(), 0);
+    QCOMPARE(w.Get("btnEraseChip")->text(), QString("&Format"));
+    QVERIFY(w.Get("btnEraseChip")->isEnabled());
+    QVERIFY(w.Get<QLabel>("pFindGame")->isHidden());
+    if (nativeKey != 0) KeyTracker::Instance().Feed(nativeKey, 0, false);
+    QCOMPARE(w.Get("btnEraseChip")->text(), QString("&Format"));
+  }
+};
+
+static RegisterSuite<Operations> registered("Operations");
+
+}  // namespace cartivo::testing
+
+#include "operations_test.moc"

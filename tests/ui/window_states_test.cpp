@@ -1,0 +1,149 @@
+// Start-up and the four states: which controls are enabled in each, and the
+// texts that tell the user about the device.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTreeWidget>
+
+#include "suites.h"
+#include "ui_fixture.h"
+
+namespace cartivo::testing {
+
+namespace {
+
+// The enabled state of the controls a state decides, as one comparable text.
+QString Enabled(const Window& w) {
+  QString out;
+  for (const char* name : {"pMain", "btnAdd", "BitBtn3", "BitBtn4", "btnWrite", "btnRead",
+                           "btnEraseChip", "btnReadSRAM", "btnWriteSRAM"}) {
+    const QWidget* widget = w.Get<QWidget>(name);
+    out += QString("%1=%2 ").arg(name).arg(widget->isEnabled() ? 1 : 0);
+  }
+  return out.trimmed();
+}
+
+}  // namespace
+
+class WindowStates : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void startsLockedWithTheVersionInTheCaption() {
+    Window w;
+    QCOMPARE(w.form->windowTitle(), QString("Cartivo (Ver:0.1.0)"));
+    QCOMPARE(w.form->size(), QSize(504, 449));
+    QCOMPARE(w.form->minimumSize(), w.form->maximumSize());  // not resizable
+    QVERIFY(!(w.form->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(w.Get<QGroupBox>("gbWrite")->title(), QString(" Ready to burn (Size: 32M, Free: 32M) "));
+    QCOMPARE(Enabled(w), QString("pMain=0 btnAdd=0 BitBtn3=0 BitBtn4=0 btnWrite=0 btnRead=0 "
+                                 "btnEraseChip=0 btnReadSRAM=0 btnWriteSRAM=0"));
+    QVERIFY(!w.Get<QLabel>("imgConnect")->isVisibleTo(w.form.get()));
+    QVERIFY(w.Start());
+    QCOMPARE(w.form->StatusText(0), QString("Device Connected"));
+    QVERIFY(w.Get<QLabel>("imgConnect")->isVisibleTo(w.form.get()));
+    QCOMPARE(w.Get<QLabel>("AALabel1")->toolTip(), QString("8917=E28F640J3A"));
+    const QComboBox* pages = w.Get<QComboBox>("cbPart");
+    QCOMPARE(pages->count(), 2);
+    QCOMPARE(pages->currentText(), QString("Page NO. 1 (32M)"));
+    QCOMPARE(w.Get<QGroupBox>("gbCardInfo")->title(),
+             QString(" Card Information [0 Game(s) Total, Size: 0K, Free: 32M] "));
+    QCOMPARE(w.session().PageBase, 0);
+  }
+
+  void statesEnableTheirControls_data() {
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("enabled");
+    QTest::addColumn<QString>("panel0");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("no device, burn list of one file")
+        << "none"
+        << "pMain=0 btnAdd=0 BitBtn3=0 BitBtn4=0 btnWrite=0 btnRead=0 btnEraseChip=0 "
+           "btnReadSRAM=0 btnWriteSRAM=0"
+        << "Device Disconnected" << "Not Device!";
+    QTest::newRow("unknown chip, burn list of one file: Write follows the list")
+        << "unknown"
+        << "pMain=0 btnAdd=0 BitBtn3=0 BitBtn4=0 btnWrite=1 btnRead=0 btnEraseChip=0 "
+           "btnReadSRAM=0 btnWriteSRAM=0"
+        << "Device Disconnected" << "FFFF=Unknow Chip";
+    QTest::newRow("ready, a game and a burn item selected")
+        << "ready"
+        << "pMain=1 btnAdd=1 BitBtn3=1 BitBtn4=1 btnWrite=1 btnRead=1 btnEraseChip=1 "
+           "btnReadSRAM=1 btnWriteSRAM=1"
+        << "Device Connected" << "8917=E28F640J3A";
+    QTest::newRow("running a write: only its Stop button")
+        << "running"
+        << "pMain=0 btnAdd=0 BitBtn3=0 BitBtn4=0 btnWrite=1 btnRead=0 btnEraseChip=0 "
+           "btnReadSRAM=0 btnWriteSRAM=0"
+        << "Device Connected" << "8917=E28F640J3A";
+  }
+
+  void statesEnableTheirControls() {
+    QFETCH(QString, state);
+    QFETCH(QString, enabled);
+    QFETCH(QString, panel0);
+    QFETCH(QString, hint);
+    const uint32_t size = state == "none" ? 0 : state == "unknown" ? 0x200000 : 0x800000;
+    Window w(size, {{0x0, MakeRom("ON CARD", 0x8000, 3)}});
+    QVERIFY(w.Start());
+    w.form->AddFiles({QString::fromStdString(w.Rom("a.gb", "ALPHA", 0x10000, 1))});
+    QCOMPARE(w.Get<QTreeWidget>("lvROMs")->topLevelItemCount(), 1);
+    QString seen = Enabled(w);
+    if (state == "ready") {
+      w.Get<QTreeWidget>("lvROMs")->topLevelItem(0)->setSelected(true);
+      w.Get<QTreeWidget>("lvCardRom")->topLevelItem(0)->setSelected(true);
+      seen = Enabled(w);
+    }
+    if (state == "running") {
+      w.dialogs->answers = {kIdYes};  // overwrite the listed game
+      QString caption;
+      w.During([&] {
+        if (w.CountOf(Command::WriteFlash) < 200) return false;
+        seen = Enabled(w);
+        caption = w.Get("btnWrite")->text();
+        return true;
+      });
+      w.Get("btnWrite")->click();
+      QCOMPARE(caption, QString("&Stop"));
+      QCOMPARE(w.Get("btnWrite")->text(), QString("&Write"));
+    }
+    QCOMPARE(seen, enabled);
+    QCOMPARE(w.form->StatusText(0), panel0);
+    QCOMPARE(w.Get<QLabel>("AALabel1")->toolTip(), hint);
+    QCOMPARE(w.Get<QLabel>("imgConnect")->isVisibleTo(w.form.get()), state != "none");
+  }
+
+  void readFollowsTheCardSelectionAndRemoveTheBurnSelection() {
+    Window w(0x800000, {{0x0, MakeRom("ON CARD", 0x8000, 3)}});
+    QVERIFY(w.Start());
+    auto* cards = w.Get<QTreeWidget>("lvCardRom");
+    QCOMPARE(cards->topLevelItemCount(), 1);
+    QVERIFY(!w.Get("btnRead")->isEnabled());
+    cards->topLevelItem(0)->setSelected(true);
+    QVERIFY(w.Get("btnRead")->isEnabled());
+    cards->clearSelection();
+    QVERIFY(!w.Get("btnRead")->isEnabled());
+
+    w.form->AddFiles({QString::fromStdString(w.Rom("a.gb", "ALPHA", 0x8000, 1))});
+    auto* burn = w.Get<QTreeWidget>("lvROMs");
+    QVERIFY(!w.Get("BitBtn3")->isEnabled());
+    burn->topLevelItem(0)->setSelected(true);
+    QVERIFY(w.Get("BitBtn3")->isEnabled());
+    QVERIFY(w.form->findChild<QAction*>("RemoveMenu")->isEnabled());
+  }
+
+  void cardTitlesAreShownAsLatin1() {
+    std::vector<uint8_t> rom = MakeRom("CAFE", 0x8000, 3);
+    rom[0x134 + 3] = 0xC9;  // É in Latin-1; not valid UTF-8 on its own
+    Window w(0x800000, {{0x0, rom}});
+    QVERIFY(w.Start());
+    QCOMPARE(w.Get<QTreeWidget>("lvCardRom")->topLevelItem(0)->text(0), QString::fromUtf8("CAF\u00C9"));
+  }
+};
+
+static RegisterSuite<WindowStates> registered("WindowStates");
+
+}  // namespace cartivo::testing
+
+#include "window_states_test.moc"

@@ -1,0 +1,139 @@
+// Writing and reading through the real buttons: the card ends up as the CLI
+// leaves it for the same files, games come back byte for byte, and save RAM
+// moves through its dialogs.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "common/run_cli.h"
+#include "suites.h"
+#include "ui_fixture.h"
+
+namespace cartivo::testing {
+
+namespace fs = std::filesystem;
+
+class WriteAndRead : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void multiGameWriteMatchesTheCli_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("color");
+    QTest::newRow("page 1") << 0 << false;
+    QTest::newRow("page 2, Color") << 1 << true;
+  }
+
+  void multiGameWriteMatchesTheCli() {
+    QFETCH(int, page);
+    QFETCH(bool, color);
+    // An old game on each page, so the listing asks before overwriting.
+    const std::vector<Placed> old = {{0x0, MakeRom("OLD ONE", 0x80000, 7)},
+                                     {0x400000, MakeRom("OLD TWO", 0x80000, 8)}};
+    Window w(0x800000, old);
+    QVERIFY(w.Start());
+    const std::vector<std::string> roms = {w.Rom("quest.gbc", "QUEST DX", 0x100000, 1),
+                                           w.Rom("puzzle.gb", "PUZZLE", 0x8000, 2),
+                                           w.Rom("racer.gb", "RACER", 0x10000, 3)};
+    w.Get<QComboBox>("cbPart")->setCurrentIndex(page);
+    w.form->cbPartChange();
+    w.Get<QCheckBox>("cbColor")->setChecked(color);
+    w.dialogs->files = {Files(roms)};
+    w.Get("btnAdd")->click();
+    w.dialogs->answers = {kIdYes};
+    w.Get("btnWrite")->click();
+
+    const auto boxes = w.dialogs->Boxes();
+    QCOMPARE(boxes.size(), size_t{1});
+    QCOMPARE(boxes[0].text, QString("Are you sure to overwrite old games in \"Page NO. %1 (32M)\"?").arg(page + 1));
+    QCOMPARE(boxes[0].caption, QString("Write"));
+    auto* cards = w.Get<QTreeWidget>("lvCardRom");
+    QCOMPARE(cards->topLevelItemCount(), 3);
+    QCOMPARE(cards->topLevelItem(0)->text(0), QString("PUZZLE"));
+    QCOMPARE(cards->topLevelItem(2)->text(0), QString("QUEST DX"));
+    QCOMPARE(w.Sim()->LastPage(), static_cast<uint32_t>(page) * 0x400000u);
+    QCOMPARE(w.form->StatusText(1), QString(""));
+
+    // The same files written by the command line onto the same old card.
+    const std::string cliImage = w.dir / "cli.bin";
+    MakeChipImage(cliImage, 0x800000, old);
+    std::vector<std::string> args = {"--adapter", "sim:" + cliImage, "--yes", "write", "--page",
+                                     std::to_string(page + 1)};
+    if (color) args.push_back("--color");
+    args.insert(args.end(), roms.begin(), roms.end());
+    const CliRun run = RunCli(args, {"CARTIVO_WORK_DIR=" + (w.dir / "work")});
+    QCOMPARE(run.status, 0);
+    QVERIFY(ReadFile(w.imagePath) == ReadFile(cliImage));
+  }
+
+  void readsOneGameToAFileAndSeveralIntoAFolder() {
+    const auto puzzle = MakeRom("PUZZLE", 0x8000, 1);
+    const auto racer = MakeRom("RACER", 0x10000, 2);
+    Window w(0x800000, {{0x8000, puzzle}, {0x10000, racer}});
+    QVERIFY(w.Start());
+    auto* cards = w.Get<QTreeWidget>("lvCardRom");
+    QCOMPARE(cards->topLevelItemCount(), 2);
+
+    cards->topLevelItem(1)->setSelected(true);
+    const std::string one = w.dir / "one.gb";
+    w.dialogs->files = {Files({one})};
+    w.Get("btnRead")->click();
+    QCOMPARE(w.dialogs->shown.back().request.fileName, QString("RACER.gb"));
+    QVERIFY(ReadFile(one) == racer);
+
+    cards->topLevelItem(0)->setSelected(true);
+    const std::string folder = w.dir / "dumps";
+    fs::create_directory(folder);
+    w.dialogs->folders = {QString::fromStdString(folder)};
+    w.Get("btnRead")->click();
+    QCOMPARE(w.dialogs->shown.back().kind, QString("folder"));
+    QCOMPARE(w.dialogs->shown.back().text, QString("Select save directory"));
+    QVERIFY(ReadFile(folder + "/PUZZLE.GB") == puzzle);
+    QVERIFY(ReadFile(folder + "/RACER.GB") == racer);
+
+    // A double-click on the list is a click on Read; cancelling the folder changes nothing.
+    w.Sim()->ClearFrames();
+    QTest::mouseDClick(cards->viewport(), Qt::LeftButton, {}, QPoint(100, 5));
+    QCOMPARE(w.dialogs->shown.back().kind, QString("folder"));  // both rows still selected
+    QCOMPARE(w.CountOf(Command::ReadFlash), size_t{0});
+    QCOMPARE(w.Get("btnRead")->text(), QString("&Read"));
+  }
+
+  void saveRamThroughItsDialogs() {
+    Window w;
+    QVERIFY(w.Start());
+    std::vector<uint8_t> save(8192);
+    for (size_t i = 0; i < save.size(); ++i) save[i] = static_cast<uint8_t>(i * 7);
+    const std::string in = w.dir / "in.sav";
+    WriteFile(in, save);
+    w.Sim()->ClearFrames();
+    w.dialogs->files = {Files({in})};
+    w.Get("btnWriteSRAM")->click();
+    QCOMPARE(w.dialogs->shown.back().request.filter,
+             QString("Game Boy Save File (*.sav)|*.sav|All Files (*.*)|*.*"));
+    QCOMPARE(w.CountOf(Command::WriteSave), size_t{256});
+    QCOMPARE(w.Get("btnWriteSRAM")->text(), QString("&Write SRAM"));
+
+    const std::string out = w.dir / "game.sav";
+    w.dialogs->files = {Files({out}, 0)};
+    w.Get("btnReadSRAM")->click();
+    QCOMPARE(w.dialogs->shown.back().request.fileName, QString("Record.sav"));
+    QCOMPARE(w.CountOf(Command::ReadSave), size_t{32});
+    const auto back = ReadFile(out);
+    QCOMPARE(back.size(), size_t{0x20000});
+    QVERIFY(std::equal(save.begin(), save.end(), back.begin()));
+    QCOMPARE(w.Get("btnReadSRAM")->text(), QString("&Read SRAM"));
+
+    // The next save read proposes the last name again, with "sav" as the default extension.
+    w.Get("btnReadSRAM")->click();  // cancelled
+    QCOMPARE(w.dialogs->shown.back().request.fileName, QString::fromStdString(out));
+    QCOMPARE(w.dialogs->shown.back().request.defaultExt, QString("sav"));
+  }
+};
+
+static RegisterSuite<WriteAndRead> registered("WriteAndRead");
+
+}  // namespace cartivo::testing
+
+#include "write_and_read_test.moc"

@@ -1,0 +1,25 @@
+// cartivo: the window. The adapter comes from CARTIVO_ADAPTER ("usb", the
+// default, or "sim:PATH" for the simulated adapter over a chip image), so the
+// program's own command line stays free for its start modes.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "ui/main_form.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Cartivo");
+
+  const char* fromEnvironment = std::getenv("CARTIVO_ADAPTER");
+  const std::string address = fromEnvironment != nullptr ? fromEnvironment : "usb";
+  if (address != "usb" && !address.starts_with("sim:")) {
+    std::fprintf(stderr, "cartivo: CARTIVO_ADAPTER must be \"usb\" or \"sim:PATH\", not \"%s\"\n",
+                 address.c_str());
+    return 2;
+  }
+  cartivo::TMainForm form(address);
+  form.show();
+  return QApplication::exec();
+}

@@ -1,0 +1,179 @@
+// The main window: the burn list and Write at the top, the card listing with
+// Read, Format and the save RAM buttons below, a progress bar and a status bar.
+// It holds no card logic: Session, the card functions and the flows do the
+// work; the window shows their state and feeds them the user's answers.
+//
+// The window is split by job: main_form.cpp (start-up, states, the operation
+// pattern, device changes, closing, keys), main_form_layout.cpp (the controls),
+// main_form_actions.cpp (the buttons' and lists' handlers). Further panels go
+// into files of their own.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "burn/burn_list.h"
+#include "link/session.h"
+#include "ui/dialogs.h"
+#include "ui/window_host.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QTreeWidget;
+
+namespace cartivo {
+
+class DeviceWatcher;
+
+// Dialog filters, in the program's "Text|pattern|..." form.
+inline constexpr const char* kGamesFilter =
+    "GB Game Files (*.gb;*.gbc)|*.gb;*.gbc|All Files (*.*)|*.*";
+inline constexpr const char* kSaveFileFilter =
+    "Game Boy Save File (*.sav)|*.sav|All Files (*.*)|*.*";
+
+class TMainForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kClientWidth = 504;
+  static constexpr int kClientHeight = 449;
+
+  // `adapterAddress`: "usb" or "sim:PATH". `dialogs`: null for the real dialogs.
+  explicit TMainForm(const std::string& adapterAddress,
+                     std::unique_ptr<DialogSeam> dialogs = nullptr, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  Session& GetSession() { return session_; }
+  const BurnList& GetBurnList() const { return burnList_; }
+  DialogSeam& Dialogs() { return *dialogs_; }
+  DeviceWatcher& Watcher() { return *watcher_; }
+  OperationHost& Host() { return host_; }
+  // True once FirstIdle has run.
+  bool Started() const { return started_; }
+  QString StatusText(int panel) const;
+  const QString& CaptionText() const { return captionText_; }
+
+  // States and the operation pattern.
+  void ApplyDeviceState();
+  void EnableActionButtons(bool enabled);
+  void UpdateListButtons();
+  void BeginOperation(const QString& button, bool stoppable);
+  void EndOperation(const QString& button, const QString& caption);
+  // The format buttons read "&Erase" while the right Ctrl key is down.
+  void CheckRControl();
+  void UpdateFreeCaption();
+
+  // Handlers, named after their control and event.
+  void FirstIdle();
+  void DeviceChange();
+  void btnWriteClick();
+  void btnReadClick();
+  void btnEraseChipClick();
+  void btnReadSRAMClick();
+  void btnWriteSRAMClick();
+  void btnRefreshClick();
+  void cbPartChange();
+  void AddMenuExecute();
+  void RemoveMenuExecute();
+  void RemoveAllMenuExecute();
+  void lvROMsChange();
+  void lvROMsDblClick();
+  void lvCardRomChange();
+  void lvCardRomDblClick();
+  void AALabel1DblClick();
+  // AddFile of the burn list for each path, in order (the Add dialog, dropped files).
+  void AddFiles(const QStringList& paths);
+  // The handler shared by the format buttons; `wholeChip` for the chip-wide ones.
+  void FormatClick(QPushButton* sender, bool wholeChip);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  // Controls, with the names the window's users and tests know them by.
+  QLabel* AALabel1 = nullptr;
+  QLabel* imgConnect = nullptr;
+  QWidget* pMain = nullptr;
+  QGroupBox* gbWrite = nullptr;
+  QLabel* Label2 = nullptr;
+  QComboBox* cbPart = nullptr;
+  QCheckBox* cbCheck = nullptr;
+  QTreeWidget* lvROMs = nullptr;
+  QPushButton* btnAdd = nullptr;
+  QPushButton* BitBtn3 = nullptr;
+  QPushButton* BitBtn4 = nullptr;
+  QCheckBox* cbColor = nullptr;
+  QProgressBar* ProgressBar = nullptr;
+  QGroupBox* gbCardInfo = nullptr;
+  QTreeWidget* lvCardRom = nullptr;
+  QLabel* pFindGame = nullptr;
+  QPushButton* btnRefresh = nullptr;
+  QPushButton* btnWrite = nullptr;
+  QPushButton* btnWriteSRAM = nullptr;
+  QPushButton* btnRead = nullptr;
+  QPushButton* btnReadSRAM = nullptr;
+  QPushButton* btnEraseChip = nullptr;
+  QPushButton* btnReadAll = nullptr;
+  QPushButton* btnWriteAll = nullptr;
+  QPushButton* btnTestSRAM = nullptr;
+  QStatusBar* StatusBar = nullptr;
+  QLabel* statusPanels_[2] = {nullptr, nullptr};
+  QMenu* PopupMenu1 = nullptr;
+  QAction* AddMenu = nullptr;
+  QAction* RemoveMenu = nullptr;
+  QAction* RemoveAllMenu = nullptr;
+
+  // The action buttons, in the order EnableActionButtons sets them.
+  std::vector<QPushButton*> actionButtons_;
+  // The buttons whose caption follows the right Ctrl key.
+  std::vector<QPushButton*> formatButtons_;
+
+ private:
+  friend class WindowHost;
+
+  void FormCreate();
+  void BuildControls();
+  void BuildBurnGroup();
+  void BuildCardGroup();
+  void BuildActionButtons();
+  void BuildStatusBar();
+
+  // Session state mirrored in the widgets.
+  void DeviceStateChanged();
+  void RefreshCardList();
+  void RefreshPages();
+  void RefreshBurnList(int insertedAt = -1);
+  std::vector<size_t> SelectedCardRows() const;
+  std::vector<size_t> SelectedBurnItems() const;
+  QPushButton* Button(const QString& name) const;
+
+  WindowHost host_;
+  Session session_;
+  BurnList burnList_;
+  std::unique_ptr<DialogSeam> dialogs_;
+  DeviceWatcher* watcher_ = nullptr;
+  QString captionText_;
+  bool firstIdleArmed_ = false;
+  bool started_ = false;
+  // What the shared file dialogs remember between openings.
+  QString saveFileName_;
+  QString saveDefaultExt_;
+  QString openDefaultExt_;
+};
+
+}  // namespace cartivo

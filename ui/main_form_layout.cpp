@@ -1,0 +1,234 @@
+// The controls of the main window: names, captions, places and fonts.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGraphicsDropShadowEffect>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTreeWidget>
+
+#include "ui/main_form.h"
+
+namespace cartivo {
+
+namespace {
+
+template <typename W>
+W* Make(QWidget* parent, const char* name, QRect geometry) {
+  auto* widget = new W(parent);
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(geometry);
+  return widget;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
+  auto* button = Make<QPushButton>(parent, name, geometry);
+  button->setText(caption);
+  button->setAutoDefault(false);
+  return button;
+}
+
+// A report-style list: whole rows, several selectable, no editing, no tree lines.
+QTreeWidget* MakeList(QWidget* parent, const char* name, QRect geometry,
+                      const QStringList& columns, const std::vector<int>& widths) {
+  auto* list = Make<QTreeWidget>(parent, name, geometry);
+  list->setColumnCount(static_cast<int>(columns.size()));
+  list->setHeaderLabels(columns);
+  for (size_t i = 0; i < widths.size(); ++i) list->setColumnWidth(static_cast<int>(i), widths[i]);
+  list->setRootIsDecorated(false);
+  list->setUniformRowHeights(true);
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->setAllColumnsShowFocus(true);
+  list->header()->setSectionsMovable(false);
+  list->header()->setSortIndicatorShown(false);
+  return list;
+}
+
+void Emphasise(QPushButton* button, const QColor& color) {
+  QFont font = button->font();
+  font.setBold(true);
+  button->setFont(font);
+  QPalette palette = button->palette();
+  palette.setColor(QPalette::ButtonText, color);
+  button->setPalette(palette);
+}
+
+}  // namespace
+
+void TMainForm::BuildControls() {
+  setObjectName("TMainForm");
+  setFixedSize(kClientWidth, kClientHeight);
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  QFont base = QApplication::font();
+  base.setPixelSize(12);
+  setFont(base);
+  // Group captions are bold; the controls inside them are not.
+  setStyleSheet("QGroupBox { font-weight: bold; }");
+
+  AALabel1 = Make<QLabel>(this, "AALabel1", {136, 8, 232, 30});
+  AALabel1->setText("Cartivo");
+  AALabel1->setAlignment(Qt::AlignCenter);
+  QFont title("Arial");
+  title.setPixelSize(24);
+  title.setBold(true);
+  AALabel1->setFont(title);
+  QPalette titlePalette = AALabel1->palette();
+  titlePalette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+  AALabel1->setPalette(titlePalette);
+  auto* shadow = new QGraphicsDropShadowEffect(AALabel1);
+  shadow->setOffset(2, 2);
+  shadow->setBlurRadius(3);
+  shadow->setColor(QColor(128, 128, 128));
+  AALabel1->setGraphicsEffect(shadow);
+  AALabel1->installEventFilter(this);
+
+  imgConnect = Make<QLabel>(this, "imgConnect", {446, 14, 34, 25});
+  imgConnect->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(24, 24));
+  imgConnect->setAlignment(Qt::AlignCenter);
+  imgConnect->setToolTip("Device Connected");
+  imgConnect->setAccessibleName("Device Connected");
+  imgConnect->hide();
+
+  pMain = Make<QWidget>(this, "pMain", {0, 52, 504, 378});
+  BuildBurnGroup();
+  ProgressBar = Make<QProgressBar>(pMain, "ProgressBar", {8, 352, 489, 17});
+  ProgressBar->setRange(0, 100);
+  ProgressBar->setValue(0);
+  ProgressBar->setTextVisible(false);
+  ProgressBar->setAccessibleName("Progress");
+  BuildCardGroup();
+  BuildActionButtons();
+  BuildStatusBar();
+  setAcceptDrops(true);
+}
+
+void TMainForm::BuildBurnGroup() {
+  gbWrite = Make<QGroupBox>(pMain, "gbWrite", {8, 0, 489, 185});
+  gbWrite->setTitle(" Ready to burn ");
+
+  Label2 = Make<QLabel>(gbWrite, "Label2", {16, 28, 70, 14});
+  Label2->setText("Data Page:");
+  cbPart = Make<QComboBox>(gbWrite, "cbPart", {88, 24, 121, 20});
+  Label2->setBuddy(cbPart);
+  cbPart->setAccessibleName("Data Page");
+  connect(cbPart, &QComboBox::activated, this, [this](int) { cbPartChange(); });
+
+  cbCheck = Make<QCheckBox>(gbWrite, "cbCheck", {232, 24, 97, 17});
+  cbCheck->setText("Write Check");
+  cbCheck->hide();
+
+  lvROMs = MakeList(gbWrite, "lvROMs", {8, 48, 473, 97}, {"File Name", "Game Name", "Size"},
+                    {200, 150, 80});
+  lvROMs->setAccessibleName("Ready to burn");
+  connect(lvROMs, &QTreeWidget::itemSelectionChanged, this, &TMainForm::lvROMsChange);
+  lvROMs->viewport()->installEventFilter(this);
+
+  AddMenu = new QAction("&Add", this);
+  AddMenu->setObjectName("AddMenu");
+  RemoveMenu = new QAction("&Remove", this);
+  RemoveMenu->setObjectName("RemoveMenu");
+  RemoveAllMenu = new QAction("Re&move All", this);
+  RemoveAllMenu->setObjectName("RemoveAllMenu");
+  connect(AddMenu, &QAction::triggered, this, &TMainForm::AddMenuExecute);
+  connect(RemoveMenu, &QAction::triggered, this, &TMainForm::RemoveMenuExecute);
+  connect(RemoveAllMenu, &QAction::triggered, this, &TMainForm::RemoveAllMenuExecute);
+
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName("PopupMenu1");
+  PopupMenu1->addAction(AddMenu);
+  PopupMenu1->addAction(RemoveMenu);
+  PopupMenu1->addAction(RemoveAllMenu);
+  lvROMs->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(lvROMs, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenu1->popup(lvROMs->viewport()->mapToGlobal(at)); });
+
+  btnAdd = MakeButton(gbWrite, "btnAdd", "&Add", {8, 152, 75, 25});
+  BitBtn3 = MakeButton(gbWrite, "BitBtn3", "&Remove", {96, 152, 75, 25});
+  BitBtn4 = MakeButton(gbWrite, "BitBtn4", "Re&move All", {176, 152, 75, 25});
+  connect(btnAdd, &QPushButton::clicked, AddMenu, &QAction::trigger);
+  connect(BitBtn3, &QPushButton::clicked, RemoveMenu, &QAction::trigger);
+  connect(BitBtn4, &QPushButton::clicked, RemoveAllMenu, &QAction::trigger);
+
+  cbColor = Make<QCheckBox>(gbWrite, "cbColor", {432, 160, 97, 17});
+  cbColor->setText("Color");
+  // The group ends at 489; the box keeps its place but must stay readable.
+  cbColor->resize(gbWrite->width() - cbColor->x() - 4, 17);
+}
+
+void TMainForm::BuildCardGroup() {
+  gbCardInfo = Make<QGroupBox>(pMain, "gbCardInfo", {8, 192, 489, 153});
+  gbCardInfo->setTitle(" Card Information ");
+  lvCardRom = MakeList(gbCardInfo, "lvCardRom", {8, 16, 473, 97}, {"Game Name", "Size"}, {200, 100});
+  lvCardRom->setAccessibleName("Card Information");
+  connect(lvCardRom, &QTreeWidget::itemSelectionChanged, this, &TMainForm::lvCardRomChange);
+  lvCardRom->viewport()->installEventFilter(this);
+
+  pFindGame = Make<QLabel>(gbCardInfo, "pFindGame", {128, 40, 233, 57});
+  pFindGame->setText("Now loading...");
+  pFindGame->setAlignment(Qt::AlignCenter);
+  pFindGame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  pFindGame->setAutoFillBackground(true);
+  pFindGame->hide();
+
+  btnRefresh = MakeButton(gbCardInfo, "btnRefresh", "Refresh", {16, 119, 75, 25});
+  btnRefresh->hide();
+  connect(btnRefresh, &QPushButton::clicked, this, &TMainForm::btnRefreshClick);
+}
+
+void TMainForm::BuildActionButtons() {
+  // Children of the window, not of pMain: locking the panel never disables them.
+  btnWrite = MakeButton(this, "btnWrite", "&Write", {280, 204, 75, 25});
+  Emphasise(btnWrite, Qt::red);
+  btnWriteSRAM = MakeButton(this, "btnWriteSRAM", "Write SRAM", {360, 204, 75, 25});
+  btnRead = MakeButton(this, "btnRead", "&Read", {128, 363, 75, 25});
+  Emphasise(btnRead, Qt::blue);
+  btnRead->setEnabled(false);
+  btnReadSRAM = MakeButton(this, "btnReadSRAM", "Read SRAM", {216, 363, 75, 25});
+  btnEraseChip = MakeButton(this, "btnEraseChip", "&Format", {304, 363, 75, 25});
+  btnReadAll = MakeButton(this, "btnReadAll", "&Read", {432, 67, 49, 22});
+  btnWriteAll = MakeButton(this, "btnWriteAll", "&Write", {432, 91, 49, 22});
+  btnTestSRAM = MakeButton(this, "btnTestSRAM", "Test", {184, 164, 121, 45});
+  btnReadAll->hide();
+  btnWriteAll->hide();
+  btnTestSRAM->hide();
+
+  connect(btnWrite, &QPushButton::clicked, this, &TMainForm::btnWriteClick);
+  connect(btnWriteSRAM, &QPushButton::clicked, this, &TMainForm::btnWriteSRAMClick);
+  connect(btnRead, &QPushButton::clicked, this, &TMainForm::btnReadClick);
+  connect(btnReadSRAM, &QPushButton::clicked, this, &TMainForm::btnReadSRAMClick);
+  connect(btnEraseChip, &QPushButton::clicked, this, &TMainForm::btnEraseChipClick);
+
+  actionButtons_ = {btnWrite,   btnRead,     btnEraseChip, btnWriteAll,
+                    btnReadAll, btnReadSRAM, btnWriteSRAM, btnTestSRAM};
+  formatButtons_ = {btnEraseChip};
+  for (QPushButton* button : actionButtons_) button->raise();
+}
+
+void TMainForm::BuildStatusBar() {
+  StatusBar = Make<QStatusBar>(this, "StatusBar", {0, 430, 504, 19});
+  StatusBar->setSizeGripEnabled(false);
+  for (int panel = 0; panel < 2; ++panel) {
+    statusPanels_[panel] = new QLabel(StatusBar);
+    statusPanels_[panel]->setObjectName(QString("StatusBarPanel%1").arg(panel));
+    statusPanels_[panel]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  }
+  statusPanels_[0]->setFixedWidth(110);
+  statusPanels_[0]->setAccessibleName("Device state");
+  statusPanels_[1]->setMinimumWidth(50);
+  statusPanels_[1]->setAccessibleName("Operation");
+  StatusBar->addWidget(statusPanels_[0]);
+  StatusBar->addWidget(statusPanels_[1], 1);
+}
+
+}  // namespace cartivo
