@@ -44,7 +44,6 @@ void TMainForm::FormCreate() {
   setWindowTitle(captionText_);
   pMain->setEnabled(false);
   EnableActionButtons(false);
-  UpdateFreeCaption();
 
   if (const QScreen* screen = this->screen()) {
     move(screen->availableGeometry().center() - rect().center());
@@ -128,13 +127,7 @@ void TMainForm::CheckRControl() {
   const bool erase = KeyTracker::Instance().RightCtrlDown();
   for (QPushButton* button : formatButtons_) {
     button->setText(erase ? "&Erase" : "&Format");
-    QFont font = button->font();
-    font.setBold(erase);
-    button->setFont(font);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText,
-                     erase ? QColor(Qt::red) : QPalette().color(QPalette::ButtonText));
-    button->setPalette(palette);
+    Emphasise(button, Qt::red, erase);
   }
 }
 

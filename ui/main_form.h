@@ -9,6 +9,7 @@
 // into files of their own.
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -42,6 +43,9 @@ inline constexpr const char* kGamesFilter =
     "GB Game Files (*.gb;*.gbc)|*.gb;*.gbc|All Files (*.*)|*.*";
 inline constexpr const char* kSaveFileFilter =
     "Game Boy Save File (*.sav)|*.sav|All Files (*.*)|*.*";
+
+// Bold type in `color` for `on`, the regular look otherwise.
+void Emphasise(QPushButton* button, const QColor& color, bool on);
 
 class TMainForm : public QWidget {
   Q_OBJECT

@@ -1,4 +1,6 @@
 // The controls of the main window: names, captions, places and fonts.
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -53,16 +55,20 @@ QTreeWidget* MakeList(QWidget* parent, const char* name, QRect geometry,
   return list;
 }
 
-void Emphasise(QPushButton* button, const QColor& color) {
+}  // namespace
+
+void Emphasise(QPushButton* button, const QColor& color, bool on) {
   QFont font = button->font();
-  font.setBold(true);
+  font.setBold(on);
   button->setFont(font);
-  QPalette palette = button->palette();
-  palette.setColor(QPalette::ButtonText, color);
+  // Only the enabled look changes colour: a disabled button stays grey.
+  QPalette palette = QApplication::palette(button);
+  if (on) {
+    palette.setColor(QPalette::Active, QPalette::ButtonText, color);
+    palette.setColor(QPalette::Inactive, QPalette::ButtonText, color);
+  }
   button->setPalette(palette);
 }
-
-}  // namespace
 
 void TMainForm::BuildControls() {
   setObjectName("TMainForm");
@@ -122,6 +128,10 @@ void TMainForm::BuildBurnGroup() {
   cbPart = Make<QComboBox>(gbWrite, "cbPart", {88, 24, 121, 20});
   Label2->setBuddy(cbPart);
   cbPart->setAccessibleName("Data Page");
+  // The page texts must stay readable in the platform's font.
+  cbPart->addItem("Page NO. 4 (32M)");
+  cbPart->resize(std::max(cbPart->width(), cbPart->sizeHint().width()), cbPart->height());
+  cbPart->clear();
   connect(cbPart, &QComboBox::activated, this, [this](int) { cbPartChange(); });
 
   cbCheck = Make<QCheckBox>(gbWrite, "cbCheck", {232, 24, 97, 17});
@@ -189,10 +199,10 @@ void TMainForm::BuildCardGroup() {
 void TMainForm::BuildActionButtons() {
   // Children of the window, not of pMain: locking the panel never disables them.
   btnWrite = MakeButton(this, "btnWrite", "&Write", {280, 204, 75, 25});
-  Emphasise(btnWrite, Qt::red);
+  Emphasise(btnWrite, Qt::red, true);
   btnWriteSRAM = MakeButton(this, "btnWriteSRAM", "Write SRAM", {360, 204, 75, 25});
   btnRead = MakeButton(this, "btnRead", "&Read", {128, 363, 75, 25});
-  Emphasise(btnRead, Qt::blue);
+  Emphasise(btnRead, Qt::blue, true);
   btnRead->setEnabled(false);
   btnReadSRAM = MakeButton(this, "btnReadSRAM", "Read SRAM", {216, 363, 75, 25});
   btnEraseChip = MakeButton(this, "btnEraseChip", "&Format", {304, 363, 75, 25});
@@ -223,7 +233,9 @@ void TMainForm::BuildStatusBar() {
     statusPanels_[panel]->setObjectName(QString("StatusBarPanel%1").arg(panel));
     statusPanels_[panel]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   }
-  statusPanels_[0]->setFixedWidth(110);
+  // 110 pixels, or what "Device Disconnected" needs in the platform's font.
+  statusPanels_[0]->setFixedWidth(
+      std::max(110, statusPanels_[0]->fontMetrics().horizontalAdvance("Device Disconnected") + 12));
   statusPanels_[0]->setAccessibleName("Device state");
   statusPanels_[1]->setMinimumWidth(50);
   statusPanels_[1]->setAccessibleName("Operation");

@@ -36,12 +36,13 @@ class WindowStates : public QObject {
     QCOMPARE(w.form->size(), QSize(504, 449));
     QCOMPARE(w.form->minimumSize(), w.form->maximumSize());  // not resizable
     QVERIFY(!(w.form->windowFlags() & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(w.Get<QGroupBox>("gbWrite")->title(), QString(" Ready to burn (Size: 32M, Free: 32M) "));
+    QCOMPARE(w.Get<QGroupBox>("gbWrite")->title(), QString(" Ready to burn "));
     QCOMPARE(Enabled(w), QString("pMain=0 btnAdd=0 BitBtn3=0 BitBtn4=0 btnWrite=0 btnRead=0 "
                                  "btnEraseChip=0 btnReadSRAM=0 btnWriteSRAM=0"));
     QVERIFY(!w.Get<QLabel>("imgConnect")->isVisibleTo(w.form.get()));
     QVERIFY(w.Start());
     QCOMPARE(w.form->StatusText(0), QString("Device Connected"));
+    QCOMPARE(w.Get<QGroupBox>("gbWrite")->title(), QString(" Ready to burn (Size: 32M, Free: 32M) "));
     QVERIFY(w.Get<QLabel>("imgConnect")->isVisibleTo(w.form.get()));
     QCOMPARE(w.Get<QLabel>("AALabel1")->toolTip(), QString("8917=E28F640J3A"));
     const QComboBox* pages = w.Get<QComboBox>("cbPart");
@@ -98,14 +99,17 @@ class WindowStates : public QObject {
     if (state == "running") {
       w.dialogs->answers = {kIdYes};  // overwrite the listed game
       QString caption;
+      QString status;
       w.During([&] {
         if (w.CountOf(Command::WriteFlash) < 200) return false;
         seen = Enabled(w);
         caption = w.Get("btnWrite")->text();
+        status = w.form->StatusText(1);
         return true;
       });
       w.Get("btnWrite")->click();
       QCOMPARE(caption, QString("&Stop"));
+      QVERIFY2(status.startsWith("Now writting... Estimate remain time: "), qPrintable(status));
       QCOMPARE(w.Get("btnWrite")->text(), QString("&Write"));
     }
     QCOMPARE(seen, enabled);

@@ -1,0 +1,152 @@
+// Renders the main window to PNG files in the states a reader of the docs or a
+// reviewer wants to see, against simulated cards. Run by scripts/window-shots.sh
+// on the offscreen platform:
+//   cartivo-window-shots OUTDIR CARD ROM ROM
+// CARD is a chip image holding a few games; it is copied, never changed.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cstdio>
+
+#include "ui/key_tracker.h"
+#include "ui/main_form.h"
+
+namespace {
+
+using namespace cartivo;
+
+// Answers every question itself; the questions it is told to show are rendered first.
+class ShotDialogs : public DialogSeam {
+ public:
+  explicit ShotDialogs(QString outDir) : outDir_(std::move(outDir)) {}
+  FileAnswer OpenFiles(QWidget*, const FileRequest&) override { return {}; }
+  FileAnswer SaveFile(QWidget*, const FileRequest&) override { return {}; }
+  QString ChooseFolder(QWidget*, const QString&) override { return {}; }
+  int MsgBox(QWidget* parent, const QString& text, const QString& caption, MsgButtons buttons,
+             MsgIcon icon) override {
+    if (!boxShot.isEmpty()) {
+      QtDialogsLook look(parent, text, caption, buttons, icon);
+      look.box.show();
+      QCoreApplication::processEvents();
+      // The box over the middle of the window, as the user sees it.
+      const QPixmap box = look.box.grab();
+      QPixmap canvas = parent->grab();
+      QPainter painter(&canvas);
+      const QPoint at((canvas.width() - box.width()) / 2, (canvas.height() - box.height()) / 2);
+      painter.drawPixmap(at, box);
+      painter.setPen(Qt::darkGray);
+      painter.drawRect(QRect(at, box.size()).adjusted(-1, -1, 0, 0));
+      painter.end();
+      Save(canvas, boxShot);
+      boxShot.clear();
+    }
+    return buttons == MsgButtons::YesNo ? answer : kIdOk;
+  }
+  bool Save(const QPixmap& pixmap, const QString& name) const {
+    const QString path = QDir(outDir_).filePath(name);
+    const bool ok = pixmap.save(path, "PNG");
+    std::printf("%s%s\n", ok ? "" : "FAILED ", qPrintable(path));
+    return ok;
+  }
+
+  QString boxShot;  // file name for the next message box
+  int answer = kIdNo;
+
+ private:
+  // A message box as the real dialogs show it, but not modal.
+  struct QtDialogsLook {
+    QtDialogsLook(QWidget* parent, const QString& text, const QString& caption, MsgButtons buttons,
+                  MsgIcon icon)
+        : box(parent) {
+      box.setWindowTitle(caption);
+      box.setText(text);
+      box.setIcon(icon == MsgIcon::Question ? QMessageBox::Question
+                  : icon == MsgIcon::Error  ? QMessageBox::Critical
+                                            : QMessageBox::Information);
+      box.setStandardButtons(buttons == MsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
+                                                          : QMessageBox::Ok);
+    }
+    QMessageBox box;
+  };
+  QString outDir_;
+};
+
+struct Shot {
+  std::unique_ptr<TMainForm> form;
+  ShotDialogs* dialogs;
+};
+
+Shot Open(const QString& outDir, const QString& image) {
+  auto* dialogs = new ShotDialogs(outDir);
+  Shot shot{std::make_unique<TMainForm>("sim:" + image.toStdString(),
+                                        std::unique_ptr<DialogSeam>(dialogs)),
+            dialogs};
+  shot.form->show();
+  while (!shot.form->Started()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  QCoreApplication::processEvents();
+  return shot;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Cartivo");
+  QApplication::setQuitOnLastWindowClosed(false);
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: %s OUTDIR CARD ROM ROM\n", argv[0]);
+    return 2;
+  }
+  const QString outDir = QString::fromLocal8Bit(argv[1]);
+  const QString card = QString::fromLocal8Bit(argv[2]);
+  const QStringList roms = {QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4])};
+  const QString copy = QDir(outDir).filePath("shot-card.bin");
+  QFile::remove(copy);
+  if (!QFile::copy(card, copy)) {
+    std::fprintf(stderr, "cannot copy %s\n", argv[2]);
+    return 1;
+  }
+  bool ok = true;
+  {
+    Shot none = Open(outDir, QDir(outDir).filePath("no-such-card.bin"));
+    ok &= none.dialogs->Save(none.form->grab(), "no-device.png");
+  }
+  {
+    Shot ready = Open(outDir, copy);
+    ready.form->AddFiles(roms);
+    auto* cards = ready.form->findChild<QTreeWidget*>("lvCardRom");
+    if (cards->topLevelItemCount() > 0) cards->topLevelItem(0)->setSelected(true);
+    ok &= ready.dialogs->Save(ready.form->grab(), "ready.png");
+
+    KeyTracker::Instance().Set(CtrlKey::Right, true);
+    ok &= ready.dialogs->Save(ready.form->grab(), "right-ctrl-erase.png");
+    KeyTracker::Instance().Reset();
+
+    // The overwrite question, then the write itself part-way.
+    ready.dialogs->boxShot = "overwrite-question.png";
+    ready.dialogs->answer = kIdYes;
+    auto* bar = ready.form->findChild<QProgressBar*>("ProgressBar");
+    QTimer watch;
+    watch.setInterval(0);
+    bool shotTaken = false;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (shotTaken || bar->value() < 40) return;
+      shotTaken = true;
+      ok &= ready.dialogs->Save(ready.form->grab(), "writing.png");
+      ready.form->findChild<QPushButton*>("btnWrite")->click();  // Stop: the picture is all we need
+    });
+    watch.start();
+    ready.form->findChild<QPushButton*>("btnWrite")->click();
+    watch.stop();
+    ok &= shotTaken;
+  }
+  QFile::remove(copy);
+  QFile::remove(copy + ".sav");
+  return ok ? 0 : 1;
+}
