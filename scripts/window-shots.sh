@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the main window to PNG files in OUTDIR (offscreen, no display needed):
 # no device, ready with a listed page of three games and two files to burn, the
-# right Ctrl key held, the overwrite question, and a write part-way.
+# right Ctrl key held, the overwrite question, and a write part-way; the advanced
+# panel, the test panel after an "OK" and after a "FAILED in", and the port test window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 OUTDIR="${1:?usage: scripts/window-shots.sh OUTDIR}"
@@ -13,6 +14,10 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mapfile -t roms < <("$BUILD_DIR/cartivo-make-demo-roms" "$work")
 export CARTIVO_WORK_DIR="$work/work"
+# The access rule counts as installed, so no picture run writes to the system's folders.
+mkdir -p "$work/rules.d"
+cp assets/60-cartivo.rules "$work/rules.d/"
+export CARTIVO_RULES_DIRS="$work/rules.d"
 # A card holding the three demo games on page 1.
 "$BUILD_DIR/cartivo-cli" --adapter "sim:$work/card.bin" --yes --quiet write --page 1 "${roms[@]}" >/dev/null 2>&1 \
   || { echo "window-shots: cannot make the card" >&2; exit 1; }

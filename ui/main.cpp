@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
                  address.c_str());
     return 2;
   }
-  cartivo::TMainForm form(address);
+  cartivo::TMainForm form(address, nullptr, nullptr, QCoreApplication::arguments().mid(1));
   form.show();
   return QApplication::exec();
 }

@@ -23,7 +23,7 @@
 namespace cartivo {
 
 TMainForm::TMainForm(const std::string& adapterAddress, std::unique_ptr<DialogSeam> dialogs,
-                     QWidget* parent)
+                     QWidget* parent, const QStringList& arguments)
     : QWidget(parent),
       host_(*this),
       session_(host_),
@@ -32,7 +32,11 @@ TMainForm::TMainForm(const std::string& adapterAddress, std::unique_ptr<DialogSe
   // A missing image is an unplugged simulated adapter here, not a new card.
   session_.createMissingImage = false;
   BuildControls();
+  BuildPanels();
   FormCreate();
+  // The last step of the creation: the start switch, and the test panel in a test mode.
+  mode_ = StartModeOf(arguments);
+  ShowTestPanel();
 }
 
 TMainForm::~TMainForm() = default;
@@ -65,7 +69,13 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::FirstIdle() {
+  InstallRuleAtStart();
   Reconnect(session_);
+  if (mode_.advancedStart) ShowAdvancedPanel();
+  if (mode_.advancedStart || mode_.romTest || mode_.sramTest) {
+    started_ = true;
+    return;
+  }
   UpdateFreeCaption();
   session_.PageIndex = cbPart->currentIndex();
   session_.PageBase = PageBaseOf(session_.PageIndex);
@@ -140,6 +150,7 @@ void TMainForm::UpdateFreeCaption() {
 void TMainForm::DeviceStateChanged() {
   RefreshPages();
   AALabel1->setToolTip(QString::fromStdString(session_.titleHint));
+  RefreshPanels();
   ApplyDeviceState();
   UpdateListButtons();
 }
@@ -204,6 +215,7 @@ void TMainForm::dropEvent(QDropEvent* event) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == imgConnect && event->type() == QEvent::MouseButtonRelease) imgConnectClick();
   if (event->type() == QEvent::MouseButtonDblClick) {
     if (watched == AALabel1) {
       AALabel1DblClick();
@@ -218,6 +230,5 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void TMainForm::AALabel1DblClick() { IdentifyChip(session_); }
 
 }  // namespace cartivo

@@ -18,7 +18,10 @@
 #include <vector>
 
 #include "burn/burn_list.h"
+#include "install/udev_rule.h"
 #include "link/session.h"
+#include "support/key_sequence.h"
+#include "support/start_mode.h"
 #include "ui/dialogs.h"
 #include "ui/window_host.h"
 
@@ -37,6 +40,11 @@ class QTreeWidget;
 namespace cartivo {
 
 class DeviceWatcher;
+class TAdvancePanel;
+class TTestPanel;
+
+// The start switches of a command line (the parameters after the program name).
+StartMode StartModeOf(const QStringList& arguments);
 
 // Dialog filters, in the program's "Text|pattern|..." form.
 inline constexpr const char* kGamesFilter =
@@ -55,8 +63,10 @@ class TMainForm : public QWidget {
   static constexpr int kClientHeight = 449;
 
   // `adapterAddress`: "usb" or "sim:PATH". `dialogs`: null for the real dialogs.
+  // `arguments`: the command line after the program name (its start switch).
   explicit TMainForm(const std::string& adapterAddress,
-                     std::unique_ptr<DialogSeam> dialogs = nullptr, QWidget* parent = nullptr);
+                     std::unique_ptr<DialogSeam> dialogs = nullptr, QWidget* parent = nullptr,
+                     const QStringList& arguments = {});
   ~TMainForm() override;
 
   Session& GetSession() { return session_; }
@@ -102,6 +112,24 @@ class TMainForm : public QWidget {
   // The handler shared by the format buttons; `wholeChip` for the chip-wide ones.
   void FormatClick(QPushButton* sender, bool wholeChip);
 
+  // Hidden panels, start modes, keys, the port test window (main_form_panels.cpp).
+  const StartMode& Mode() const { return mode_; }
+  // Where the access rule is looked for and written at start-up.
+  void SetRuleFolders(const RuleFolders& folders) { ruleFolders_ = folders; }
+  void ShowTestPanel();
+  void ShowAdvancedPanel();
+  void gbTestDblClick();
+  void gbAdvanceDblClick();
+  void FormKeyPress(const QString& text);
+  void imgConnectClick();
+  void btnReadAllClick();
+  void btnWriteAllClick();
+  void btnReadBClick();
+  void btnWriteAllBClick();
+  void btnTestSRAMClick(QPushButton* sender);
+  void BitBtn1Click();
+  void btnTestFormatClick();
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -141,6 +169,8 @@ class TMainForm : public QWidget {
   QAction* AddMenu = nullptr;
   QAction* RemoveMenu = nullptr;
   QAction* RemoveAllMenu = nullptr;
+  TAdvancePanel* gbAdvance = nullptr;
+  TTestPanel* gbTest = nullptr;
 
   // The action buttons, in the order EnableActionButtons sets them.
   std::vector<QPushButton*> actionButtons_;
@@ -156,6 +186,9 @@ class TMainForm : public QWidget {
   void BuildCardGroup();
   void BuildActionButtons();
   void BuildStatusBar();
+  void BuildPanels();
+  void RefreshPanels();
+  void InstallRuleAtStart();
 
   // Session state mirrored in the widgets.
   void DeviceStateChanged();
@@ -178,6 +211,9 @@ class TMainForm : public QWidget {
   QString saveFileName_;
   QString saveDefaultExt_;
   QString openDefaultExt_;
+  StartMode mode_;
+  KeySequenceMatcher keys_;
+  RuleFolders ruleFolders_ = DefaultRuleFolders();
 };
 
 }  // namespace cartivo

@@ -42,6 +42,10 @@ void BM_WriteEngineThroughWindow(benchmark::State& state) {
   const auto size = static_cast<size_t>(state.range(0));
   const std::string source = MakeSource(size);
   TMainForm form("null");
+  // The access rule counts as installed: no start-up box, nothing written to the system.
+  const std::string rules = (std::filesystem::temp_directory_path() / "cartivo-bench").string();
+  std::ofstream(rules + "/60-cartivo.rules") << "# bench\n";
+  form.SetRuleFolders({rules, {rules}});
   form.show();
   while (!form.Started()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   Session& session = form.GetSession();

@@ -80,11 +80,14 @@ class ScriptedDialogs : public DialogSeam {
 class Window {
  public:
   // A card image of `chipSize` bytes with `contents`; no image at all when chipSize is 0.
-  explicit Window(uint32_t chipSize = 0x800000, const std::vector<Placed>& contents = {})
+  // `arguments`: the window's command line (its start switch).
+  explicit Window(uint32_t chipSize = 0x800000, const std::vector<Placed>& contents = {},
+                  const QStringList& arguments = {})
       : imagePath(dir / "card.bin") {
     if (chipSize != 0) MakeChipImage(imagePath, chipSize, contents);
     dialogs = new ScriptedDialogs();
-    form = std::make_unique<TMainForm>("sim:" + imagePath, std::unique_ptr<DialogSeam>(dialogs));
+    form = std::make_unique<TMainForm>("sim:" + imagePath, std::unique_ptr<DialogSeam>(dialogs),
+                                       nullptr, arguments);
   }
   // Shows the window and waits for its start-up (connection, identification, listing).
   bool Start() {

@@ -16,6 +16,7 @@
 
 #include "ui/key_tracker.h"
 #include "ui/main_form.h"
+#include "ui/tools/panel_shots.h"
 
 namespace {
 
@@ -146,6 +147,8 @@ int main(int argc, char** argv) {
     watch.stop();
     ok &= shotTaken;
   }
+  // The hidden panels after a factory test pass over the copy, and the port test window.
+  ok &= PanelShots(outDir, copy, roms[0]);
   QFile::remove(copy);
   QFile::remove(copy + ".sav");
   return ok ? 0 : 1;

@@ -1,0 +1,225 @@
+// The hidden panels: the start switches, the typed key sequence, the title
+// double-click with a Ctrl key, double-clicks on the panels, the right Ctrl key
+// on the three format buttons, the "..." dialogs and the advanced read and write.
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include "suites.h"
+#include "ui/key_tracker.h"
+#include "ui_fixture.h"
+
+namespace cartivo::testing {
+
+namespace {
+
+// Which of the panels' big buttons are visible, as one comparable text.
+QString Visible(const Window& w) {
+  QString out;
+  for (const char* name : {"gbTest", "btnTestWrite", "btnTestSRAM", "btnTestFormat", "gbAdvance",
+                           "btnReadAll", "btnWriteAll"}) {
+    if (w.Get<QWidget>(name)->isVisibleTo(w.form.get())) out += QString(name) + " ";
+  }
+  return out.trimmed();
+}
+
+void DoubleClickTitle(Window& w, CtrlKey ctrl) {
+  KeyTracker::Instance().Reset();
+  if (ctrl != CtrlKey::None) KeyTracker::Instance().Set(ctrl, true);
+  QTest::mouseDClick(w.Get<QLabel>("AALabel1"), Qt::LeftButton);
+  KeyTracker::Instance().Reset();
+}
+
+}  // namespace
+
+class HiddenPanels : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup() { KeyTracker::Instance().Reset(); }
+
+  void startSwitches_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("visible");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("none") << QStringList{} << "" << " Read / Write ";
+    QTest::newRow("/rom") << QStringList{"/rom"} << "gbTest btnTestWrite btnTestSRAM btnTestFormat"
+                          << "Test ROM";
+    QTest::newRow("/ROM upper case") << QStringList{"/ROM"}
+                                     << "gbTest btnTestWrite btnTestSRAM btnTestFormat" << "Test ROM";
+    QTest::newRow("/Sram: only Test") << QStringList{"/Sram"} << "gbTest btnTestSRAM" << "Test SRAM";
+    QTest::newRow("/rom then /sram: the first counts")
+        << QStringList{"/rom", "/sram"} << "gbTest btnTestWrite btnTestSRAM btnTestFormat" << "Test ROM";
+    QTest::newRow("/sram second only") << QStringList{"x", "/sram"} << "" << " Read / Write ";
+    QTest::newRow("/AllTest") << QStringList{"/AllTest"} << "gbAdvance btnReadAll btnWriteAll"
+                              << " Read / Write ";
+    QTest::newRow("/romx") << QStringList{"/romx"} << "" << " Read / Write ";
+  }
+  void startSwitches() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, visible);
+    QFETCH(QString, caption);
+    Window w(0x800000, {}, arguments);
+    QVERIFY(w.Start());
+    QCOMPARE(Visible(w), visible);
+    QCOMPARE(w.Get<QGroupBox>("gbTest")->title(), caption);
+    if (!visible.isEmpty()) QCOMPARE(w.Get<QWidget>(visible.section(' ', 0, 0).toLatin1())->geometry(),
+                                     QRect(8, 48, 489, 353));
+  }
+
+  void keySequence_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("clean") << "qumvap" << true;
+    QTest::newRow("after a wrong character") << "qumxqumvap" << true;
+    QTest::newRow("doubled first character") << "qqumvap" << false;
+    QTest::newRow("upper case") << "QUMVAP" << false;
+    QTest::newRow("Escape inside") << "qum\x1bvap" << true;
+  }
+  void keySequence() {
+    QFETCH(QString, typed);
+    QFETCH(bool, shown);
+    Window w;
+    QVERIFY(w.Start());
+    for (QChar c : typed) w.form->FormKeyPress(QString(c));
+    QCOMPARE(Visible(w), shown ? QString("gbAdvance btnReadAll btnWriteAll") : QString());
+  }
+
+  void keySequenceTypedIntoAControl() {
+    Window w;
+    QVERIFY(w.Start());
+    // Keys reach the window whichever control has them; each counts once.
+    QTest::keyClicks(w.Get<QTreeWidget>("lvCardRom"), "qumva");
+    QCOMPARE(Visible(w), QString());
+    QTest::keyClicks(w.Get<QComboBox>("cbPart"), "p");
+    QCOMPARE(Visible(w), QString("gbAdvance btnReadAll btnWriteAll"));
+    auto* edit = w.Get<QLineEdit>("Edit1");
+    edit->clear();
+    QTest::keyClicks(edit, "qumvap");
+    QCOMPARE(edit->text(), QString("qumvap"));  // typed as text as well
+  }
+
+  void titleDoubleClick_data() {
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::addColumn<QString>("visible");
+    QTest::addColumn<QString>("caption");
+    const int none = int(CtrlKey::None), left = int(CtrlKey::Left), right = int(CtrlKey::Right);
+    QTest::newRow("plain") << none << none << "" << " Read / Write ";
+    QTest::newRow("left Ctrl") << left << none << "gbTest btnTestWrite btnTestSRAM btnTestFormat"
+                               << "Test ROM";
+    QTest::newRow("right Ctrl") << right << none << "gbTest btnTestSRAM" << "Test SRAM";
+    QTest::newRow("left, then right: Write and Blank stay")
+        << left << right << "gbTest btnTestWrite btnTestSRAM btnTestFormat" << "Test SRAM";
+  }
+  void titleDoubleClick() {
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QFETCH(QString, visible);
+    QFETCH(QString, caption);
+    Window w;
+    QVERIFY(w.Start());
+    const size_t ids = w.CountOf(Command::ReadChipId);
+    DoubleClickTitle(w, CtrlKey(first));
+    if (second != int(CtrlKey::None)) DoubleClickTitle(w, CtrlKey(second));
+    QCOMPARE(Visible(w), visible);
+    QCOMPARE(w.Get<QGroupBox>("gbTest")->title(), caption);
+    // Every double-click identifies the chip again.
+    QCOMPARE(w.CountOf(Command::ReadChipId), ids + (second != int(CtrlKey::None) ? 2 : 1));
+    QCOMPARE(w.Get("btnTestSRAM")->isEnabled(), true);
+  }
+
+  void panelDoubleClickHidesOnlyOnItsSurface() {
+    Window w(0x800000, {}, {"/rom"});
+    QVERIFY(w.Start());
+    w.form->ShowAdvancedPanel();
+    QTest::mouseDClick(w.Get<QLineEdit>("Edit1"), Qt::LeftButton);  // a control, not the surface
+    QCOMPARE(Visible(w), QString("gbTest btnTestWrite btnTestSRAM btnTestFormat gbAdvance btnReadAll btnWriteAll"));
+    QTest::mouseDClick(w.Get<QGroupBox>("gbAdvance"), Qt::LeftButton, {}, QPoint(300, 200));
+    QCOMPARE(Visible(w), QString("gbTest btnTestWrite btnTestSRAM btnTestFormat"));
+    QTest::mouseDClick(w.Get<QGroupBox>("gbTest"), Qt::LeftButton, {}, QPoint(440, 150));
+    QCOMPARE(Visible(w), QString());
+    QVERIFY(w.form->Mode().romTest);  // hiding keeps the mode
+  }
+
+  void rightCtrlTurnsTheThreeFormatButtonsIntoErase() {
+    Window w(0x800000, {}, {"/rom"});
+    QVERIFY(w.Start());
+    w.form->ShowAdvancedPanel();
+    const char* buttons[] = {"btnEraseChip", "btnAllFormat", "btnAdvTestFormat"};
+    KeyTracker::Instance().Feed(0xFFE4, 0, true);
+    for (const char* name : buttons) {
+      QCOMPARE(w.Get(name)->text(), QString("&Erase"));
+      QVERIFY(w.Get(name)->font().bold());
+      QCOMPARE(w.Get(name)->palette().color(QPalette::ButtonText), QColor(Qt::red));
+    }
+    KeyTracker::Instance().Feed(0xFFE4, 0, false);
+    for (const char* name : buttons) {
+      QCOMPARE(w.Get(name)->text(), QString("&Format"));
+      QVERIFY(!w.Get(name)->font().bold());
+    }
+    // Held while clicked, the panel's button erases the whole chip.
+    KeyTracker::Instance().Set(CtrlKey::Right, true);
+    w.dialogs->answers = {kIdNo};
+    w.Get("btnAllFormat")->click();
+    QCOMPARE(w.dialogs->Boxes().back().text, QString("Are you sure to erase chip?"));
+  }
+
+  void browseButtonsFillTheirEdits() {
+    Window w(0x800000, {}, {"/alltest"});
+    QVERIFY(w.Start());
+    auto* edit1 = w.Get<QLineEdit>("Edit1");
+    auto* edWriteAll = w.Get<QLineEdit>("edWriteAll");
+    edit1->setText("/some/folder/old.gb");
+    w.dialogs->files = {Files({"/chosen/dump.gb"})};
+    w.Get("btnReadB")->click();
+    const ShownDialog save = w.dialogs->shown.back();
+    QCOMPARE(save.kind, QString("save"));
+    QCOMPARE(save.request.filter, QString("GB Game Files (*.gb;*.gbc)|*.gb;*.gbc|All Files (*.*)|*.*"));
+    QCOMPARE(save.request.fileName, QString("/some/folder/old.gb"));
+    QCOMPARE(edit1->text(), QString("/chosen/dump.gb"));
+    edWriteAll->setText("/x/in.gb");
+    w.Get("btnWriteAllB")->click();  // cancelled: the edit keeps its text
+    QCOMPARE(w.dialogs->shown.back().kind, QString("open"));
+    QCOMPARE(w.dialogs->shown.back().request.fileName, QString("/x/in.gb"));
+    QCOMPARE(edWriteAll->text(), QString("/x/in.gb"));
+  }
+
+  void advancedReadAndWriteAddressTheChipFromZero() {
+    Window w(0x800000, {{0, MakeRom("FIRST", 0x8000, 3)}}, {"/alltest"});
+    QVERIFY(w.Start());
+    auto* size = w.Get<QComboBox>("cbSize");
+    QCOMPARE(size->currentText(), QString("8192K(8M)"));  // from the chip
+    w.Get<QComboBox>("cbPart")->setCurrentIndex(1);
+    w.form->cbPartChange();
+    size->setCurrentIndex(0);
+    const std::string dump = w.dir / "dump.gb";
+    w.Get<QLineEdit>("Edit1")->setText(QString::fromStdString(dump));
+    w.Sim()->ClearFrames();
+    w.Get("btnReadAll")->click();
+    QCOMPARE(ReadFile(dump), MakeRom("FIRST", 0x8000, 3));
+    const auto reads = w.FramesOf(Command::ReadFlash);
+    QCOMPARE(reads.size(), size_t{8});
+    QCOMPARE(reads.front().address, 0u);
+    QCOMPARE(w.Get("btnReadAll")->text(), QString("&Read"));
+    QCOMPARE(w.session().PageBase, 0x400000);
+
+    const std::string source = w.Rom("next.gb", "NEXT", 0x8000, 4);
+    w.Get<QLineEdit>("edWriteAll")->setText(QString::fromStdString(source));
+    w.Sim()->ClearFrames();
+    w.Get("btnWriteAll")->click();
+    const auto writes = w.FramesOf(Command::WriteFlash);
+    QCOMPARE(writes.size(), size_t{128 + 0x8000 / 32});
+    QCOMPARE(writes[128].address, 0u);
+    QCOMPARE(w.Get("btnWriteAll")->text(), QString("&Write"));
+    QCOMPARE(w.session().PageBase, 0x400000);
+  }
+};
+
+static RegisterSuite<HiddenPanels> registerHiddenPanels("HiddenPanels");
+
+}  // namespace cartivo::testing
+
+#include "hidden_panels_test.moc"

@@ -1,0 +1,125 @@
+#include "ui/hidden_panels.h"
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <type_traits>
+
+#include "ops/flows.h"
+
+namespace cartivo {
+
+namespace {
+
+template <typename W>
+W* Make(QWidget* parent, const char* name, QRect geometry, const QString& text = {}) {
+  auto* widget = new W(parent);
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(geometry);
+  if constexpr (requires { widget->setText(text); }) {
+    if (!text.isEmpty()) widget->setText(text);
+  }
+  if constexpr (std::is_same_v<W, QPushButton>) widget->setAutoDefault(false);
+  return widget;
+}
+
+// Labels are placed by the baseline-ish top the layout tables give.
+QLabel* MakeLabel(QWidget* parent, const char* name, QPoint at, const QString& text) {
+  auto* label = Make<QLabel>(parent, name, {at.x(), at.y() - 3, 0, 0}, text);
+  label->adjustSize();
+  return label;
+}
+
+constexpr int kVerdictPixelSize = 56;
+
+// A button that acts on the whole chip, whatever page is selected.
+QPushButton* WholeChip(QPushButton* button) {
+  button->setProperty("tag", 1);
+  return button;
+}
+
+}  // namespace
+
+HiddenPanel::HiddenPanel(QWidget* parent, const char* name, const QString& caption)
+    : QGroupBox(caption, parent) {
+  setObjectName(QString::fromLatin1(name));
+  setGeometry(kPanelGeometry);
+  setAutoFillBackground(true);
+  hide();
+}
+
+void HiddenPanel::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (childAt(event->position().toPoint()) == nullptr) {
+    emit surfaceDoubleClicked();
+    event->accept();
+    return;
+  }
+  QGroupBox::mouseDoubleClickEvent(event);
+}
+
+TAdvancePanel::TAdvancePanel(QWidget* parent) : HiddenPanel(parent, "gbAdvance", " Advance Read/Write") {
+  Label3 = MakeLabel(this, "Label3", {8, 29}, "Read Size:");
+  cbSize = Make<QComboBox>(this, "cbSize", {72, 21, 81, 20});
+  for (const char* item : kReadSizeItems) cbSize->addItem(item);
+  cbSize->setCurrentIndex(-1);
+  Label1 = MakeLabel(this, "Label1", {168, 29}, "To File:");
+  Edit1 = Make<QLineEdit>(this, "Edit1", {232, 21, 161, 20});
+  btnReadB = Make<QPushButton>(this, "btnReadB", {392, 19, 22, 22}, "...");
+  Label4 = MakeLabel(this, "Label4", {8, 53}, "From File:");
+  edWriteAll = Make<QLineEdit>(this, "edWriteAll", {72, 45, 321, 20});
+  btnWriteAllB = Make<QPushButton>(this, "btnWriteAllB", {392, 43, 22, 22}, "...");
+  btnAllFormat = WholeChip(Make<QPushButton>(this, "btnAllFormat", {144, 72, 75, 25}, "&Format"));
+  btnBlankCheck = WholeChip(Make<QPushButton>(this, "btnBlankCheck", {248, 72, 75, 25}, "&Blank Check"));
+  Label3->setBuddy(cbSize);
+  Label1->setBuddy(Edit1);
+  Label4->setBuddy(edWriteAll);
+  btnReadB->setAccessibleName("Choose the file to read into");
+  btnWriteAllB->setAccessibleName("Choose the file to write");
+}
+
+TTestPanel::TTestPanel(QWidget* parent) : HiddenPanel(parent, "gbTest", " Read / Write ") {
+  labCheckSRAM = Make<QLabel>(this, "labCheckSRAM", {16, 280, 457, 56});
+  QFont big("Courier New");
+  big.setPixelSize(kVerdictPixelSize);
+  big.setBold(true);
+  labCheckSRAM->setFont(big);
+  labCheckSRAM->setAlignment(Qt::AlignCenter);
+  Label5 = MakeLabel(this, "Label5", {24, 56}, "Test File:");
+  edTestSRAM = Make<QLineEdit>(this, "edTestSRAM", {96, 48, 337, 20});
+  BitBtn1 = Make<QPushButton>(this, "BitBtn1", {440, 48, 25, 25}, "...");
+  btnTestWrite = Make<QPushButton>(this, "btnTestWrite", {40, 116, 121, 45}, "&Write");
+  btnTestFormat = WholeChip(Make<QPushButton>(this, "btnTestFormat", {312, 116, 121, 45}, "&Blank"));
+  cbFastTest = Make<QCheckBox>(this, "cbFastTest", {40, 176, 393, 17},
+                               "Real-time detection, suspend when find errors.");
+  GroupBox1 = Make<QGroupBox>(this, "GroupBox1", {40, 208, 281, 65});
+  GroupBox1->setTitle(" Advanced ");
+  btnAdvTestFormat = WholeChip(Make<QPushButton>(GroupBox1, "btnAdvTestFormat", {16, 24, 75, 25}, "&Format"));
+  BitBtn2 = WholeChip(Make<QPushButton>(GroupBox1, "BitBtn2", {110, 24, 75, 25}, "&Blank Check"));
+  btnTestWrite->hide();
+  btnTestFormat->hide();
+  cbFastTest->hide();
+  Label5->setBuddy(edTestSRAM);
+  BitBtn1->setAccessibleName("Choose the test file");
+}
+
+void TTestPanel::ShowVerdict(const Verdict& verdict) {
+  static const QColor kColours[] = {Qt::black, QColor(0, 128, 0), Qt::red};
+  const QString text = QString::fromStdString(verdict.text);
+  // Large letters, but never cut: a long verdict ("FAILED in 00001234") gets smaller ones.
+  QFont font = labCheckSRAM->font();
+  for (int size = kVerdictPixelSize; size > 8; --size) {
+    font.setPixelSize(size);
+    if (QFontMetrics(font).horizontalAdvance(text) <= labCheckSRAM->width()) break;
+  }
+  labCheckSRAM->setFont(font);
+  labCheckSRAM->setText(text);
+  QPalette palette = labCheckSRAM->palette();
+  palette.setColor(QPalette::WindowText, kColours[static_cast<int>(verdict.colour)]);
+  labCheckSRAM->setPalette(palette);
+}
+
+}  // namespace cartivo

@@ -1,0 +1,248 @@
+// The main window's hidden side: the start switches, the advanced and test
+// panels with their buttons, the typed key sequence, the title double-click
+// with a Ctrl key, the port test window and the access installer at start-up.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+
+#include "card/identify.h"
+#include "install/udev_rule.h"
+#include "ops/flows.h"
+#include "support/file_util.h"
+#include "ui/hidden_panels.h"
+#include "ui/io_test_form.h"
+#include "ui/key_tracker.h"
+#include "ui/main_form.h"
+
+namespace cartivo {
+
+namespace {
+
+// The window sees every typed character first, whichever control has the focus.
+class KeyPreview : public QObject {
+ public:
+  explicit KeyPreview(TMainForm& form) : QObject(&form), form_(form) {
+    QApplication::instance()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != &form_) return false;
+    // A key that a control leaves alone travels on to its parents: count it once.
+    if (event == last_ && lastReceiver_ && widget != lastReceiver_ && widget->isAncestorOf(lastReceiver_)) {
+      return false;
+    }
+    last_ = event;
+    lastReceiver_ = widget;
+    form_.FormKeyPress(static_cast<QKeyEvent*>(event)->text());
+    return false;
+  }
+
+ private:
+  TMainForm& form_;
+  const QEvent* last_ = nullptr;
+  QPointer<QWidget> lastReceiver_;
+};
+
+
+// A path as the file functions take it.
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// cartivo-cli beside this program, else the one on the search path.
+std::string CliPath() {
+  const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath("cartivo-cli");
+  return QFileInfo(beside).isExecutable() ? beside.toStdString() : "cartivo-cli";
+}
+
+}  // namespace
+
+StartMode StartModeOf(const QStringList& arguments) {
+  std::vector<std::string> args;
+  for (const QString& a : arguments) args.push_back(a.toStdString());
+  return ParseStartSwitch(args);
+}
+
+void TMainForm::BuildPanels() {
+  gbAdvance = new TAdvancePanel(this);
+  gbTest = new TTestPanel(this);
+  connect(gbAdvance, &HiddenPanel::surfaceDoubleClicked, this, &TMainForm::gbAdvanceDblClick);
+  connect(gbTest, &HiddenPanel::surfaceDoubleClicked, this, &TMainForm::gbTestDblClick);
+  connect(gbAdvance->btnReadB, &QPushButton::clicked, this, &TMainForm::btnReadBClick);
+  connect(gbAdvance->btnWriteAllB, &QPushButton::clicked, this, &TMainForm::btnWriteAllBClick);
+  connect(btnReadAll, &QPushButton::clicked, this, &TMainForm::btnReadAllClick);
+  connect(btnWriteAll, &QPushButton::clicked, this, &TMainForm::btnWriteAllClick);
+  connect(gbAdvance->cbSize, &QComboBox::currentIndexChanged, this,
+          [this](int index) { session_.readSizeIndex = index; });
+  for (QPushButton* format : {gbAdvance->btnAllFormat, gbTest->btnAdvTestFormat}) {
+    connect(format, &QPushButton::clicked, this, [this, format] { FormatClick(format, true); });
+    formatButtons_.push_back(format);
+  }
+  for (QPushButton* blank : {gbAdvance->btnBlankCheck, gbTest->BitBtn2}) {
+    connect(blank, &QPushButton::clicked, this, [this] { BlankCheckChip(session_); });
+  }
+  connect(btnTestSRAM, &QPushButton::clicked, this, [this] { btnTestSRAMClick(btnTestSRAM); });
+  connect(gbTest->btnTestWrite, &QPushButton::clicked, this,
+          [this] { btnTestSRAMClick(gbTest->btnTestWrite); });
+  connect(gbTest->BitBtn1, &QPushButton::clicked, this, &TMainForm::BitBtn1Click);
+  connect(gbTest->btnTestFormat, &QPushButton::clicked, this, &TMainForm::btnTestFormatClick);
+  imgConnect->installEventFilter(this);
+  new KeyPreview(*this);
+  keys_ = KeySequenceMatcher(QSettings("Cartivo", "Cartivo").value("AdvancedKeySequence", kDefaultAdvancedKeySequence)
+                                 .toString()
+                                 .toStdString());
+}
+
+void TMainForm::RefreshPanels() {
+  if (gbAdvance == nullptr) return;
+  const QSignalBlocker block(gbAdvance->cbSize);
+  gbAdvance->cbSize->setCurrentIndex(session_.readSizeIndex);
+}
+
+// ---- Modes and panels --------------------------------------------------------------
+
+void TMainForm::ShowTestPanel() {
+  if (!mode_.romTest && !mode_.sramTest) return;
+  gbTest->setGeometry(kPanelGeometry);
+  gbTest->show();
+  btnTestSRAM->show();
+  gbTest->raise();
+  btnTestSRAM->raise();
+  if (mode_.sramTest) gbTest->setTitle("Test SRAM");
+  if (mode_.romTest) {
+    gbTest->setTitle("Test ROM");
+    gbTest->btnTestWrite->show();
+    gbTest->btnTestFormat->show();
+  }
+}
+
+void TMainForm::gbTestDblClick() {
+  gbTest->hide();
+  btnTestSRAM->hide();
+}
+
+void TMainForm::ShowAdvancedPanel() {
+  gbAdvance->setGeometry(kPanelGeometry);
+  gbAdvance->show();
+  btnReadAll->show();
+  btnWriteAll->show();
+  gbAdvance->raise();
+  btnReadAll->raise();
+  btnWriteAll->raise();
+}
+
+void TMainForm::gbAdvanceDblClick() {
+  gbAdvance->hide();
+  btnReadAll->hide();
+  btnWriteAll->hide();
+}
+
+void TMainForm::AALabel1DblClick() {
+  const KeyTracker& keys = KeyTracker::Instance();
+  if (keys.LeftCtrlDown()) {
+    mode_.romTest = true;
+    mode_.sramTest = false;
+    ShowTestPanel();
+  } else if (keys.RightCtrlDown()) {
+    mode_.sramTest = true;
+    mode_.romTest = false;
+    ShowTestPanel();
+  }
+  IdentifyChip(session_);
+}
+
+void TMainForm::FormKeyPress(const QString& text) {
+  for (char c : text.toUtf8()) {
+    if (keys_.Feed(c)) ShowAdvancedPanel();
+  }
+}
+
+void TMainForm::imgConnectClick() {
+  if (!KeyTracker::Instance().RightCtrlDown()) return;
+  TIOTestForm form(session_, this);
+  form.exec();
+}
+
+void TMainForm::InstallRuleAtStart() {
+  InstallDriverFiles(host_, ruleFolders_, InstallRulesCommand(CliPath()));
+}
+
+// ---- The advanced panel -------------------------------------------------------------
+
+void TMainForm::btnReadBClick() {
+  const FileAnswer answer = dialogs_->SaveFile(this, {kGamesFilter, gbAdvance->Edit1->text(), "", "Save As"});
+  if (answer.Chosen()) gbAdvance->Edit1->setText(answer.paths.front());
+}
+
+void TMainForm::btnWriteAllBClick() {
+  const FileAnswer answer = dialogs_->OpenFiles(this, {kGamesFilter, gbAdvance->edWriteAll->text(), "", "Open"});
+  if (answer.Chosen()) gbAdvance->edWriteAll->setText(answer.paths.front());
+}
+
+void TMainForm::btnReadAllClick() {
+  if (session_.Busy) {
+    cartivo::EndOperation(session_, "btnReadAll", "&Read");
+    return;
+  }
+  if (gbAdvance->Edit1->text().isEmpty()) btnReadBClick();
+  if (gbAdvance->Edit1->text().isEmpty()) return;
+  AdvancedRead(session_, gbAdvance->cbSize->currentIndex(), LocalPath(gbAdvance->Edit1->text()));
+}
+
+void TMainForm::btnWriteAllClick() {
+  if (session_.Busy) {
+    cartivo::EndOperation(session_, "btnWriteAll", "&Write");
+    return;
+  }
+  if (!IsRegularFile(LocalPath(gbAdvance->edWriteAll->text()))) btnWriteAllBClick();
+  const std::string path = LocalPath(gbAdvance->edWriteAll->text());
+  if (!IsRegularFile(path)) return;
+  AdvancedWrite(session_, path);
+}
+
+// ---- The test panel ---------------------------------------------------------------------
+
+void TMainForm::btnTestSRAMClick(QPushButton* sender) {
+  if (session_.Busy) {
+    // Stop: the clicked button keeps its caption; the running pass restores its own.
+    cartivo::EndOperation(session_, sender->objectName().toStdString(), sender->text().toStdString());
+    return;
+  }
+  if (!mode_.romTest && !mode_.sramTest) return;
+  const QString caption = sender->text();
+  if (!IsRegularFile(LocalPath(gbTest->edTestSRAM->text()))) BitBtn1Click();
+  const std::string file = LocalPath(gbTest->edTestSRAM->text());
+  if (!IsRegularFile(file)) return;
+  TestPass pass;
+  pass.mode = mode_.romTest ? TestMode::Rom : TestMode::Sram;
+  pass.testFile = file;
+  pass.verify = gbTest->cbFastTest->isChecked();
+  pass.button = sender->objectName().toStdString();
+  pass.caption = caption.toStdString();
+  RunTestPass(session_, pass, [this](const Verdict& v) { gbTest->ShowVerdict(v); });
+}
+
+void TMainForm::BitBtn1Click() {
+  FileRequest request;
+  request.filter = mode_.sramTest ? kSaveFileFilter : kGamesFilter;
+  request.fileName = gbTest->edTestSRAM->text();
+  request.title = "Open";
+  const FileAnswer answer = dialogs_->OpenFiles(this, request);
+  if (answer.Chosen()) gbTest->edTestSRAM->setText(answer.paths.front());
+}
+
+void TMainForm::btnTestFormatClick() {
+  BlankTestCard(session_, [this](const Verdict& v) { gbTest->ShowVerdict(v); });
+}
+
+}  // namespace cartivo

@@ -1,0 +1,13 @@
+// Pictures of the hidden panels and the port test window, for the docs and reviews.
+#pragma once
+
+#include <QString>
+
+namespace cartivo {
+
+// Renders advanced-panel.png, test-panel-ok.png, test-panel-failed.png and
+// io-test.png into `outDir`, over the chip image `card` (which it changes) with
+// `testFile` as the factory test's file. False when a picture is missing.
+bool PanelShots(const QString& outDir, const QString& card, const QString& testFile);
+
+}  // namespace cartivo
