@@ -9,6 +9,9 @@
 
 namespace cartivo {
 
+// Reported for a frame that went out shorter than it is, without an error of its own.
+constexpr int kShortWriteError = 5;  // EIO
+
 struct IoResult {
   size_t transferred = 0;
   int error = 0;  // positive errno-style number; 0 when the transport saw no error
@@ -17,11 +20,28 @@ struct IoResult {
 class Link {
  public:
   virtual ~Link() = default;
-  // One frame to the adapter (OUT endpoint).
+  // One frame to the adapter (OUT endpoint). A link may queue the frame and
+  // return before it has gone out; it then reports the first frame that could
+  // not be sent at its next Write, Flush or Exchange, and sends nothing more
+  // until that failure has been reported.
   virtual IoResult Write(std::span<const uint8_t> bytes) = 0;
+  // Waits until every frame given to Write has gone out. 0, or the error of
+  // the first one that did not.
+  virtual int Flush() { return 0; }
   // One reply from the adapter (IN endpoint); a short packet ends it early.
   // Gives up after timeoutMs with an error (ETIMEDOUT).
   virtual IoResult Read(std::span<uint8_t> into, int timeoutMs) = 0;
+  // A request frame and its reply: the frames before it go out first, then the
+  // request, and the reply is read into `reply` (a short packet ends it early).
+  // `transferred` counts reply bytes; an error of the request is reported as is.
+  virtual IoResult Exchange(std::span<const uint8_t> request, std::span<uint8_t> reply,
+                            int timeoutMs) {
+    if (const int error = Flush(); error != 0) return {0, error};
+    const IoResult sent = Write(request);
+    if (sent.error != 0) return {0, sent.error};
+    if (sent.transferred != request.size()) return {0, kShortWriteError};
+    return Read(reply, timeoutMs);
+  }
   // The address the link was opened with ("usb" or "sim:PATH").
   virtual std::string Address() const = 0;
 };

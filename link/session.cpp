@@ -10,35 +10,52 @@ void Session::ReportError() const {
   host_.SetStatus(kPanelOperation, "Error Code: " + std::to_string(lastError_));
 }
 
+bool Session::Record(const IoResult& r, size_t expected) {
+  if (r.error != 0) {
+    lastError_ = r.error;
+  } else if (r.transferred != expected) {
+    lastError_ = kShortTransferError;
+  }
+  return r.error == 0 && r.transferred == expected;
+}
+
 bool Session::Send(std::span<const uint8_t> frame) {
+  if (!QueueFrame(frame)) return false;
+  // A frame sent on its own has gone out (or failed) when this returns.
+  return FlushBlocks();
+}
+
+bool Session::QueueFrame(std::span<const uint8_t> frame) {
   if (!link_) {
     lastError_ = kNoLinkError;
     return false;
   }
-  const IoResult r = link_->Write(frame);
-  if (r.error != 0) {
-    lastError_ = r.error;
-  } else if (r.transferred != frame.size()) {
-    lastError_ = kShortTransferError;
-  }
-  return r.error == 0 && r.transferred == frame.size();
+  return Record(link_->Write(frame), frame.size());
 }
 
-bool Session::Receive(uint8_t* into, size_t length, int timeoutMs) {
-  if (length == 0) return true;
-  const IoResult r = link_->Read({into, length}, timeoutMs);
-  if (r.error != 0) {
-    lastError_ = r.error;
-  } else if (r.transferred != length) {
-    lastError_ = kShortTransferError;
+bool Session::FlushBlocks() {
+  if (!link_) {
+    lastError_ = kNoLinkError;
+    return false;
   }
-  return r.error == 0 && r.transferred == length;
+  const int error = link_->Flush();
+  if (error != 0) lastError_ = error;
+  return error == 0;
+}
+
+bool Session::Exchange(std::span<const uint8_t> frame, uint8_t* into, size_t length,
+                       int timeoutMs) {
+  if (!link_) {
+    lastError_ = kNoLinkError;
+    return false;
+  }
+  return Record(link_->Exchange(frame, {into, length}, timeoutMs), length);
 }
 
 uint16_t Session::ReadChipId() {
   const auto frame = EncodeCommandFrame(Command::ReadChipId, 0, 0);
   uint8_t reply[4] = {};
-  if (!Send(frame) || !Receive(reply, sizeof reply, replyTimeoutMs)) {
+  if (!Exchange(frame, reply, sizeof reply, replyTimeoutMs)) {
     ReportError();
     return 0;
   }
@@ -51,7 +68,7 @@ bool Session::ReadBlock(Command command, int32_t offset, uint32_t length, uint8_
   if (!link_) return false;
   const int64_t address = (addPageBase ? static_cast<int64_t>(PageBase) : 0) + offset;
   const auto frame = EncodeCommandFrame(command, static_cast<uint32_t>(address), length);
-  if (!Send(frame) || !Receive(buffer, length, replyTimeoutMs)) {
+  if (!Exchange(frame, buffer, length, replyTimeoutMs)) {
     ReportError();
     Busy = false;
     return false;
@@ -60,6 +77,8 @@ bool Session::ReadBlock(Command command, int32_t offset, uint32_t length, uint8_
 }
 
 bool Session::WriteBlock(const DataFrame& frame) { return Send(frame); }
+
+bool Session::QueueBlock(const DataFrame& frame) { return QueueFrame(frame); }
 
 bool Session::WriteBlock(Command command, uint32_t address, uint32_t length, const uint8_t* data) {
   DataFrame frame{};
@@ -72,7 +91,7 @@ bool Session::EraseBlock(uint32_t address) {
   lastError_ = 0;
   const auto frame = EncodeCommandFrame(Command::EraseBlock, address, 0);
   uint8_t answer = 0;
-  if (!Send(frame) || !Receive(&answer, 1, eraseTimeoutMs)) return false;
+  if (!Exchange(frame, &answer, 1, eraseTimeoutMs)) return false;
   return answer == 0x01;
 }
 
@@ -94,7 +113,7 @@ bool Session::WritePorts(const std::array<uint8_t, 8>& registers) {
 
 bool Session::ReadPorts(std::array<uint8_t, 8>& registers) {
   const auto frame = EncodeCommandFrame(Command::ReadPorts, 0, 0);
-  if (!Send(frame) || !Receive(registers.data(), registers.size(), replyTimeoutMs)) {
+  if (!Exchange(frame, registers.data(), registers.size(), replyTimeoutMs)) {
     ReportError();
     return false;
   }

@@ -20,7 +20,7 @@ class OperationHost;
 constexpr int kReplyTimeoutMs = 5000;
 constexpr int kEraseTimeoutMs = 20000;
 // Reported for a transfer that moved fewer bytes than asked without a transport error.
-constexpr int kShortTransferError = 5;  // EIO
+constexpr int kShortTransferError = kShortWriteError;  // EIO
 // Reported when a command needs the link and there is none.
 constexpr int kNoLinkError = 19;  // ENODEV
 
@@ -51,6 +51,13 @@ class Session {
                  bool addPageBase = true);
   // Sends one whole DataFrame; true when all 41 bytes went out. Reports nothing.
   bool WriteBlock(const DataFrame& frame);
+  // Hands one DataFrame to the link, which may still be sending earlier ones, so
+  // that the adapter never waits for the host between frames. False when this
+  // frame, or an earlier queued one, could not be sent; the failure is told
+  // once, and nothing more goes out after it. Reports nothing.
+  bool QueueBlock(const DataFrame& frame);
+  // Waits until every queued frame has gone out; false (and LastError) when one did not.
+  bool FlushBlocks();
   bool WriteBlock(Command command, uint32_t address, uint32_t length, const uint8_t* data);
   // True when the frame went out and the one-byte answer is 0x01.
   bool EraseBlock(uint32_t address);
@@ -85,7 +92,10 @@ class Session {
 
  private:
   bool Send(std::span<const uint8_t> frame);
-  bool Receive(uint8_t* into, size_t length, int timeoutMs);
+  bool QueueFrame(std::span<const uint8_t> frame);
+  // A request and its reply of exactly `length` bytes.
+  bool Exchange(std::span<const uint8_t> frame, uint8_t* into, size_t length, int timeoutMs);
+  bool Record(const IoResult& result, size_t expected);
 
   OperationHost& host_;
   std::unique_ptr<Link> link_;

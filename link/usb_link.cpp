@@ -1,8 +1,5 @@
-// The adapter link over libusb-1.0.
-//
-// Every transfer has a time-out (writes kUsbWriteTimeoutMs, reads the caller's),
-// so a frame or a reply never hangs the program; a time-out is a failed transfer
-// (ETIMEDOUT). Errors are libusb codes mapped to errno-style numbers.
+// Finding, opening and claiming the adapter over libusb-1.0, and the pure pieces
+// of the USB link. The transfers themselves are in usb_transport.cpp.
 #include "link/usb_link.h"
 
 #include <libusb-1.0/libusb.h>
@@ -14,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "link/usb_handles.h"
 
 namespace cartivo {
 
@@ -67,9 +66,19 @@ int ErrnoFromLibusbError(int libusbError) {
   }
 }
 
-bool UsbDebugEnabled() { return std::getenv("CARTIVO_USB_DEBUG") != nullptr; }
+int ErrnoFromTransferStatus(int status) {
+  switch (status) {
+    case LIBUSB_TRANSFER_COMPLETED: return 0;
+    case LIBUSB_TRANSFER_TIMED_OUT: return ETIMEDOUT;
+    case LIBUSB_TRANSFER_NO_DEVICE: return ENODEV;
+    case LIBUSB_TRANSFER_STALL: return EPIPE;
+    case LIBUSB_TRANSFER_OVERFLOW: return EOVERFLOW;
+    case LIBUSB_TRANSFER_CANCELLED: return ECANCELED;
+    default: return EIO;  // LIBUSB_TRANSFER_ERROR and anything newer
+  }
+}
 
-namespace {
+bool UsbDebugEnabled() { return std::getenv("CARTIVO_USB_DEBUG") != nullptr; }
 
 void LogUsbError(const char* what, int rc) {
   if (UsbDebugEnabled()) {
@@ -77,21 +86,13 @@ void LogUsbError(const char* what, int rc) {
   }
 }
 
+namespace {
+
 void LogUsb(const char* text) {
   if (UsbDebugEnabled()) std::fprintf(stderr, "cartivo usb: %s\n", text);
 }
 
 // ---- RAII over libusb's handles ----
-
-struct ContextDeleter {
-  void operator()(libusb_context* c) const { libusb_exit(c); }
-};
-using ContextPtr = std::unique_ptr<libusb_context, ContextDeleter>;
-
-struct HandleDeleter {
-  void operator()(libusb_device_handle* h) const { libusb_close(h); }
-};
-using HandlePtr = std::unique_ptr<libusb_device_handle, HandleDeleter>;
 
 struct ConfigDeleter {
   void operator()(libusb_config_descriptor* c) const { libusb_free_config_descriptor(c); }
@@ -119,20 +120,6 @@ class DeviceList {
  private:
   libusb_device** list_ = nullptr;
   size_t count_ = 0;
-};
-
-// A claimed interface, released (and its kernel driver re-attached by libusb's
-// auto-detach) before the handle closes.
-class InterfaceClaim {
- public:
-  InterfaceClaim(libusb_device_handle* handle, int number) : handle_(handle), number_(number) {}
-  ~InterfaceClaim() { libusb_release_interface(handle_, number_); }
-  InterfaceClaim(const InterfaceClaim&) = delete;
-  InterfaceClaim& operator=(const InterfaceClaim&) = delete;
-
- private:
-  libusb_device_handle* handle_;
-  int number_;
 };
 
 // Detaches kernel drivers from every interface of the active configuration, so
@@ -170,80 +157,9 @@ bool SelectConfiguration(libusb_device_handle* handle, int value) {
   return true;
 }
 
-class UsbLink final : public Link {
- public:
-  UsbLink(ContextPtr context, HandlePtr handle, int interfaceNumber, AdapterEndpoints endpoints)
-      : context_(std::move(context)),
-        handle_(std::move(handle)),
-        claim_(handle_.get(), interfaceNumber),
-        endpoints_(endpoints) {}
-
-  IoResult Write(std::span<const uint8_t> bytes) override {
-    // libusb takes a non-const buffer for both directions; an OUT transfer only reads it.
-    return Transfer(kAdapterOutEndpoint, endpoints_.outKind, const_cast<uint8_t*>(bytes.data()),
-                    bytes.size(), kUsbWriteTimeoutMs);
-  }
-
-  IoResult Read(std::span<uint8_t> into, int timeoutMs) override {
-    return Transfer(kAdapterInEndpoint, endpoints_.inKind, into.data(), into.size(), timeoutMs);
-  }
-
-  std::string Address() const override { return "usb"; }
-
- private:
-  // Moves `length` bytes in requests of at most kUsbRequestSize, all within
-  // timeoutMs. A failed request ends the transfer with the bytes moved so far
-  // and the error; on reads a short packet ends it without error.
-  IoResult Transfer(uint8_t endpoint, TransferKind kind, uint8_t* data, size_t length,
-                    int timeoutMs) {
-    IoResult result;
-    if (length == 0) return result;
-    if (length > kUsbMaxTransfer) {
-      result.error = EINVAL;
-      return result;
-    }
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 1));
-    while (result.transferred < length) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) {
-        LogUsbError(endpoint & LIBUSB_ENDPOINT_IN ? "read" : "write", LIBUSB_ERROR_TIMEOUT);
-        result.error = ETIMEDOUT;
-        return result;
-      }
-      const size_t request = std::min(kUsbRequestSize, length - result.transferred);
-      int moved = 0;
-      uint8_t* at = data + result.transferred;
-      const int n = static_cast<int>(request);
-      // libusb's time-out 0 means "forever": `left` is at least 1 here.
-      const auto timeout = static_cast<unsigned>(left.count());
-      const int rc = kind == TransferKind::Bulk
-                         ? libusb_bulk_transfer(handle_.get(), endpoint, at, n, &moved, timeout)
-                         : libusb_interrupt_transfer(handle_.get(), endpoint, at, n, &moved,
-                                                     timeout);
-      result.transferred += static_cast<size_t>(std::max(moved, 0));
-      if (rc != LIBUSB_SUCCESS) {
-        LogUsbError(endpoint & LIBUSB_ENDPOINT_IN ? "read" : "write", rc);
-        result.error = ErrnoFromLibusbError(rc);
-        return result;
-      }
-      // On a read a short packet is the end of the data; a write that moved
-      // less without an error stops too, and the caller sees the short count.
-      if (static_cast<size_t>(moved) < request) break;
-    }
-    return result;
-  }
-
-  // Destroyed in reverse: the claim is released, then the handle closed, then the context ended.
-  ContextPtr context_;
-  HandlePtr handle_;
-  InterfaceClaim claim_;
-  AdapterEndpoints endpoints_;
-};
-
 }  // namespace
 
-std::unique_ptr<Link> OpenUsbAdapter() {
+std::unique_ptr<Link> OpenUsbAdapter(const UsbLinkOptions& options) {
   libusb_context* rawContext = nullptr;
   int rc = libusb_init(&rawContext);
   if (rc != LIBUSB_SUCCESS) {
@@ -312,8 +228,7 @@ std::unique_ptr<Link> OpenUsbAdapter() {
     LogUsbError("libusb_claim_interface", rc);
     return nullptr;
   }
-  return std::make_unique<UsbLink>(std::move(context), std::move(handle), interfaceNumber,
-                                   *resolved);
+  return MakeUsbLink(std::move(context), std::move(handle), interfaceNumber, *resolved, options);
 }
 
 }  // namespace cartivo

@@ -22,11 +22,22 @@ constexpr uint8_t kAdapterInEndpoint = 0x81;
 constexpr size_t kUsbRequestSize = 2048;
 // The largest single read or write; a larger one fails as an invalid parameter.
 constexpr size_t kUsbMaxTransfer = 131072;
-// Every write has a time-out too (reads use the caller's): a frame never hangs the program.
-constexpr int kUsbWriteTimeoutMs = 3000;
+// Every write has a time-out too (reads use the caller's): a frame never hangs the
+// program. The frame after the first byte of a 128 KiB block waits while the adapter
+// erases that block, so it is as long as the erase reply's time-out.
+constexpr int kUsbWriteTimeoutMs = 20000;
+// Frames on their way at once: enough that the adapter never waits for the host
+// between frames (a completion is seen about 1 ms after submission, a frame
+// is programmed in about 0.2 ms), small enough that a Stop ends the write at once.
+constexpr size_t kUsbWriteQueueDepth = 16;
+
+struct UsbLinkOptions {
+  int writeTimeoutMs = kUsbWriteTimeoutMs;
+  size_t writeQueueDepth = kUsbWriteQueueDepth;  // 1: every frame waits for the one before
+};
 
 // The first adapter found, opened and claimed; null when there is none (or no USB at all).
-std::unique_ptr<Link> OpenUsbAdapter();
+std::unique_ptr<Link> OpenUsbAdapter(const UsbLinkOptions& options = {});
 
 // ---- Pure pieces, kept apart from libusb so they can be tested without a device ----
 
@@ -57,6 +68,9 @@ std::optional<AdapterEndpoints> ResolveAdapterEndpoints(
 // A libusb error code (LIBUSB_ERROR_*, negative) as a positive errno-style
 // number; 0 for LIBUSB_SUCCESS (and any non-negative value); EIO for codes it does not know.
 int ErrnoFromLibusbError(int libusbError);
+
+// A finished transfer's status (LIBUSB_TRANSFER_*) as an errno-style number; 0 when completed.
+int ErrnoFromTransferStatus(int status);
 
 // True when CARTIVO_USB_DEBUG is set: libusb failures are then named on stderr.
 bool UsbDebugEnabled();

@@ -89,6 +89,13 @@ OpenedSource OpenSource(Session& s, const WriteSource& source, TempFileGuard& te
   return opened;
 }
 
+// Waits for queued frames on every way out; a failure there was either told
+// already or belongs to a write that was stopped.
+struct FlushOnExit {
+  Session& s;
+  ~FlushOnExit() { s.FlushBlocks(); }
+};
+
 }  // namespace
 
 bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool verify) {
@@ -115,6 +122,8 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
   }
   if (mode == WriteMode::Flash) QuickFormat(s, false);
 
+  // A Stop leaves frames in the queue: they still go out before the operation ends.
+  const FlushOnExit drain{s};
   const bool toFlash = mode == WriteMode::Flash;
   const Command command = toFlash ? Command::WriteFlash : Command::WriteSave;
   const int64_t base = (toFlash && source.path.empty()) ? s.PageBase : 0;
@@ -131,7 +140,8 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
       return false;
     }
     SetDataFrameHeader(frame, command, static_cast<uint32_t>(base + done), n);
-    if (!s.WriteBlock(frame)) {
+    // Queued: the link sends while the next block is read; a failed frame is told here, at a later one.
+    if (!s.QueueBlock(frame)) {
       s.ReportError();
       s.Busy = false;
       return false;
@@ -148,6 +158,12 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
     }
     done += n;
     progress.Advance(done);
+  }
+  // The last frames may still be on their way: complete only when every one went out.
+  if (!s.FlushBlocks()) {
+    s.ReportError();
+    s.Busy = false;
+    return false;
   }
   progress.Complete("Write complete.  Time used: ");
   return true;
