@@ -159,7 +159,10 @@ bool SelectConfiguration(libusb_device_handle* handle, int value) {
 
 }  // namespace
 
-std::unique_ptr<Link> OpenUsbAdapter(const UsbLinkOptions& options) {
+std::unique_ptr<Link> OpenUsbAdapter(const UsbLinkOptions& options, std::string* why) {
+  std::string ignored;
+  if (!why) why = &ignored;
+  why->clear();
   libusb_context* rawContext = nullptr;
   int rc = libusb_init(&rawContext);
   if (rc != LIBUSB_SUCCESS) {
@@ -188,6 +191,10 @@ std::unique_ptr<Link> OpenUsbAdapter(const UsbLinkOptions& options) {
     rc = libusb_open(adapter, &rawHandle);  // the handle keeps its own reference to the device
     if (rc != LIBUSB_SUCCESS) {
       LogUsbError("libusb_open", rc);
+      if (rc == LIBUSB_ERROR_ACCESS) {
+        *why = "No permission to open the adapter 4670:9394 (the udev rule "
+               "60-cartivo.rules in /etc/udev/rules.d/ grants it).";
+      }
       return nullptr;
     }
     handle.reset(rawHandle);
@@ -226,6 +233,10 @@ std::unique_ptr<Link> OpenUsbAdapter(const UsbLinkOptions& options) {
   rc = libusb_claim_interface(handle.get(), interfaceNumber);
   if (rc != LIBUSB_SUCCESS) {
     LogUsbError("libusb_claim_interface", rc);
+    if (rc == LIBUSB_ERROR_BUSY) {
+      *why = "The adapter 4670:9394 is in use by another program (its interface " +
+             std::to_string(interfaceNumber) + " is claimed).";
+    }
     return nullptr;
   }
   return MakeUsbLink(std::move(context), std::move(handle), interfaceNumber, *resolved, options);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "link/link.h"
 
@@ -37,7 +38,10 @@ struct UsbLinkOptions {
 };
 
 // The first adapter found, opened and claimed; null when there is none (or no USB at all).
-std::unique_ptr<Link> OpenUsbAdapter(const UsbLinkOptions& options = {});
+// `why`, when given, receives what kept an adapter that is there from being used
+// ("" when it opened, or when there is none).
+std::unique_ptr<Link> OpenUsbAdapter(const UsbLinkOptions& options = {},
+                                     std::string* why = nullptr);
 
 // ---- Pure pieces, kept apart from libusb so they can be tested without a device ----
 

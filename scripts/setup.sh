@@ -8,7 +8,8 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
           libusb-1.0-0-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
           sdcc libmgba-dev
           libcli11-dev
-          qt6-base-dev fonts-dejavu-core)
+          qt6-base-dev fonts-dejavu-core
+          umockdev libumockdev-dev)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
