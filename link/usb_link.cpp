@@ -192,8 +192,8 @@ std::unique_ptr<Link> OpenUsbAdapter(const UsbLinkOptions& options, std::string*
     if (rc != LIBUSB_SUCCESS) {
       LogUsbError("libusb_open", rc);
       if (rc == LIBUSB_ERROR_ACCESS) {
-        *why = "No permission to open the adapter 4670:9394 (the udev rule "
-               "60-cartivo.rules in /etc/udev/rules.d/ grants it).";
+        *why = "No permission to open the adapter 4670:9394 (cartivo-cli install-rules "
+               "gives the user at the seat access).";
       }
       return nullptr;
     }

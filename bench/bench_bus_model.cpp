@@ -1,0 +1,94 @@
+// The modelled time of a 4 MiB page write and a 4 MiB read on a full-speed USB
+// bus, one transfer at a time and through the pipeline, beside the card's own
+// limit (its program and erase times) and the bus's. The engines run for real
+// over a link with a virtual clock (bus_model.h); the figures are counters in
+// modelled seconds, not the benchmark's own time.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "bus_model.h"
+#include "link/session.h"
+#include "link/usb_link.h"
+#include "ops/read_engine.h"
+#include "ops/write_engine.h"
+#include "quiet_host.h"
+
+using namespace cartivo;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t kFourMiB = 4 << 20;
+
+std::string PageSource() {
+  const fs::path dir = fs::temp_directory_path() / "cartivo-bench";
+  fs::create_directories(dir);
+  const std::string path = (dir / "model-page.bin").string();
+  std::vector<char> bytes(kFourMiB);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+BusParams Params(const benchmark::State& state) {
+  BusParams p;
+  p.depth = static_cast<size_t>(state.range(0));
+  return p;
+}
+
+void Describe(benchmark::State& state, const BusParams& p) {
+  state.counters["depth"] = static_cast<double>(p.depth);
+  state.counters["packets_per_ms"] = 1000.0 / p.packetUs;
+  state.counters["completion_ms"] = p.completionUs / 1000;
+  state.counters["program_us"] = p.programUs;
+  state.counters["erase_s"] = p.eraseUs / 1e6;
+}
+
+void BM_ModelPageWrite(benchmark::State& state) {
+  const std::string source = PageSource();
+  const BusParams p = Params(state);
+  for (auto _ : state) {
+    QuietHost host;
+    Session session(host);
+    auto link = std::make_unique<BusModelLink>(p);
+    BusModelLink* model = link.get();
+    session.SetLink(std::move(link));
+    if (!WriteToCard(session, {source, nullptr, false}, WriteMode::Flash, false)) {
+      state.SkipWithError("write failed");
+    }
+    Describe(state, p);
+    state.counters["model_s"] = model->NowUs() / 1e6;
+    state.counters["card_limit_s"] = model->CardBusyUs() / 1e6;
+    state.counters["over_card_limit"] = model->NowUs() / model->CardBusyUs() - 1;
+    state.counters["frames"] = static_cast<double>(model->Frames());
+  }
+}
+BENCHMARK(BM_ModelPageWrite)->Arg(1)->Arg(4)->Arg(kUsbWriteQueueDepth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ModelRead(benchmark::State& state) {
+  const BusParams p = Params(state);
+  const fs::path out = fs::temp_directory_path() / "cartivo-bench" / "model-read.bin";
+  fs::create_directories(out.parent_path());
+  for (auto _ : state) {
+    QuietHost host;
+    Session session(host);
+    auto link = std::make_unique<BusModelLink>(p);
+    BusModelLink* model = link.get();
+    session.SetLink(std::move(link));
+    if (!ReadToFile(session, 0, kFourMiB, Command::ReadFlash, out.string())) {
+      state.SkipWithError("read failed");
+    }
+    const double blocks = static_cast<double>(kFourMiB / kReadBlockSize);
+    Describe(state, p);
+    state.counters["model_s"] = model->NowUs() / 1e6;
+    state.counters["bus_s"] = model->BusUs() / 1e6;
+    // The bound: the bus time plus one completion latency per 4096-byte block.
+    state.counters["bound_s"] = (model->BusUs() + blocks * p.completionUs) / 1e6;
+  }
+}
+BENCHMARK(BM_ModelRead)->Arg(1)->Arg(kUsbWriteQueueDepth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,90 @@
+#include "bus_model.h"
+
+#include <algorithm>
+
+#include "link/frames.h"
+#include "link/usb_link.h"
+
+namespace cartivo {
+
+namespace {
+constexpr size_t kPacketBytes = 64;  // a full-speed bulk packet
+constexpr uint32_t kEraseBlock = 0x20000;
+}  // namespace
+
+double BusModelLink::OnBus(double earliest, size_t bytes) {
+  const double n = std::max<double>(1, static_cast<double>((bytes + kPacketBytes - 1) / kPacketBytes));
+  const double start = std::max(earliest, bus_);
+  bus_ = start + n * p_.packetUs;
+  packets_ += n;
+  return bus_;
+}
+
+void BusModelLink::Take(std::span<const uint8_t> frame, double at) {
+  ++frames_;
+  const double start = std::max(at, cardFree_);  // the firmware empties its endpoint here
+  bufferFree_ = start;
+  cardFree_ = start;
+  replyReady_ = start;
+  const auto decoded = DecodeFrame(frame);
+  if (!decoded) return;
+  double busy = 0;
+  if (decoded->command == Command::WriteFlash) {
+    busy = p_.programUs + (decoded->address % kEraseBlock == 0 ? p_.eraseUs : 0);
+  } else if (decoded->command == Command::EraseBlock) {
+    busy = p_.eraseUs;
+  }
+  cardBusy_ += busy;
+  cardFree_ = start + busy;
+  replyReady_ = cardFree_;
+}
+
+IoResult BusModelLink::Write(std::span<const uint8_t> bytes) {
+  if (completions_.size() >= p_.depth) {
+    host_ = std::max(host_, completions_.front());
+    completions_.pop_front();
+  }
+  const double submitted = host_;
+  const double sent = OnBus(std::max(submitted, bufferFree_), bytes.size());
+  Take(bytes, sent);
+  const double completed = std::max(submitted + p_.completionUs, sent);
+  if (p_.depth <= 1) {
+    host_ = completed;
+  } else {
+    completions_.push_back(completed);
+  }
+  return {bytes.size(), 0};
+}
+
+int BusModelLink::Flush() {
+  for (double done : completions_) host_ = std::max(host_, done);
+  completions_.clear();
+  return 0;
+}
+
+IoResult BusModelLink::Read(std::span<uint8_t> into, int) {
+  // One request after the other, each submitted when the one before completed.
+  for (size_t at = 0; at < into.size(); at += kUsbRequestSize) {
+    const size_t n = std::min(kUsbRequestSize, into.size() - at);
+    const double submitted = host_;
+    const double end = OnBus(std::max(submitted, replyReady_), n);
+    host_ = std::max(submitted + p_.completionUs, end);
+  }
+  std::fill(into.begin(), into.end(), 0xFF);
+  return {into.size(), 0};
+}
+
+IoResult BusModelLink::Exchange(std::span<const uint8_t> request, std::span<uint8_t> reply,
+                                int timeoutMs) {
+  if (p_.depth <= 1) return Link::Exchange(request, reply, timeoutMs);
+  Flush();
+  // The reply's requests wait on the bus before the request goes out.
+  const double submitted = host_;
+  Take(request, OnBus(std::max(submitted, bufferFree_), request.size()));
+  const double end = OnBus(replyReady_, reply.size());
+  host_ = std::max(submitted + p_.completionUs, end);
+  std::fill(reply.begin(), reply.end(), 0xFF);
+  return {reply.size(), 0};
+}
+
+}  // namespace cartivo
