@@ -209,14 +209,18 @@ TEST_F(UsbTransport, AFailedFrameIsToldAtTheNextAndNothingBehindItIsSent) {
   ASSERT_TRUE(Connect());
   const std::string rom = dir / "one.gb";
   WriteFile(rom, MakeRom("ONE", 0x8000, 9));
-  const auto before = static_cast<int64_t>(usb.Frames().size());
-  usb.StallAfter(128 + 10);  // the eleventh data frame, after the quick format
-  EXPECT_FALSE(WriteToCard(session, {rom, nullptr, false}, WriteMode::Flash, false));
-  EXPECT_EQ(Status(), "Error Code: 32");
-  EXPECT_FALSE(session.Busy);
-  const auto taken = usb.Frames();
-  ASSERT_EQ(taken.size(), static_cast<size_t>(before + 128 + 10));
-  EXPECT_EQ(taken.back().address, 9u * 32);
+  // The eleventh data frame (after the quick format's 128), and the last one,
+  // whose failure only the wait for the queue at the end can see.
+  for (const int64_t dataFrame : {10, 1023}) {
+    usb.StallAfter(128 + dataFrame);
+    const auto before = usb.Frames().size();
+    EXPECT_FALSE(WriteToCard(session, {rom, nullptr, false}, WriteMode::Flash, false));
+    EXPECT_EQ(Status(), "Error Code: 32") << dataFrame;
+    EXPECT_FALSE(session.Busy);
+    const auto taken = usb.Frames();
+    ASSERT_EQ(taken.size(), before + 128 + static_cast<size_t>(dataFrame)) << dataFrame;
+    EXPECT_EQ(taken.back().address, static_cast<uint32_t>(dataFrame - 1) * 32);
+  }
 }
 
 // The adapter pulled out in the middle of an operation: it ends with its error
