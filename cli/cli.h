@@ -69,6 +69,14 @@ int Fail(CliContext& ctx, const std::string& message);  // prints, exit 1
 int Usage(const std::string& message);                  // prints, exit 2
 // Applies --page N (1-based) to the session before connecting.
 void ApplyPageOption(CliContext& ctx);
+// Prints the checksums of the files read during this run (stdout; with --json as JSON).
+void PrintChecksums(CliContext& ctx);
+// --verify: reads back `length` bytes from the bare card `address` and compares them with
+// the file; exit status 0 when equal, 1 with the first differing address otherwise.
+int VerifyWrite(CliContext& ctx, const std::string& path, bool saveRam, uint32_t address,
+                int64_t length);
+// Asks before files that exist are replaced (answered by --yes); true to go on.
+bool ConfirmReplace(CliContext& ctx, const std::vector<std::string>& paths);
 // After connecting: exit status to return when the requested page is not on the chip, else -1.
 int CheckPage(CliContext& ctx);
 
@@ -83,6 +91,7 @@ int CmdSramWrite(CliContext& ctx);
 int CmdErase(CliContext& ctx);
 int CmdFormat(CliContext& ctx);
 int CmdBlankCheck(CliContext& ctx);
+int CmdCheck(CliContext& ctx);
 int CmdTest(CliContext& ctx);
 int CmdPorts(CliContext& ctx);
 int CmdInstallRules(CliContext& ctx);

@@ -7,6 +7,7 @@
 #include "cli/cli.h"
 #include "cli/cli_host.h"
 #include "link/session.h"
+#include "support/file_util.h"
 
 namespace cartivo {
 
@@ -57,6 +58,20 @@ std::string CheckNotEmpty(const std::string& value) {
 
 void ApplyPageOption(CliContext& ctx) {
   if (ctx.args.Has("page")) ctx.session.PageIndex = static_cast<int32_t>(PageNumber(ctx.args.Get("page")) - 1);
+}
+
+bool ConfirmReplace(CliContext& ctx, const std::vector<std::string>& paths) {
+  std::vector<std::string> existing;
+  for (const auto& path : paths) {
+    if (IsRegularFile(path)) existing.push_back(path);
+  }
+  if (existing.empty()) return true;
+  const std::string text =
+      existing.size() == 1
+          ? "\"" + existing[0] + "\" already exists. Do you want to replace it?"
+          : std::to_string(existing.size()) + " files already exist (\"" + existing[0] +
+                "\", ...). Do you want to replace them?";
+  return ctx.host.MsgBox(text, "Replace", MsgButtons::YesNo, MsgIcon::Warning) == kIdYes;
 }
 
 int CheckPage(CliContext& ctx) {

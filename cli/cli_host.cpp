@@ -87,10 +87,16 @@ void CliHost::ProcessEvents() {
 }
 
 int CliHost::MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
-                    MsgIcon /*icon*/) {
+                    MsgIcon icon) {
   FinishLine();
   if (buttons == MsgButtons::Ok) {
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    // A result ("Blank Check: OK!") goes with the results; a failure the status
+    // line has just shown is not repeated.
+    if (icon == MsgIcon::Information) {
+      std::printf("%s: %s\n", caption.c_str(), text.c_str());
+    } else if (text != lastPrinted_ || quiet_) {
+      std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    }
     return kIdOk;
   }
   if (assumeYes_) {
@@ -106,6 +112,16 @@ int CliHost::MsgBox(const std::string& text, const std::string& caption, MsgButt
   std::string answer;
   if (!std::getline(std::cin, answer)) return kIdNo;
   return IsYesAnswer(answer) ? kIdYes : kIdNo;
+}
+
+void CliHost::ReadFileStarted(const std::string& path) {
+  // A file written again starts over, as the file itself does.
+  std::erase_if(readFiles_, [&](const auto& entry) { return entry.first == path; });
+  readFiles_.emplace_back(path, StreamDigests());
+}
+
+void CliHost::ReadFileData(std::span<const uint8_t> bytes) {
+  if (!readFiles_.empty()) readFiles_.back().second.Update(bytes);
 }
 
 void CliHost::ShowBusyPanel(const std::string& caption) {

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "support/digests.h"
 #include "support/operation_host.h"
 
 namespace cartivo {
@@ -27,6 +30,11 @@ class CliHost : public OperationHost {
              MsgIcon icon) override;
   void ShowBusyPanel(const std::string& caption) override;
   void HideBusyPanel() override {}
+  void ReadFileStarted(const std::string& path) override;
+  void ReadFileData(std::span<const uint8_t> bytes) override;
+
+  // The files the read engine wrote during this run, with their checksums, in order.
+  const std::vector<std::pair<std::string, StreamDigests>>& ReadFiles() const { return readFiles_; }
 
   // True once Ctrl-C was pressed during this run.
   bool Interrupted() const;
@@ -44,6 +52,7 @@ class CliHost : public OperationHost {
   int progress_ = 0;
   std::string status_[2];
   std::string lastPrinted_;
+  std::vector<std::pair<std::string, StreamDigests>> readFiles_;
 };
 
 }  // namespace cartivo

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include "cli/cli.h"
 #include "cli/cli_host.h"
 #include "link/session.h"
 #include "ops/flows.h"
+#include "ops/write_engine.h"
 #include "support/file_util.h"
 #include "support/text_util.h"
 
@@ -38,6 +40,24 @@ long FindRow(const Session& s, const std::string& key) {
     found = static_cast<long>(i);
   }
   return found;
+}
+
+constexpr const char* kNothingRead = "Cancelled: no file was replaced.";
+
+// The files a read of `rows` into `target` makes, named as the read names them.
+std::vector<std::string> TargetFiles(const Session& s, const std::vector<size_t>& rows,
+                                     const std::string& target) {
+  if (rows.size() == 1) return {target};
+  std::vector<std::string> files;
+  std::set<std::string> used;
+  for (const size_t row : rows) {
+    const std::string base = GameFileName(s.cardRows[row].title);
+    std::string name = base;
+    for (int n = 2; used.count(name); ++n) name = base + " (" + std::to_string(n) + ")";
+    used.insert(name);
+    files.push_back(AddBackslash(target) + name + ".GB");
+  }
+  return files;
 }
 
 // The read size list's item for a size in KiB; -1 when it is not one of them.
@@ -81,23 +101,34 @@ int CmdRead(CliContext& ctx) {
     if (target.empty()) target = ".";
     if (!IsFolder(target)) return Fail(ctx, "\"" + target + "\" is not a folder.");
   }
-  return ReadGames(s, rows, target) ? kExitOk : Fail(ctx, "Read failed.");
+  if (!ConfirmReplace(ctx, TargetFiles(s, rows, target))) return Fail(ctx, kNothingRead);
+  if (!ReadGames(s, rows, target)) return Fail(ctx, "Read failed.");
+  PrintChecksums(ctx);
+  return kExitOk;
 }
 
 int CmdDump(CliContext& ctx) {
   const std::string out = ctx.args.Get("out");
   const int index = DumpSizeIndex(ctx.args.Get("size"));
-  return AdvancedRead(ctx.session, index, out) ? kExitOk : Fail(ctx, "Read failed.");
+  if (!ConfirmReplace(ctx, {out})) return Fail(ctx, kNothingRead);
+  if (!AdvancedRead(ctx.session, index, out)) return Fail(ctx, "Read failed.");
+  PrintChecksums(ctx);
+  return kExitOk;
 }
 
 int CmdSramRead(CliContext& ctx) {
-  return ReadSaveRam(ctx.session, ctx.args.positional[0]) ? kExitOk : Fail(ctx, "Read failed.");
+  if (!ConfirmReplace(ctx, {ctx.args.positional[0]})) return Fail(ctx, kNothingRead);
+  if (!ReadSaveRam(ctx.session, ctx.args.positional[0])) return Fail(ctx, "Read failed.");
+  PrintChecksums(ctx);
+  return kExitOk;
 }
 
 int CmdSramWrite(CliContext& ctx) {
   const std::string& path = ctx.args.positional[0];
   if (!IsRegularFile(path)) return Fail(ctx, "Cannot open \"" + path + "\": no such file.");
-  return WriteSaveRam(ctx.session, path) ? kExitOk : Fail(ctx, "Write failed.");
+  if (!WriteSaveRam(ctx.session, path)) return Fail(ctx, "Write failed.");
+  if (!ctx.args.Has("verify")) return kExitOk;
+  return VerifyWrite(ctx, path, true, 0, std::min<int64_t>(FileSizeByName(path), kSaveRamSize));
 }
 
 }  // namespace cartivo

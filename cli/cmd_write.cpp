@@ -2,6 +2,10 @@
 #include <cstdio>
 
 #include "burn/burn_list.h"
+#include "burn/header_check.h"
+#include "burn/ips.h"
+#include "burn/page_image.h"
+#include "burn/temp_guard.h"
 #include "cli/cli.h"
 #include "cli/cli_host.h"
 #include "link/session.h"
@@ -10,7 +14,44 @@
 
 namespace cartivo {
 
+namespace {
+
+// A broken header is worth a warning before the write, never a refusal: home-made
+// programs and patched games often carry one and run all the same.
+void WarnAboutHeaders(const std::vector<std::string>& paths) {
+  for (const auto& path : paths) {
+    if (!IsRegularFile(path)) continue;  // the burn list says why it cannot add it
+    for (const auto& problem : CheckRomFile(path).problems) {
+      std::fprintf(stderr, "Warning: %s: %s\n", path.c_str(), problem.c_str());
+    }
+  }
+}
+
+// The bytes the write sent to the page, made again the way the write engine made
+// them: the one game with its patch applied, or the page image behind the menu.
+int VerifyBurnList(CliContext& ctx, const BurnList& list) {
+  TempFileGuard temp;
+  std::string source;
+  const auto& items = list.Items();
+  if (items.size() == 1) {
+    source = items.front().path;
+    if (ApplyIpsPatch(source) == IpsResult::Patched) temp.Reset(source);
+  } else {
+    const PageImageResult image = BuildPageImage(list, ctx.args.Has("color"), ctx.host);
+    temp.Reset(image.path);
+    if (image.status != PageImageStatus::Ok) {
+      return Fail(ctx, "Verify failed: the page image could not be made again.");
+    }
+    source = image.path;
+  }
+  return VerifyWrite(ctx, source, false, static_cast<uint32_t>(ctx.session.PageBase),
+                     FileSizeByName(source));
+}
+
+}  // namespace
+
 int CmdWrite(CliContext& ctx) {
+  WarnAboutHeaders(ctx.args.positional);
   BurnList list;
   for (const auto& path : ctx.args.positional) list.AddFile(path, ctx.host);
   // As the Add command does, whatever was added.
@@ -22,7 +63,7 @@ int CmdWrite(CliContext& ctx) {
   }
   switch (WriteBurnList(ctx.session, list, ctx.args.Has("color"))) {
     case Outcome::Done:
-      return kExitOk;
+      return ctx.args.Has("verify") ? VerifyBurnList(ctx, list) : kExitOk;
     case Outcome::Declined:
       return Fail(ctx, "Cancelled: the card was not changed.");
     case Outcome::Failed:
@@ -34,7 +75,15 @@ int CmdWrite(CliContext& ctx) {
 int CmdFlash(CliContext& ctx) {
   const std::string& path = ctx.args.positional[0];
   if (!IsRegularFile(path)) return Fail(ctx, "Cannot open \"" + path + "\": no such file.");
-  return AdvancedWrite(ctx.session, path) ? kExitOk : Fail(ctx, "Write failed.");
+  WarnAboutHeaders({path});
+  // The window's advanced panel is out of a casual user's way; here one word would
+  // overwrite the start of the card, so it asks as the page write does.
+  if (ctx.host.MsgBox("Are you sure to overwrite the card from address 0?", "Write",
+                      MsgButtons::YesNo, MsgIcon::Question) != kIdYes) {
+    return Fail(ctx, "Cancelled: the card was not changed.");
+  }
+  if (!AdvancedWrite(ctx.session, path)) return Fail(ctx, "Write failed.");
+  return ctx.args.Has("verify") ? VerifyWrite(ctx, path, false, 0, FileSizeByName(path)) : kExitOk;
 }
 
 }  // namespace cartivo

@@ -21,6 +21,7 @@ bool ReadToFile(Session& s, int32_t start, int32_t end, Command command, const s
     host.SetStatus(kPanelOperation, "File create error!");
     return false;
   }
+  host.ReadFileStarted(path);
   std::vector<uint8_t> block(kReadBlockSize);
   for (int64_t done = 0; done < total;) {
     host.ProcessEvents();
@@ -32,6 +33,7 @@ bool ReadToFile(Session& s, int32_t start, int32_t end, Command command, const s
       s.Busy = false;
       return false;
     }
+    host.ReadFileData({block.data(), n});
     done += n;
     progress.Advance(done);
   }

@@ -9,7 +9,8 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
           sdcc libmgba-dev
           libcli11-dev
           qt6-base-dev fonts-dejavu-core
-          umockdev libumockdev-dev)
+          umockdev libumockdev-dev
+          zlib1g-dev libssl-dev)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

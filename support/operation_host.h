@@ -3,6 +3,8 @@
 // lets Stop clicks (or Ctrl-C) run between blocks.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 namespace cartivo {
@@ -45,6 +47,9 @@ class OperationHost {
   virtual void ConnectionChanged(bool /*connected*/) {}
   virtual void DeviceStateChanged() {}
   virtual void CardListChanged() {}
+  // A read engine starts a file at `path`, then hands over each block as it is written to it.
+  virtual void ReadFileStarted(const std::string& /*path*/) {}
+  virtual void ReadFileData(std::span<const uint8_t> /*bytes*/) {}
   // The main window's caption, quoted by some message boxes and replaced on a failed open.
   virtual std::string Caption() const { return "Cartivo"; }
   virtual void SetCaption(const std::string& /*caption*/) {}

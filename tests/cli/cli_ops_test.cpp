@@ -215,7 +215,7 @@ TEST_F(CliOps, FlashAndDumpWorkFromAddressZero) {
   std::vector<uint8_t> data(0x8000);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i ^ (i >> 8));
   WriteFile(dir / "raw.bin", data);
-  ASSERT_EQ(Cli({"flash", dir / "raw.bin"}).status, 0);
+  ASSERT_EQ(Cli({"--yes", "flash", dir / "raw.bin"}).status, 0);
   ASSERT_EQ(Cli({"dump", "--size", "32", "--out", dir / "back.bin"}).status, 0);
   EXPECT_EQ(ReadFile(dir / "back.bin"), data);
   EXPECT_EQ(Cli({"dump", "--size", "33", "--out", dir / "x.bin"}).status, 2);

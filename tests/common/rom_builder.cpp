@@ -33,6 +33,12 @@ std::vector<uint8_t> MakeRom(const std::string& title, uint32_t size, uint8_t se
   uint8_t check = 0;
   for (int i = 0x134; i <= 0x14C; ++i) check = static_cast<uint8_t>(check - rom[i] - 1);
   rom[0x14D] = check;
+  uint16_t global = 0;
+  for (size_t i = 0; i < rom.size(); ++i) {
+    if (i != 0x14E && i != 0x14F) global = static_cast<uint16_t>(global + rom[i]);
+  }
+  rom[0x14E] = static_cast<uint8_t>(global >> 8);
+  rom[0x14F] = static_cast<uint8_t>(global);
   return rom;
 }
 

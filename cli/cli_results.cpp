@@ -1,0 +1,45 @@
+// What the commands print after the engines: the checksums of files read and the
+// read-back of --verify.
+#include <cstdio>
+
+#include "cli/cli.h"
+#include "cli/cli_host.h"
+#include "link/session.h"
+#include "ops/read_back.h"
+#include "support/text_util.h"
+
+namespace cartivo {
+
+void PrintChecksums(CliContext& ctx) {
+  const auto& files = ctx.host.ReadFiles();
+  if (ctx.args.Has("json")) {
+    std::printf("{\"files\":[");
+    for (size_t i = 0; i < files.size(); ++i) {
+      const Digests d = files[i].second.Result();
+      std::printf("%s\n {\"path\":%s,\"size\":%lld,\"crc32\":\"%s\",\"sha1\":\"%s\",\"sha256\":\"%s\"}",
+                  i ? "," : "", JsonQuote(files[i].first).c_str(), static_cast<long long>(d.size),
+                  d.crc32.c_str(), d.sha1.c_str(), d.sha256.c_str());
+    }
+    std::printf("]}\n");
+    return;
+  }
+  for (const auto& [path, digests] : files) {
+    const Digests d = digests.Result();
+    std::printf("CRC32 %s  SHA-1 %s  %s\n", d.crc32.c_str(), d.sha1.c_str(), path.c_str());
+  }
+}
+
+int VerifyWrite(CliContext& ctx, const std::string& path, bool saveRam, uint32_t address,
+                int64_t length) {
+  const ReadBackResult result = ReadBackAndCompare(
+      ctx.session, path, saveRam ? Command::ReadSave : Command::ReadFlash, address, length);
+  ctx.host.FinishLine();
+  if (result.ok) return kExitOk;
+  if (result.firstDifference >= 0) {
+    return Fail(ctx, "Verify failed: the card differs from what was written at 0x" +
+                         HexPadded(static_cast<uint32_t>(result.firstDifference), 8) + ".");
+  }
+  return Fail(ctx, "Verify failed: the card could not be read back.");
+}
+
+}  // namespace cartivo

@@ -1,0 +1,58 @@
+#include "ops/read_back.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "link/session.h"
+#include "ops/progress.h"
+#include "ops/read_engine.h"
+#include "support/file_util.h"
+#include "support/text_util.h"
+
+namespace cartivo {
+
+ReadBackResult ReadBackAndCompare(Session& s, const std::string& path, Command command,
+                                  uint32_t address, int64_t length) {
+  OperationHost& host = s.Host();
+  ReadBackResult result;
+  s.Busy = true;
+  host.SetStatus(kPanelOperation, "Now verifying...");
+  host.ProcessEvents();
+  FileHandle file(path, "rb");
+  if (!file) {
+    host.SetStatus(kPanelOperation, "Open file error!");
+    s.Busy = false;
+    return result;
+  }
+  OperationProgress progress(host, "Now verifying...  Estimate remain time: ", length);
+  std::vector<uint8_t> card(kReadBlockSize);
+  std::vector<uint8_t> expected(kReadBlockSize);
+  for (int64_t done = 0; done < length;) {
+    host.ProcessEvents();
+    if (!s.Busy) return result;
+    const auto n = static_cast<uint32_t>(std::min<int64_t>(kReadBlockSize, length - done));
+    if (std::fread(expected.data(), 1, n, file.get()) != n) {
+      host.SetStatus(kPanelOperation, "File read error!");
+      s.Busy = false;
+      return result;
+    }
+    if (!s.ReadBlock(command, static_cast<int32_t>(address + done), n, card.data(), false)) {
+      return result;
+    }
+    if (const int64_t at = FirstDifference(card.data(), expected.data(), n); at >= 0) {
+      result.firstDifference = address + done + at;
+      host.SetStatus(kPanelOperation,
+                     "Verify error! " + HexPadded(static_cast<uint32_t>(result.firstDifference), 8));
+      s.Busy = false;
+      return result;
+    }
+    done += n;
+    progress.Advance(done);
+  }
+  s.Busy = false;
+  progress.Complete("Verify complete.  Time used: ");
+  result.ok = true;
+  return result;
+}
+
+}  // namespace cartivo

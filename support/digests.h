@@ -1,0 +1,36 @@
+// Checksums of data as it streams past (a dump as it is written), so that a file
+// can be checked against a list of known-good dumps without reading it again.
+// CRC32 comes from zlib, SHA-1 and SHA-256 from OpenSSL's libcrypto.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace cartivo {
+
+struct Digests {
+  int64_t size = 0;
+  std::string crc32;   // 8 lower-case hex digits
+  std::string sha1;    // 40 lower-case hex digits
+  std::string sha256;  // 64 lower-case hex digits
+};
+
+class StreamDigests {
+ public:
+  StreamDigests();
+  ~StreamDigests();
+  StreamDigests(StreamDigests&&) noexcept;
+  StreamDigests& operator=(StreamDigests&&) noexcept;
+
+  void Update(std::span<const uint8_t> bytes);
+  // The checksums of everything given so far.
+  Digests Result() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace cartivo

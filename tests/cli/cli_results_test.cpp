@@ -1,0 +1,259 @@
+// cartivo-cli's answers beyond the engines: read-back after a write (--verify),
+// checksums of what was read, header warnings and `check`, and the questions
+// before a file or the start of the card is replaced.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <openssl/sha.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "common/rom_builder.h"
+#include "common/run_cli.h"
+
+namespace cartivo::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::string HexOf(const unsigned char* bytes, size_t n) {
+  std::string text;
+  char two[3];
+  for (size_t i = 0; i < n; ++i) {
+    std::snprintf(two, sizeof two, "%02x", bytes[i]);
+    text += two;
+  }
+  return text;
+}
+
+// One-shot sums over a whole file, independent of the streamed ones under test.
+struct Sums {
+  std::string crc32, sha1, sha256;
+};
+Sums SumsOf(const std::vector<uint8_t>& bytes) {
+  char crc[9];
+  std::snprintf(crc, sizeof crc, "%08lx", crc32(0L, bytes.data(), static_cast<uInt>(bytes.size())));
+  unsigned char sha1[SHA_DIGEST_LENGTH];
+  unsigned char sha256[SHA256_DIGEST_LENGTH];
+  SHA1(bytes.data(), bytes.size(), sha1);
+  SHA256(bytes.data(), bytes.size(), sha256);
+  return {crc, HexOf(sha1, sizeof sha1), HexOf(sha256, sizeof sha256)};
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+std::vector<uint8_t> Pattern(size_t size, unsigned seed) {
+  std::vector<uint8_t> bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>((i * 31 + seed * 7 + (i >> 9)) & 0xFF);
+  return bytes;
+}
+
+class CliResults : public ::testing::Test {
+ protected:
+  CliRun Cli(std::vector<std::string> args, std::vector<std::string> env = {}) {
+    args.insert(args.begin(), {"--adapter", "sim:" + image});
+    env.push_back("CARTIVO_WORK_DIR=" + (dir / "work"));
+    return RunCli(args, env);
+  }
+  TempDir dir;
+  std::string image = dir / "card.bin";
+};
+
+TEST_F(CliResults, VerifyPassesOnAGoodWriteAndNamesTheFirstWrongAddress) {
+  MakeChipImage(image, 0x800000, {});
+  WriteFile(dir / "a.gb", MakeRom("ALPHA", 0x8000, 1));
+  WriteFile(dir / "b.gb", MakeRom("BRAVO", 0x10000, 2));
+  WriteFile(dir / "raw.bin", Pattern(0x6000, 3));
+  WriteFile(dir / "in.sav", Pattern(0x2000, 4));
+  struct Case {
+    std::vector<std::string> args;
+    std::string faultAt;    // a flash address that reads back wrong
+    std::string reported;   // as the failure names it
+  };
+  const std::vector<Case> cases = {
+      {{"--yes", "write", "--page", "2", "--verify", dir / "a.gb"}, "0x401234", "0x00401234"},
+      // Two games: the page image behind the menu, made again for the comparison.
+      {{"--yes", "write", "--verify", dir / "a.gb", dir / "b.gb"}, "0x10007", "0x00010007"},
+      {{"--yes", "flash", "--verify", dir / "raw.bin"}, "0x5FFF", "0x00005FFF"},
+  };
+  for (const Case& c : cases) {
+    const CliRun good = Cli(c.args);
+    EXPECT_EQ(good.status, 0) << good.err;
+    EXPECT_THAT(good.err, HasSubstr("Verify complete.")) << c.args[2];
+    const CliRun bad = Cli(c.args, {"CARTIVO_SIM_FAULTS=wrongbyte=" + c.faultAt + ":0x5A"});
+    EXPECT_EQ(bad.status, 1) << c.args[2];
+    EXPECT_THAT(bad.err, HasSubstr("Write complete.")) << c.args[2];
+    EXPECT_THAT(bad.err, HasSubstr("Verify failed: the card differs from what was written at " +
+                                   c.reported)) << bad.err;
+  }
+  // Without --verify nothing is read back and the fault goes unseen.
+  const CliRun plain = Cli({"--yes", "flash", dir / "raw.bin"}, {"CARTIVO_SIM_FAULTS=wrongbyte=0x10:0x5A"});
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_THAT(plain.err, Not(HasSubstr("Verify")));
+
+  const CliRun save = Cli({"sram-write", "--verify", dir / "in.sav"});
+  EXPECT_EQ(save.status, 0) << save.err;
+  EXPECT_THAT(save.err, HasSubstr("Verify complete."));
+}
+
+TEST_F(CliResults, ChecksumsOfWhatWasReadMatchTheFiles) {
+  const auto game = MakeRom("SUMS", 0x10000, 5);
+  MakeChipImage(image, 0x800000, {{0, game}, {0x10000, MakeRom("MORE", 0x8000, 6)}});
+  const CliRun dump = Cli({"dump", "--size", "256", "--out", dir / "chip.bin"});
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  const Sums chip = SumsOf(ReadFile(dir / "chip.bin"));
+  EXPECT_EQ(dump.out, "CRC32 " + chip.crc32 + "  SHA-1 " + chip.sha1 + "  " + (dir / "chip.bin") + "\n");
+
+  std::filesystem::create_directory(dir / "games");
+  const CliRun read = Cli({"read", "--json", "--out", dir / "games"});
+  ASSERT_EQ(read.status, 0) << read.err;
+  const Sums sums = SumsOf(game);
+  const Sums more = SumsOf(ReadFile(dir / "games/MORE.GB"));
+  EXPECT_EQ(ReadFile(dir / "games/SUMS.GB"), game);
+  EXPECT_EQ(read.out, "{\"files\":[\n {\"path\":\"" + (dir / "games/SUMS.GB") +
+                          "\",\"size\":65536,\"crc32\":\"" + sums.crc32 + "\",\"sha1\":\"" +
+                          sums.sha1 + "\",\"sha256\":\"" + sums.sha256 + "\"},\n {\"path\":\"" +
+                          (dir / "games/MORE.GB") + "\",\"size\":32768,\"crc32\":\"" + more.crc32 +
+                          "\",\"sha1\":\"" + more.sha1 + "\",\"sha256\":\"" + more.sha256 + "\"}]}\n");
+
+  const CliRun save = Cli({"sram-read", dir / "out.sav"});
+  ASSERT_EQ(save.status, 0) << save.err;
+  EXPECT_THAT(save.out, HasSubstr("SHA-1 " + SumsOf(ReadFile(dir / "out.sav")).sha1));
+
+  // A read cut short prints no checksums: they would stand for a partial file.
+  const CliRun cut = Cli({"--yes", "dump", "--size", "1024", "--out", dir / "chip.bin"},
+                         {"CARTIVO_SIM_FAULTS=unplug=140"});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(cut.out, "");
+}
+
+TEST_F(CliResults, HeaderProblemsAreWarnedOnceAndTheWriteGoesOn) {
+  MakeChipImage(image, 0x800000, {});
+  auto rom = MakeRom("BROKEN", 0x8000, 7);
+  rom[0x14D] ^= 0x01;  // header checksum off by one
+  rom[0x200] ^= 0xFF;  // the global checksum no longer fits
+  WriteFile(dir / "broken.gb", rom);
+  WriteFile(dir / "good.gb", MakeRom("GOOD", 0x8000, 8));
+  const CliRun write = Cli({"--yes", "write", dir / "broken.gb", dir / "good.gb"});
+  EXPECT_EQ(write.status, 0) << write.err;
+  const std::string file = dir / "broken.gb";
+  EXPECT_EQ(Count(write.err, "Warning: " + file + ": header checksum 0x"), 1u) << write.err;
+  EXPECT_EQ(Count(write.err, "Warning: " + file + ": global checksum 0x"), 1u) << write.err;
+  EXPECT_EQ(Count(write.err, "Warning: "), 2u) << write.err;  // the good file has none
+  EXPECT_THAT(write.err, HasSubstr("Write complete."));
+  const auto chip = ReadFile(image);
+  // Behind the menu, the smaller-first layout puts both games in the page.
+  EXPECT_NE(std::search(chip.begin(), chip.end(), rom.begin(), rom.end()), chip.end());
+}
+
+// Sets the global checksum for the bytes as they are, so that a case breaks one thing only.
+std::vector<uint8_t> WithGlobalChecksum(std::vector<uint8_t> rom) {
+  uint16_t sum = 0;
+  for (size_t i = 0; i < rom.size(); ++i) {
+    if (i != 0x14E && i != 0x14F) sum = static_cast<uint16_t>(sum + rom[i]);
+  }
+  rom[0x14E] = static_cast<uint8_t>(sum >> 8);
+  rom[0x14F] = static_cast<uint8_t>(sum);
+  return rom;
+}
+
+TEST(CliCheck, GoodAndBrokenHeadersAsATable) {
+  TempDir dir;
+  const auto good = MakeRom("FINE", 0x10000, 1);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> rom;
+    std::string problem;  // "" for a sound header
+  };
+  auto logo = good;
+  logo[0x110] ^= 0x10;
+  auto header = good;
+  header[0x14D] = static_cast<uint8_t>(good[0x14D] + 1);
+  logo = WithGlobalChecksum(logo);
+  header = WithGlobalChecksum(header);
+  auto global = good;
+  global[0x14E] = static_cast<uint8_t>(good[0x14E] ^ 0x80);
+  // The size code says 64 KiB.
+  const auto shortFile = WithGlobalChecksum(std::vector<uint8_t>(good.begin(), good.begin() + 0x8000));
+  char headerText[64];
+  std::snprintf(headerText, sizeof headerText, "header checksum 0x%02X, the header sums to 0x%02X",
+                header[0x14D], good[0x14D]);
+  char globalText[64];
+  std::snprintf(globalText, sizeof globalText, "global checksum 0x%02X%02X, the file sums to 0x%02X%02X",
+                global[0x14E], global[0x14F], good[0x14E], good[0x14F]);
+  const std::vector<Case> cases = {
+      {"good.gb", good, ""},
+      {"logo.gb", logo, "the boot logo is not the standard one"},
+      {"header.gb", header, headerText},
+      {"global.gb", global, globalText},
+      {"size.gb", shortFile, "size code 0x01 stands for 65536 bytes, the file has 32768"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(dir / c.name, c.rom);
+    const CliRun run = RunCli({"check", dir / c.name});
+    EXPECT_EQ(run.status, c.problem.empty() ? 0 : 1) << c.name;
+    if (c.problem.empty()) {
+      EXPECT_EQ(run.out, dir / c.name + ": ok (FINE)\n");
+    } else {
+      // One problem each: the others are sound.
+      EXPECT_EQ(run.out, dir / c.name + ": " + c.problem + (c.name == std::string("logo.gb") ? "; the console will not start it" : "") + "\n");
+    }
+  }
+  const CliRun json = RunCli({"check", "--json", dir / "good.gb", dir / "header.gb", dir / "none.gb"});
+  EXPECT_EQ(json.status, 1);
+  EXPECT_THAT(json.out, HasSubstr("{\"path\":\"" + (dir / "good.gb") +
+                                  "\",\"readable\":true,\"size\":65536,\"title\":\"FINE\",\"logo\":true,"
+                                  "\"sizeCode\":\"0x01\",\"sizeFromCode\":65536,"));
+  EXPECT_THAT(json.out, HasSubstr("\"problems\":[]}"));
+  EXPECT_THAT(json.out, HasSubstr("\"problems\":[\"" + std::string(headerText) + "\"]}"));
+  EXPECT_THAT(json.out, HasSubstr("{\"path\":\"" + (dir / "none.gb") + "\",\"readable\":false,"));
+}
+
+TEST_F(CliResults, ReplacingAFileOrTheStartOfTheCardIsAskedFirst) {
+  MakeChipImage(image, 0x800000, {{0, MakeRom("GAME", 0x8000, 9)}});
+  const std::vector<uint8_t> mine = {'m', 'i', 'n', 'e'};
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"dump", "--size", "32", "--out", dir / "keep.bin"},
+           {"sram-read", dir / "keep.bin"},
+           {"read", "1", "--out", dir / "keep.bin"}}) {
+    WriteFile(dir / "keep.bin", mine);
+    const CliRun declined = Cli(args);  // no terminal and no --yes: the answer is no
+    EXPECT_EQ(declined.status, 1) << args[0];
+    EXPECT_THAT(declined.err, HasSubstr("\"" + (dir / "keep.bin") + "\" already exists. Do you want to replace it?"));
+    EXPECT_EQ(ReadFile(dir / "keep.bin"), mine) << args[0];
+    auto yes = args;
+    yes.push_back("--yes");
+    const CliRun replaced = Cli(yes);
+    EXPECT_EQ(replaced.status, 0) << args[0] << replaced.err;
+    EXPECT_NE(ReadFile(dir / "keep.bin"), mine) << args[0];
+  }
+
+  const auto before = ReadFile(image);
+  WriteFile(dir / "raw.bin", Pattern(0x1000, 1));
+  const CliRun flash = Cli({"flash", dir / "raw.bin"});
+  EXPECT_EQ(flash.status, 1);
+  EXPECT_THAT(flash.err, HasSubstr("Are you sure to overwrite the card from address 0?"));
+  EXPECT_EQ(ReadFile(image), before);
+}
+
+TEST_F(CliResults, BlankCheckResultGoesToStdoutOnce) {
+  MakeChipImage(image, 0x400000, {});
+  const CliRun blank = Cli({"blank-check"});
+  EXPECT_EQ(blank.status, 0);
+  EXPECT_EQ(blank.out, "Blank Check: OK!\n");
+  auto chip = ReadFile(image);
+  chip[0x2345] = 0;
+  WriteFile(image, chip);
+  const CliRun dirty = Cli({"blank-check"});
+  EXPECT_EQ(dirty.status, 1);
+  EXPECT_EQ(Count(dirty.err, "Error in 0x00002345"), 1u) << dirty.err;
+}
+
+}  // namespace
+}  // namespace cartivo::testing
