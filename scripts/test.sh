@@ -2,6 +2,11 @@
 # Sets everything up and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# A Release build with warnings as errors: what users build, held to CI's standard.
+export BUILD_TYPE="${BUILD_TYPE:-Release}"
+export CARTIVO_CMAKE_ARGS="${CARTIVO_CMAKE_ARGS:--DCARTIVO_WERROR=ON}"
 ./scripts/setup.sh
 BUILD_DIR="${BUILD_DIR:-build}"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
+# The .deb from the same build, installed and run as a user would.
+BUILD_DIR="$BUILD_DIR" ./scripts/test-package.sh
