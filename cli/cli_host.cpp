@@ -100,12 +100,14 @@ int CliHost::MsgBox(const std::string& text, const std::string& caption, MsgButt
     return kIdOk;
   }
   if (assumeYes_) {
-    std::fprintf(stderr, "%s: %s yes (--yes)\n", caption.c_str(), text.c_str());
+    if (!quiet_) std::fprintf(stderr, "%s: %s yes (--yes)\n", caption.c_str(), text.c_str());
     return kIdYes;
   }
   if (::isatty(STDIN_FILENO) != 1) {
-    std::fprintf(stderr, "%s: %s no (not a terminal; pass --yes to confirm)\n", caption.c_str(),
-                 text.c_str());
+    // The way out is said once per run, however many questions follow.
+    std::fprintf(stderr, "%s: %s no%s\n", caption.c_str(), text.c_str(),
+                 yesHintShown_ ? "" : " (not a terminal; pass --yes to confirm)");
+    yesHintShown_ = true;
     return kIdNo;
   }
   std::fprintf(stderr, "%s: %s [y/N] ", caption.c_str(), text.c_str());

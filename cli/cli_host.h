@@ -49,6 +49,7 @@ class CliHost : public OperationHost {
   bool quiet_;
   bool tty_;
   bool lineOpen_ = false;
+  bool yesHintShown_ = false;
   int progress_ = 0;
   std::string status_[2];
   std::string lastPrinted_;

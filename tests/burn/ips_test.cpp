@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -19,9 +20,14 @@ using Bytes = std::vector<uint8_t>;
 Bytes Text(const char* text) { return Bytes(text, text + std::char_traits<char>::length(text)); }
 
 Bytes Record(uint32_t offset, const Bytes& data) {
-  Bytes r = {uint8_t(offset >> 16), uint8_t(offset >> 8), uint8_t(offset),
-             uint8_t(data.size() >> 8), uint8_t(data.size())};
-  r.insert(r.end(), data.begin(), data.end());
+  // Sized up front: GCC 12 at -O3 misreads an insert into a five-byte vector as out of bounds.
+  Bytes r(5 + data.size());
+  r[0] = uint8_t(offset >> 16);
+  r[1] = uint8_t(offset >> 8);
+  r[2] = uint8_t(offset);
+  r[3] = uint8_t(data.size() >> 8);
+  r[4] = uint8_t(data.size());
+  std::copy(data.begin(), data.end(), r.begin() + 5);
   return r;
 }
 
