@@ -1,5 +1,10 @@
 #include "burn/ips.h"
 
+#include <dirent.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -47,7 +52,8 @@ bool WriteAt(std::FILE* file, uint32_t offset, const uint8_t* data, size_t count
 // Walks the records from byte 5 on. Every record must lie wholly inside the
 // patch, and the walk must meet "EOF": a patch that simply ends is taken as
 // cut short, since a missing record cannot be told from a missing marker.
-bool ApplyRecords(const std::vector<uint8_t>& patch, std::FILE* copy) {
+// `why` gets the reason of a failure.
+bool ApplyRecords(const std::vector<uint8_t>& patch, std::FILE* copy, std::string& why) {
   const size_t length = patch.size();
   size_t at = kHeaderSize;
   std::vector<uint8_t> run;
@@ -55,19 +61,34 @@ bool ApplyRecords(const std::vector<uint8_t>& patch, std::FILE* copy) {
     if (length - at >= kEndMarkerSize && std::memcmp(&patch[at], kEndMarker, kEndMarkerSize) == 0) {
       return true;
     }
-    if (length - at < kRecordHead) return false;
+    if (length - at < kRecordHead) {
+      why = "the record at byte " + std::to_string(at) + " is cut short (no \"EOF\" before the end)";
+      return false;
+    }
     const uint32_t offset = BigEndian(&patch[at], 3);
     const uint32_t size = BigEndian(&patch[at + 3], 2);
     at += kRecordHead;
     if (size > 0) {
-      if (length - at < size) return false;
-      if (!WriteAt(copy, offset, &patch[at], size)) return false;
+      if (length - at < size) {
+        why = "the record at byte " + std::to_string(at - kRecordHead) + " runs past the end of the patch";
+        return false;
+      }
+      if (!WriteAt(copy, offset, &patch[at], size)) {
+        why = std::string("the patched copy cannot be written: ") + std::strerror(errno);
+        return false;
+      }
       at += size;
     } else {
-      if (length - at < kRunFields) return false;
+      if (length - at < kRunFields) {
+        why = "the record at byte " + std::to_string(at - kRecordHead) + " runs past the end of the patch";
+        return false;
+      }
       const uint32_t count = BigEndian(&patch[at], 2);
       run.assign(count, patch[at + 2]);
-      if (count > 0 && !WriteAt(copy, offset, run.data(), run.size())) return false;
+      if (count > 0 && !WriteAt(copy, offset, run.data(), run.size())) {
+        why = std::string("the patched copy cannot be written: ") + std::strerror(errno);
+        return false;
+      }
       at += kRunFields;
     }
   }
@@ -79,25 +100,60 @@ std::string IpsPathFor(const std::string& romPath) {
   return AddBackslash(FolderOf(romPath)) + BareFileName(romPath) + ".ips";
 }
 
-IpsResult ApplyIpsPatch(std::string& path) {
-  const std::string patchPath = IpsPathFor(path);
-  if (!FileExists(patchPath)) return IpsResult::NoPatch;
+std::vector<std::string> IpsCandidatesFor(const std::string& romPath) {
+  const std::string folder = FolderOf(romPath);
+  const std::string bare = BareFileName(romPath);
+  std::vector<std::string> found;
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return found;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() != bare.size() + 4 || name.compare(0, bare.size(), bare) != 0 ||
+        name[bare.size()] != '.') {
+      continue;
+    }
+    std::string ext = name.substr(bare.size() + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (ext == "ips") found.push_back(AddBackslash(folder) + name);
+  }
+  ::closedir(dir);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+IpsResult ApplyIpsPatch(std::string& path, std::string* why) {
+  std::string reason;
+  const auto fail = [&](std::string text) {
+    if (why) *why = std::move(text);
+    return IpsResult::PatchError;
+  };
+  const std::vector<std::string> candidates = IpsCandidatesFor(path);
+  if (candidates.empty()) return IpsResult::NoPatch;
+  if (candidates.size() > 1) {
+    return fail("\"" + candidates[0] + "\" and \"" + candidates[1] +
+                "\" both patch this game; remove one of them");
+  }
+  const std::string& patchPath = candidates.front();
   // Something is there under the patch's name: if it cannot be read as a
   // patch, writing the game unpatched would be a silent surprise.
-  if (!IsRegularFile(patchPath)) return IpsResult::PatchError;
+  if (!IsRegularFile(patchPath)) return fail("\"" + patchPath + "\" is not a file");
   int64_t size = -1;
   const std::vector<uint8_t> patch = ReadFileToBuffer(patchPath, size);
   if (patch.size() < kHeaderSize || std::memcmp(patch.data(), kHeader, kHeaderSize) != 0) {
-    return IpsResult::PatchError;
+    return fail("\"" + patchPath + "\" does not begin with \"PATCH\"");
   }
 
   // The copy is a new private file (mode 0600), so it is writable whatever the ROM's rights.
   TempFileGuard copyGuard(NewTempFileName());
-  if (copyGuard.path().empty()) return IpsResult::PatchError;
+  if (copyGuard.path().empty()) return fail("\"" + patchPath + "\": " + TempFailure());
   FileHandle copy(copyGuard.path(), "r+b");
-  if (!copy || !CopyFileTo(path, copy.get()) || !ApplyRecords(patch, copy.get()) ||
-      !copy.Close()) {
-    return IpsResult::PatchError;
+  if (!copy) return fail("\"" + patchPath + "\": the patched copy cannot be opened: " + std::strerror(errno));
+  if (!CopyFileTo(path, copy.get())) {
+    return fail("\"" + patchPath + "\": the game cannot be copied for patching: " + std::strerror(errno));
+  }
+  if (!ApplyRecords(patch, copy.get(), reason)) return fail("\"" + patchPath + "\": " + reason);
+  if (!copy.Close()) {
+    return fail("\"" + patchPath + "\": the patched copy cannot be written: " + std::strerror(errno));
   }
   path = copyGuard.Release();
   return IpsResult::Patched;

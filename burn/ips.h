@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace cartivo {
 
@@ -18,9 +19,14 @@ inline constexpr const char* kIpsPatchErrorText = "IPS Patch error!";
 // Folder of the ROM + its bare name + ".ips"; a path without a folder gives a
 // name in the current folder.
 std::string IpsPathFor(const std::string& romPath);
+// Every file beside the ROM named as its patch, whatever the case of the
+// extension (puzzle.ips, puzzle.IPS, puzzle.Ips), sorted by name.
+std::vector<std::string> IpsCandidatesFor(const std::string& romPath);
 
 // Applies the patch beside `path` to a fresh temporary copy of the ROM. On
-// Patched, `path` names the copy; otherwise it is left unchanged.
-IpsResult ApplyIpsPatch(std::string& path);
+// Patched, `path` names the copy; otherwise it is left unchanged. On PatchError
+// `why` (when given) says what is wrong. Two candidate patches are an error:
+// which one the user meant cannot be told.
+IpsResult ApplyIpsPatch(std::string& path, std::string* why = nullptr);
 
 }  // namespace cartivo

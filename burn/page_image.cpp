@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 
 #include "burn/burn_list.h"
 #include "burn/ips.h"
@@ -41,9 +43,9 @@ bool WriteZeros(std::FILE* file, int64_t count) {
 
 // At most `size` bytes from the start of the game's file (its patched copy when
 // it has a patch). A file that cannot be read gives nothing.
-IpsResult ReadGame(const BurnItem& item, std::vector<uint8_t>& bytes) {
+IpsResult ReadGame(const BurnItem& item, std::vector<uint8_t>& bytes, std::string& why) {
   std::string path = item.path;
-  const IpsResult patched = ApplyIpsPatch(path);
+  const IpsResult patched = ApplyIpsPatch(path, &why);
   if (patched == IpsResult::PatchError) return patched;
   const TempFileGuard copy(patched == IpsResult::Patched ? path : std::string());
   int64_t size = item.size;
@@ -66,27 +68,39 @@ int64_t PlaceGame(int64_t size, int64_t end) {
 PageImageResult BuildPageImage(const BurnList& list, bool color, OperationHost& host,
                                const std::string& menuName) {
   TempFileGuard image(NewTempFileName());
+  const auto fileError = [](std::string cause) {
+    PageImageResult failure = Failure(PageImageStatus::FileOpenError, "File open error!");
+    failure.cause = std::move(cause);
+    return failure;
+  };
+  const auto systemError = [&](const char* what) {
+    return fileError(std::string(what) + ": " + std::strerror(errno));
+  };
+  // No temporary file at all: the menu has nowhere to go, whatever the resource.
+  if (image.path().empty()) return fileError(TempFailure());
   if (!SaveResourceToFile(menuName, kMenuResourceType, image.path(), &host)) {
     return Failure(PageImageStatus::MenuMissing, "Create file error!");
   }
-  const auto fileError = [] { return Failure(PageImageStatus::FileOpenError, "File open error!"); };
   FileHandle file(image.path(), "r+b");
   // A menu that could not be saved whole is as good as no image file.
   const int64_t menuLength = static_cast<int64_t>(FindResource(menuName, kMenuResourceType).size());
-  if (!file || FileSizeOfHandle(file.get()) != menuLength) return fileError();
+  if (!file) return systemError("the page image cannot be opened");
+  if (FileSizeOfHandle(file.get()) != menuLength) return fileError("the menu could not be saved whole");
   if (color && !(WriteByteAt(file.get(), kColorFlagOffset, kMenuColorFlag) &&
                  WriteByteAt(file.get(), kHeaderChecksumOffset, kMenuColorChecksum))) {
-    return fileError();
+    return systemError("the page image cannot be written");
   }
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) return fileError();
+  if (std::fseek(file.get(), 0, SEEK_END) != 0) return systemError("the page image cannot be written");
 
   PageImageResult result;
   int64_t end = menuLength;
   std::vector<uint8_t> game;  // one game at a time
   for (const BurnItem& item : list.Items()) {
-    if (ReadGame(item, game) == IpsResult::PatchError) {
+    std::string why;
+    if (ReadGame(item, game, why) == IpsResult::PatchError) {
       PageImageResult failure = Failure(PageImageStatus::PatchError, kIpsPatchErrorText);
       failure.item = item.path;
+      failure.cause = why;
       return failure;
     }
     const int64_t size = static_cast<int64_t>(game.size());
@@ -103,12 +117,12 @@ PageImageResult BuildPageImage(const BurnList& list, bool color, OperationHost& 
       return failure;
     }
     if (!WriteZeros(file.get(), place - end) || !WriteAll(file.get(), game.data(), game.size())) {
-      return fileError();
+      return systemError("the page image cannot be written");
     }
     result.games.push_back({place, size});
     end = place + size;
   }
-  if (!file.Close()) return fileError();
+  if (!file.Close()) return systemError("the page image cannot be written");
 
   result.status = PageImageStatus::Ok;
   result.length = end;

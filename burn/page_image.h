@@ -42,6 +42,7 @@ struct PageImageResult {
   std::vector<PlacedGame> games;  // per list item, in list order (Ok only)
   std::string message;  // what to show on a failure
   std::string item;     // the listed file that failed (patch error, too large)
+  std::string cause;    // what lies behind the message (the patch's fault, the system's reason)
 };
 
 // Builds the image in a fresh temporary file. On any failure nothing is left

@@ -10,7 +10,7 @@ constexpr int32_t kPageSize = 0x400000;       // 4 MiB, shown as 32M
 constexpr int32_t kSlotSize = 0x8000;         // 32 KiB grid on which games start
 constexpr int32_t kSlotsPerPage = 128;
 constexpr int32_t kEraseBlockSize = 0x20000;  // 128 KiB
-constexpr int32_t kWholeChipRange = 0x800000; // whole-chip erase, format and blank check
+constexpr int32_t kWholeChipRange = 0x800000; // whole-chip range when the chip is not known
 constexpr int kPageShift = 22;
 
 struct ChipInfo {

@@ -23,11 +23,19 @@ std::string ScanPage(Session& s) {
   int64_t used = 0;
   std::array<uint8_t, kHeaderBlockSize> block{};
   s.cardRows.clear();
+  s.cardListError.clear();
   host.CardListChanged();
   host.ProcessEvents();
   for (int64_t offset = 0; offset < kPageSize;) {
+    if (host.StopRequested()) {
+      s.cardListError = "Stopped";
+      count = 0;
+      used = 0;
+      break;
+    }
     if (!s.ReadBlock(Command::ReadFlash, static_cast<int32_t>(offset), kHeaderBlockSize,
                      block.data())) {
+      s.cardListError = "Error Code: " + std::to_string(s.LastError());
       count = 0;
       used = 0;
       break;
@@ -62,6 +70,7 @@ void ShowGameInfo(Session& s) {
     s.cardInfoCaption = " Card Information " + s.cardSummary;
   } else {
     s.cardSummary.clear();
+    s.cardListError = "The page was not listed.";
     s.cardInfoCaption = " Card Information";
   }
   s.cardInfoCaption += " ";

@@ -49,6 +49,8 @@ class Link {
 // Opens the adapter named by `address`: "sim:PATH" for the simulated adapter,
 // "" or "usb" for the first USB adapter. Null when there is none.
 // `createMissingImage`: a missing sim image becomes an erased 8 MiB chip.
-std::unique_ptr<Link> OpenAdapter(const std::string& address, bool createMissingImage = false);
+// `why`, when given, receives what went wrong with a simulated adapter's files.
+std::unique_ptr<Link> OpenAdapter(const std::string& address, bool createMissingImage = false,
+                                  std::string* why = nullptr);
 
 }  // namespace cartivo

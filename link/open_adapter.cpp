@@ -6,10 +6,12 @@
 
 namespace cartivo {
 
-std::unique_ptr<Link> OpenAdapter(const std::string& address, bool createMissingImage) {
+std::unique_ptr<Link> OpenAdapter(const std::string& address, bool createMissingImage,
+                                  std::string* why) {
   constexpr std::string_view kSimPrefix = "sim:";
+  if (why) why->clear();
   if (address.starts_with(kSimPrefix)) {
-    auto sim = SimAdapter::Open(address.substr(kSimPrefix.size()), createMissingImage);
+    auto sim = SimAdapter::Open(address.substr(kSimPrefix.size()), createMissingImage, why);
     if (const char* faults = std::getenv("CARTIVO_SIM_FAULTS"); sim && faults) {
       if (!ParseSimFaults(faults, sim->Faults())) {
         std::fprintf(stderr, "CARTIVO_SIM_FAULTS: cannot read \"%s\"; no faults set\n", faults);

@@ -75,6 +75,7 @@ class Session {
   int replyTimeoutMs = kReplyTimeoutMs;
   int eraseTimeoutMs = kEraseTimeoutMs;
   bool createMissingImage = false;  // the CLI makes a missing sim image an erased chip
+  std::string openError;            // why the last Reconnect found no adapter, when known
 
   bool Busy = false;
   bool ChipKnown = false;
@@ -88,6 +89,9 @@ class Session {
 
   std::vector<CardRow> cardRows;
   std::string cardSummary;  // "[N Game(s) Total, ...]" of the last listing; "" when not listed
+  // Why the last listing is not the whole page ("Error Code: 19", "Stopped"); "" when
+  // it is complete. A failed listing is no base for a write or a read.
+  std::string cardListError;
   std::string cardInfoCaption = " Card Information ";
 
  private:

@@ -1,9 +1,11 @@
 #include "ops/flows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
 #include "burn/burn_list.h"
+#include "card/chips.h"
 #include "card/identify.h"
 #include "card/listing.h"
 #include "link/session.h"
@@ -40,6 +42,14 @@ void EndOperation(Session& s, const std::string& button, const std::string& capt
 
 Outcome WriteBurnList(Session& s, const BurnList& list, bool color) {
   if (list.Items().empty()) return Outcome::Failed;
+  // Without a whole listing nobody has seen what the page holds: no question could
+  // be asked about overwriting it.
+  if (!s.cardListError.empty()) {
+    s.Host().MsgBox("The games of \"" + SelectedPageText(s) + "\" could not be listed (" +
+                        s.cardListError + "); nothing was written.",
+                    "Write", MsgButtons::Ok, MsgIcon::Error);
+    return Outcome::Failed;
+  }
   if (!s.cardRows.empty() &&
       !Ask(s, "Are you sure to overwrite old games in \"" + SelectedPageText(s) + "\"?", "Write",
            MsgIcon::Question)) {
@@ -89,7 +99,20 @@ bool ReadGames(Session& s, const std::vector<size_t>& rows, const std::string& t
       used.insert(name);
       path = AddBackslash(target) + name + ".GB";
     }
-    ok = ReadToFile(s, row.offset, row.offset + row.size, Command::ReadFlash, path) && ok;
+    // A header may claim more than is left of its page; what lies behind the page
+    // end belongs to the next page (or to no chip at all), not to this game.
+    const int32_t end = static_cast<int32_t>(std::min<int64_t>(int64_t{row.offset} + row.size, kPageSize));
+    ok = ReadToFile(s, row.offset, end, Command::ReadFlash, path) && ok;
+    if (end - row.offset < row.size) {
+      const std::string text = "\"" + DisplayTitle(row.title) + "\" is cut: its header claims " +
+                               std::to_string(row.size) + " bytes from 0x" +
+                               HexPadded(static_cast<uint32_t>(row.offset), 6) +
+                               ", but the page ends after " + std::to_string(end - row.offset) +
+                               "; only those were read.";
+      s.Host().SetStatus(kPanelOperation, text);
+      s.Host().MsgBox(text, "Read", MsgButtons::Ok, MsgIcon::Warning);
+      ok = false;
+    }
   }
   EndOperation(s, "btnRead", "&Read");
   return ok;
@@ -104,6 +127,18 @@ bool AdvancedRead(Session& s, int sizeIndex, const std::string& path) {
 }
 
 bool AdvancedWrite(Session& s, const std::string& path) {
+  // Checked before anything is sent: a file longer than the chip would be cut
+  // without a word, and an empty one would only format page 1 away.
+  const int64_t size = FileSizeByName(path);
+  const int64_t chip = WholeChipRange(s);
+  if (size == 0 || size > chip) {
+    s.Host().MsgBox(size == 0 ? "\"" + path + "\" is empty; nothing was written."
+                              : "\"" + path + "\" holds " + std::to_string(size) +
+                                    " bytes, more than the chip's " + std::to_string(chip) +
+                                    "; nothing was written.",
+                    "Error", MsgButtons::Ok, MsgIcon::Error);
+    return false;
+  }
   s.Host().BeginOperation("btnWriteAll", true);
   s.PageBase = 0;
   const bool ok = WriteToCard(s, {path, nullptr, false}, WriteMode::Flash, false);
@@ -119,30 +154,45 @@ Outcome FormatOrErase(Session& s, bool erase, bool wholeChip, std::string button
   }
   if (button.empty()) button = wholeChip ? "btnAllFormat" : "btnEraseChip";
   s.Host().BeginOperation(button, false);
-  bool ok = true;
-  if (erase) {
-    ok = EraseBlocks(s, wholeChip);
-  } else {
-    QuickFormat(s, wholeChip);
-  }
+  const bool ok = erase ? EraseBlocks(s, wholeChip) : QuickFormat(s, wholeChip);
+  const std::string failure = s.Host().Status(kPanelOperation);
   SelectPage(s, s.selectedPage);  // the hidden Refresh button
   EndOperation(s, button, "&Format");
+  // The chip identification empties the status when the adapter answers again;
+  // a format that failed must still say so.
+  if (!ok && !erase) s.Host().SetStatus(kPanelOperation, failure);
   return ok ? Outcome::Done : Outcome::Failed;
 }
 
 bool BlankCheckChip(Session& s) {
   s.Busy = true;
-  const int32_t result = BlankCheck(s);
-  const bool blank = result == kBlankChip;
-  if (blank) {
-    s.Host().MsgBox("OK!", "Blank Check", MsgButtons::Ok, MsgIcon::Information);
-  } else {
-    const std::string text = "Error in 0x" + HexPadded(static_cast<uint32_t>(result), 8);
+  BlankEnd end = BlankEnd::Blank;
+  const int32_t result = BlankCheck(s, &end);
+  const std::string at = "0x" + HexPadded(static_cast<uint32_t>(result), 8);
+  std::string text;
+  switch (end) {
+    case BlankEnd::Blank:
+      s.Host().MsgBox("OK!", "Blank Check", MsgButtons::Ok, MsgIcon::Information);
+      break;
+    case BlankEnd::NotBlank:
+      text = "Error in " + at;
+      break;
+    // A check that did not finish found no dirty byte: saying "Error in" would
+    // send the user erasing a chip that may be blank.
+    case BlankEnd::ReadFailed:
+      text = "Blank check failed at " + at + ": " + s.Host().Status(kPanelOperation) +
+             " (the chip was not checked from there on).";
+      break;
+    case BlankEnd::Stopped:
+      text = "Blank check stopped at " + at + " (the chip was not checked from there on).";
+      break;
+  }
+  if (!text.empty()) {
     s.Host().SetStatus(kPanelOperation, text);
     s.Host().MsgBox(text, "Blank Check", MsgButtons::Ok, MsgIcon::Error);
   }
   s.Busy = false;
-  return blank;
+  return end == BlankEnd::Blank;
 }
 
 std::string ProposeSaveFileName(const std::string& current) {

@@ -16,26 +16,36 @@ constexpr uint32_t kSlotHeaderStart = 0x130;
 constexpr uint32_t kBlankBlock = 4096;
 }  // namespace
 
-void QuickFormat(Session& s, bool wholeChip) {
+int32_t WholeChipRange(const Session& s) {
+  const ChipInfo* chip = FindChip(s.chipId);
+  return chip ? static_cast<int32_t>(chip->size) : kWholeChipRange;
+}
+
+bool QuickFormat(Session& s, bool wholeChip) {
   OperationHost& host = s.Host();
   host.ShowBusyPanel("Now formatting...");
   host.ProcessEvents();
-  const int slots = wholeChip ? 2 * kSlotsPerPage : kSlotsPerPage;
+  const int slots = wholeChip ? WholeChipRange(s) / kSlotSize : kSlotsPerPage;
   const std::array<uint8_t, kBlockData> zeros{};
   for (int slot = 0; slot < slots; ++slot) {
     host.SetStatus(kPanelOperation, std::to_string(slot));
     host.ProcessEvents();
     const int64_t base = wholeChip ? 0 : s.PageBase;
     const auto address = static_cast<uint32_t>(base + int64_t{slot} * kSlotSize + kSlotHeaderStart);
-    s.WriteBlock(Command::WriteFlash, address, kBlockData, zeros.data());
+    if (!s.WriteBlock(Command::WriteFlash, address, kBlockData, zeros.data())) {
+      s.ReportError();
+      host.HideBusyPanel();
+      return false;
+    }
   }
   host.HideBusyPanel();
+  return true;
 }
 
 bool EraseBlocks(Session& s, bool wholeChip) {
   OperationHost& host = s.Host();
   s.Busy = true;
-  const int32_t total = wholeChip ? kWholeChipRange : kPageSize;
+  const int32_t total = wholeChip ? WholeChipRange(s) : kPageSize;
   host.SetProgress(0);
   OperationProgress progress(host, "Now formatting...  Estimate remain time: ", total);
   for (int32_t offset = 0; offset < total;) {
@@ -58,23 +68,36 @@ bool EraseBlocks(Session& s, bool wholeChip) {
   return true;
 }
 
-int32_t BlankCheck(Session& s) {
+int32_t BlankCheck(Session& s, BlankEnd* end) {
   OperationHost& host = s.Host();
+  BlankEnd ignored;
+  BlankEnd& how = end ? *end : ignored;
   s.Busy = true;
   host.SetProgress(0);
-  OperationProgress progress(host, "Now checking...  Estimate remain time: ", kWholeChipRange);
+  const int32_t total = WholeChipRange(s);
+  OperationProgress progress(host, "Now checking...  Estimate remain time: ", total);
   std::vector<uint8_t> block(kBlankBlock);
-  for (int32_t offset = 0; offset < kWholeChipRange;) {
+  for (int32_t offset = 0; offset < total;) {
     host.ProcessEvents();
-    if (!s.Busy) return offset;
-    if (!s.ReadBlock(Command::ReadFlash, offset, kBlankBlock, block.data(), false)) return offset;
+    if (!s.Busy) {
+      how = BlankEnd::Stopped;
+      return offset;
+    }
+    if (!s.ReadBlock(Command::ReadFlash, offset, kBlankBlock, block.data(), false)) {
+      how = BlankEnd::ReadFailed;
+      return offset;
+    }
     for (uint32_t i = 0; i < kBlankBlock; ++i) {
-      if (block[i] != 0xFF) return offset + static_cast<int32_t>(i);
+      if (block[i] != 0xFF) {
+        how = BlankEnd::NotBlank;
+        return offset + static_cast<int32_t>(i);
+      }
     }
     offset += static_cast<int32_t>(kBlankBlock);
     progress.Advance(offset);
   }
-  return kBlankChip;
+  how = BlankEnd::Blank;
+  return total;
 }
 
 }  // namespace cartivo

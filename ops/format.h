@@ -7,16 +7,23 @@ namespace cartivo {
 
 class Session;
 
-constexpr int32_t kBlankChip = 0x800000;  // BlankCheck's answer for an all-0xFF chip
+// The whole-chip range of erase, format and blank check: the identified chip's
+// size (8 MiB when the chip is not one of the known ones).
+int32_t WholeChipRange(const Session& session);
 
 // Programs zeros over bytes 0x130..0x14F of every 32 KiB slot of the selected page
-// (or of the whole 8 MiB range), which removes every game from the listing.
-// Frame outcomes are not checked; there is no Stop.
-void QuickFormat(Session& session, bool wholeChip);
-// Erases the page (32 blocks) or the whole range (64 blocks); true when all were erased.
+// (or of the whole chip), which removes every game from the listing. There is no
+// Stop. A frame that does not go out ends the format: "Error Code: " and false,
+// since the headers behind it would still be listed.
+bool QuickFormat(Session& session, bool wholeChip);
+// Erases the page (32 blocks) or the whole chip; true when all were erased.
 bool EraseBlocks(Session& session, bool wholeChip);
-// Reads the whole range from chip address 0; kBlankChip when blank, else the first
-// address not blank, or the start of the block that could not be read or was not reached.
-int32_t BlankCheck(Session& session);
+
+// How a blank check ended.
+enum class BlankEnd { Blank, NotBlank, ReadFailed, Stopped };
+// Reads the whole chip from address 0. Returns WholeChipRange when blank, else the
+// first address not blank, or the start of the block that could not be read or was
+// not reached; `end` tells which.
+int32_t BlankCheck(Session& session, BlankEnd* end = nullptr);
 
 }  // namespace cartivo

@@ -26,6 +26,7 @@ std::string PageOverflowMessage(int64_t end) {
 
 struct OpenedSource {
   FileHandle file;
+  std::string cause;  // why the source could not be opened, when known
   bool fail = false;  // the engine returns false at once (after its own message)
 };
 
@@ -41,9 +42,11 @@ OpenedSource OpenSource(Session& s, const WriteSource& source, TempFileGuard& te
   const auto& items = source.burnList->Items();
   if (items.size() == 1) {
     std::string path = items.front().path;
-    const IpsResult patch = ApplyIpsPatch(path);
+    std::string why;
+    const IpsResult patch = ApplyIpsPatch(path, &why);
     if (patch == IpsResult::PatchError) {
       host.MsgBox(kIpsPatchErrorText, host.Caption(), MsgButtons::Ok, MsgIcon::Error);
+      if (!why.empty()) host.SetStatus(kPanelOperation, std::string(kIpsPatchErrorText) + " " + why);
       opened.fail = true;
       return opened;
     }
@@ -76,6 +79,7 @@ OpenedSource OpenSource(Session& s, const WriteSource& source, TempFileGuard& te
       break;
     case PageImageStatus::PatchError:
       host.MsgBox(kIpsPatchErrorText, host.Caption(), MsgButtons::Ok, MsgIcon::Error);
+      if (!image.cause.empty()) host.SetStatus(kPanelOperation, std::string(kIpsPatchErrorText) + " " + image.cause);
       opened.fail = true;
       break;
     case PageImageStatus::TooLarge:
@@ -84,6 +88,7 @@ OpenedSource OpenSource(Session& s, const WriteSource& source, TempFileGuard& te
       opened.fail = true;
       break;
     case PageImageStatus::FileOpenError:
+      opened.cause = image.cause;
       break;  // "File open error!" below, like any source that cannot be opened
   }
   return opened;
@@ -117,10 +122,15 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
   if (mode == WriteMode::SaveRam) total = std::min(total, kSaveRamSize);
   progress.SetTotal(total);
   if (!opened.file) {
-    host.SetStatus(kPanelOperation, "File open error!");
+    host.SetStatus(kPanelOperation, opened.cause.empty() ? std::string("File open error!")
+                                                         : "File open error! (" + opened.cause + ")");
     return false;
   }
-  if (mode == WriteMode::Flash) QuickFormat(s, false);
+  // Headers left in place would list the old games over the new data.
+  if (mode == WriteMode::Flash && !QuickFormat(s, false)) {
+    s.Busy = false;
+    return false;
+  }
 
   // A Stop leaves frames in the queue: they still go out before the operation ends.
   const FlushOnExit drain{s};

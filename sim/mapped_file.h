@@ -1,4 +1,6 @@
 // A file mapped into memory, shared with the file: changes land in the file.
+// The file is locked while it is mapped, so that two programs never mix their
+// writes in one image.
 #pragma once
 
 #include <cstdint>
@@ -11,17 +13,23 @@ namespace cartivo {
 class MappedFile {
  public:
   // Maps an existing file; when it is missing and `createSize` is non-zero, creates
-  // it with that many bytes of `fill` first. Null on failure.
+  // it with that many bytes of `fill` first. Null on failure, with the reason in
+  // `why`, worded to follow the file's name ("is a folder, not a file",
+  // "is in use by another program", "cannot be opened: Permission denied", ...).
   static std::unique_ptr<MappedFile> Open(const std::string& path, uint64_t createSize,
-                                          uint8_t fill);
+                                          uint8_t fill, std::string* why = nullptr);
   ~MappedFile();
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;
 
   std::span<uint8_t> Bytes() { return {data_, size_}; }
+  // False once the file has been cut below the mapped size (or removed from
+  // under the mapping's descriptor): touching the lost pages would kill the process.
+  bool Intact() const;
 
  private:
-  MappedFile(uint8_t* data, size_t size) : data_(data), size_(size) {}
+  MappedFile(int fd, uint8_t* data, size_t size) : fd_(fd), data_(data), size_(size) {}
+  int fd_;
   uint8_t* data_;
   size_t size_;
 };

@@ -13,11 +13,20 @@ namespace {
 constexpr uint32_t kEraseBlockSize = 0x20000;
 }
 
-std::unique_ptr<SimAdapter> SimAdapter::Open(const std::string& path, bool createMissing) {
-  auto chip = MappedFile::Open(path, createMissing ? kDefaultSimChipSize : 0, 0xFF);
-  if (!chip) return nullptr;
-  auto save = MappedFile::Open(path + ".sav", kSimSaveSize, 0xFF);
-  if (!save) return nullptr;
+std::unique_ptr<SimAdapter> SimAdapter::Open(const std::string& path, bool createMissing,
+                                             std::string* why) {
+  std::string reason;
+  auto chip = MappedFile::Open(path, createMissing ? kDefaultSimChipSize : 0, 0xFF, &reason);
+  if (!chip) {
+    if (why) *why = "the chip image \"" + path + "\" " + reason;
+    return nullptr;
+  }
+  const std::string savePath = path + ".sav";
+  auto save = MappedFile::Open(savePath, kSimSaveSize, 0xFF, &reason);
+  if (!save) {
+    if (why) *why = "the save file \"" + savePath + "\" " + reason;
+    return nullptr;
+  }
   std::unique_ptr<SimAdapter> sim(new SimAdapter());
   sim->path_ = path;
   sim->chipId_ = ChipIdForSize(chip->Bytes().size());
@@ -44,7 +53,16 @@ uint16_t SimAdapter::ChipIdForSize(uint64_t size) {
 std::span<uint8_t> SimAdapter::Chip() { return chip_->Bytes(); }
 std::span<uint8_t> SimAdapter::Save() { return save_->Bytes(); }
 
+bool SimAdapter::Gone() {
+  if (!gone_ && (!chip_->Intact() || !save_->Intact())) {
+    gone_ = true;
+    pending_.reset();
+  }
+  return gone_;
+}
+
 IoResult SimAdapter::Write(std::span<const uint8_t> bytes) {
+  if (Gone()) return {0, ENODEV};
   if (faults_.unplugAfterFrames >= 0 && frameCount_ >= faults_.unplugAfterFrames) {
     pending_.reset();
     return {0, ENODEV};
@@ -66,6 +84,7 @@ IoResult SimAdapter::Write(std::span<const uint8_t> bytes) {
 }
 
 IoResult SimAdapter::Read(std::span<uint8_t> into, int timeoutMs) {
+  if (Gone()) return {0, ENODEV};
   // Gone: only the reply to the last frame accepted before the unplug can still be read.
   if (faults_.unplugAfterFrames >= 0 &&
       (frameCount_ > faults_.unplugAfterFrames ||

@@ -48,8 +48,11 @@ class MappedFile;
 class SimAdapter : public Link {
  public:
   // Opens the image at `path`; a missing file becomes an erased chip of
-  // kDefaultSimChipSize when createMissing is set. Null when it cannot be used.
-  static std::unique_ptr<SimAdapter> Open(const std::string& path, bool createMissing);
+  // kDefaultSimChipSize when createMissing is set. Null when it cannot be used,
+  // with `why` naming the file and the reason. The image and its save file stay
+  // locked while the adapter is open.
+  static std::unique_ptr<SimAdapter> Open(const std::string& path, bool createMissing,
+                                          std::string* why = nullptr);
   ~SimAdapter() override;
 
   IoResult Write(std::span<const uint8_t> bytes) override;
@@ -77,12 +80,15 @@ class SimAdapter : public Link {
   void Execute(const DecodedFrame& frame);
   void ProgramFlash(uint32_t address, std::span<const uint8_t> data);
   void FillReply(std::span<uint8_t> into);
+  // An image cut shorter while open is an adapter that is gone, for good.
+  bool Gone();
 
   std::string path_;
   std::unique_ptr<MappedFile> chip_;
   std::unique_ptr<MappedFile> save_;
   uint16_t chipId_ = 0;
   uint32_t page_ = 0;
+  bool gone_ = false;
   std::array<uint8_t, 8> ports_{};
 
   // The reply the adapter owes to the last frame.

@@ -1,6 +1,5 @@
 #include "support/file_util.h"
 
-#include <glob.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,17 +34,11 @@ int64_t FileSizeOfHandle(std::FILE* file) {
   return size < 0 ? 0 : size;
 }
 
+// The path is taken as it is: file names here may hold '[', '*' or '?' ("Game [a].gb"),
+// and a pattern match would report the size of some other file.
 int64_t FileSizeByName(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) return static_cast<int64_t>(st.st_size);
-  glob_t matches{};
-  int64_t size = -1;
-  if (::glob(path.c_str(), 0, nullptr, &matches) == 0 && matches.gl_pathc > 0 &&
-      ::stat(matches.gl_pathv[0], &st) == 0) {
-    size = static_cast<int64_t>(st.st_size);
-  }
-  ::globfree(&matches);
-  return size;
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
 std::vector<uint8_t> ReadFileToBuffer(const std::string& path, int64_t& size) {

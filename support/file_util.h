@@ -10,7 +10,7 @@ namespace cartivo {
 
 // Size of an open file; the position is left where it was.
 int64_t FileSizeOfHandle(std::FILE* file);
-// Size of the file (or first match of a wildcard pattern), -1 when nothing matches.
+// Size of the file at exactly this path (no wildcards), -1 when there is none.
 int64_t FileSizeByName(const std::string& path);
 // Reads up to `size` bytes from the start of the file (-1: the whole file).
 // Returns the bytes read and sets `size` to their count; empty and 0 on any failure.

@@ -32,6 +32,10 @@ class OperationHost {
   virtual int Progress() const = 0;
   // Lets pending front-end events run (Stop, Ctrl-C, device changes).
   virtual void ProcessEvents() = 0;
+  // True once the user asked the program to stop outside any operation's Stop
+  // button (Ctrl-C or a termination signal on the command line); the card
+  // listing ends early then instead of walking the rest of the page.
+  virtual bool StopRequested() const { return false; }
   virtual int MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                      MsgIcon icon) = 0;
   // The "Now loading..." / "Now formatting..." panel over the card list.

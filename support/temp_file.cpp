@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -13,6 +15,15 @@ namespace cartivo {
 
 namespace {
 
+std::string& LastFailure() {
+  static std::string reason;
+  return reason;
+}
+
+void NoteFailure(const std::string& what, const std::string& folder) {
+  LastFailure() = what + " in \"" + folder + "\": " + std::strerror(errno);
+}
+
 // Created on first use, removed at exit when it is empty (callers delete their files).
 class PrivateFolder {
  public:
@@ -21,8 +32,14 @@ class PrivateFolder {
       std::string pattern = TempDirectory() + "cartivo-XXXXXX";
       std::vector<char> buffer(pattern.begin(), pattern.end());
       buffer.push_back('\0');
-      if (::mkdtemp(buffer.data()) != nullptr) path_ = AddBackslash(buffer.data());
+      if (::mkdtemp(buffer.data()) != nullptr) {
+        path_ = AddBackslash(buffer.data());
+      } else {
+        NoteFailure("cannot create a temporary folder", TempDirectory());
+        failure_ = LastFailure();
+      }
     });
+    if (path_.empty()) LastFailure() = failure_;
     return path_;
   }
   ~PrivateFolder() {
@@ -32,6 +49,7 @@ class PrivateFolder {
  private:
   std::once_flag once_;
   std::string path_;
+  std::string failure_;
 };
 
 PrivateFolder& Folder() {
@@ -52,7 +70,10 @@ std::string TempFileName(const std::string& folder) {
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   const int fd = ::mkstemp(buffer.data());  // O_CREAT | O_EXCL, mode 0600
-  if (fd < 0) return "";
+  if (fd < 0) {
+    NoteFailure("cannot create a temporary file", AddBackslash(folder));
+    return "";
+  }
   ::close(fd);
   return buffer.data();
 }
@@ -62,4 +83,8 @@ std::string NewTempFileName() {
   return folder.empty() ? "" : TempFileName(folder);
 }
 
+}  // namespace cartivo
+
+namespace cartivo {
+std::string TempFailure() { return LastFailure(); }
 }  // namespace cartivo

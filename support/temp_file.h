@@ -14,5 +14,8 @@ std::string TempFileName(const std::string& folder);
 // A path that no other file uses: an empty file just created in the private folder.
 // Callers replace its content; "" when no file could be created.
 std::string NewTempFileName();
+// Why the last temporary name could not be had, naming the folder and the
+// system's reason ("cannot create a temporary folder in "/x/": No such file or directory").
+std::string TempFailure();
 
 }  // namespace cartivo

@@ -77,7 +77,18 @@ std::string Latin1ToUtf8(const std::string& bytes) {
 
 std::string JsonQuote(const std::string& utf8) {
   std::string out = "\"";
-  for (unsigned char c : utf8) {
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    // DEL and the C1 controls (U+0080..U+009F) are legal raw in JSON, but a
+    // terminal showing the output would act on them: escaped, they mean the same.
+    const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
+    if (c == 0x7F || (c == 0xC2 && next >= 0x80 && next < 0xA0)) {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04x", c == 0x7F ? 0x7F : next);
+      out += esc;
+      if (c == 0xC2) ++i;
+      continue;
+    }
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -107,6 +118,20 @@ bool IsYesAnswer(const std::string& answer) {
     word.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(answer[i]))));
   }
   return word == "y" || word == "yes";
+}
+
+}  // namespace cartivo
+
+namespace cartivo {
+
+std::string DisplayTitle(const std::string& bytes) {
+  std::string clean = bytes;
+  for (char& c : clean) {
+    const auto u = static_cast<unsigned char>(c);
+    // C0, DEL and C1 (Latin-1 0x80..0x9F): a terminal would act on them.
+    if (u < 0x20 || (u >= 0x7F && u < 0xA0)) c = '?';
+  }
+  return Latin1ToUtf8(clean);
 }
 
 }  // namespace cartivo

@@ -43,6 +43,9 @@ inline uint32_t ReadLongLE(const uint8_t* p) {
 namespace cartivo {
 // Card and ROM titles are single-byte text; shown as Latin-1 in UTF-8 front ends.
 std::string Latin1ToUtf8(const std::string& bytes);
+// A card title for a terminal or a message: Latin-1 in UTF-8, with every control
+// character (C0, DEL, C1) shown as '?', so card data cannot drive the terminal.
+std::string DisplayTitle(const std::string& bytes);
 // A JSON string literal (with quotes) of UTF-8 text.
 std::string JsonQuote(const std::string& utf8);
 // A typed answer that means yes: "y" or "yes", in any case, blanks around it ignored.

@@ -228,5 +228,52 @@ TEST_F(IpsTest, FullDiskIsAnErrorAndTheCopyIsDeleted) {
   EXPECT_EQ(ReadFile(romPath), rom);
 }
 
+TEST_F(IpsTest, ThePatchIsFoundWhateverTheCaseOfItsExtension) {
+  for (const char* name : {"puzzle.beta.IPS", "puzzle.beta.Ips", "puzzle.beta.iPs"}) {
+    SCOPED_TRACE(name);
+    MakeRomFile(0x8000);
+    WriteFile(dir / name, Patch({Record(0x150, {0x12})}));
+    std::string path = romPath;
+    ASSERT_EQ(ApplyIpsPatch(path), IpsResult::Patched);
+    EXPECT_EQ(ReadFile(path)[0x150], 0x12);
+    DeleteFileRetry(path, 10);
+    std::filesystem::remove(dir / name);
+  }
+}
+
+TEST_F(IpsTest, TwoCandidatePatchesAreAPatchErrorNamingBoth) {
+  MakeRomFile(0x8000);
+  WriteFile(patchPath, Patch({Record(0x150, {0x12})}));
+  WriteFile(dir / "puzzle.beta.IPS", Patch({Record(0x150, {0x34})}));
+  std::string path = romPath;
+  std::string why;
+  EXPECT_EQ(ApplyIpsPatch(path, &why), IpsResult::PatchError);
+  EXPECT_EQ(path, romPath);
+  EXPECT_NE(why.find("puzzle.beta.IPS"), std::string::npos) << why;
+  EXPECT_NE(why.find("puzzle.beta.ips"), std::string::npos) << why;
+  EXPECT_TRUE(TempFilesLeft().empty());
+}
+
+TEST_F(IpsTest, ThePatchErrorSaysWhatIsWrong) {
+  struct Case {
+    Bytes patch;
+    const char* says;
+  } const cases[] = {
+      {Text("PATXH"), "does not begin with \"PATCH\""},
+      {Patch({{0x00, 0x01, 0x50, 0x00, 0x09, 1, 2}}, false), "runs past the end of the patch"},
+      {Patch({{0x00, 0x01}}, false), "is cut short"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    MakeRomFile(0x8000);
+    WriteFile(patchPath, c.patch);
+    std::string path = romPath;
+    std::string why;
+    EXPECT_EQ(ApplyIpsPatch(path, &why), IpsResult::PatchError);
+    EXPECT_NE(why.find(c.says), std::string::npos) << why;
+    EXPECT_NE(why.find(patchPath), std::string::npos) << why;
+  }
+}
+
 }  // namespace
 }  // namespace cartivo::testing

@@ -47,6 +47,8 @@ class RecordingHost : public OperationHost {
     busyPanelHistory.push_back(caption);
   }
   void HideBusyPanel() override { busyPanel.clear(); }
+  // Answers "stop" from the (stopAfterAsks + 1)-th question on; never when negative.
+  bool StopRequested() const override { return stopAfterAsks >= 0 && ++stopAsks > stopAfterAsks; }
   void ConnectionChanged(bool isConnected) override { connected = isConnected; }
 
   std::string status[2];
@@ -60,6 +62,8 @@ class RecordingHost : public OperationHost {
   std::string busyPanel;
   std::vector<std::string> busyPanelHistory;
   bool connected = false;
+  int stopAfterAsks = -1;
+  mutable int stopAsks = 0;
 };
 
 }  // namespace cartivo::testing

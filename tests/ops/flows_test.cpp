@@ -80,6 +80,42 @@ TEST_F(FlowTest, NoToTheOverwriteQuestionSendsNothing) {
   EXPECT_TRUE(card->sim->Frames().empty());
 }
 
+TEST_F(FlowTest, AListingThatFailedIsNoBaseForAWrite) {
+  // Old games on the page, but the listing broke off at its second read: nobody
+  // was asked about overwriting them, so nothing may be written.
+  Start({{0, MakeRom("OLD", 0x8000)}, {0x8000, MakeRom("OLDER", 0x8000)}});
+  AddRom("new.gb", "NEW", 0x8000, 3);
+  card->sim->Faults().shortReplyAtFrame = card->sim->FrameCount() + 1;
+  SelectPage(card->session, 0);
+  ASSERT_EQ(card->session.cardListError, "Error Code: 5");
+  card->sim->ClearFrames();
+  EXPECT_EQ(WriteBurnList(card->session, list, false), Outcome::Failed);
+  EXPECT_TRUE(card->sim->Frames().empty());
+  ASSERT_EQ(card->host.boxes.size(), 1u);
+  EXPECT_EQ(card->host.boxes[0].text,
+            "The games of \"Page NO. 1 (32M)\" could not be listed (Error Code: 5); nothing was written.");
+  EXPECT_EQ(card->sim->Chip()[0x134], 'O');
+}
+
+TEST_F(FlowTest, AdvancedWriteRefusesEmptyAndOversizedFilesBeforeAnyFrame) {
+  Start();
+  const std::string empty = card->dir / "empty.bin";
+  const std::string huge = card->dir / "huge.bin";
+  const std::string exact = card->dir / "exact.bin";
+  WriteFile(empty, {});
+  WriteFile(huge, std::vector<uint8_t>(0x800000 + 1, 0x55));  // one byte more than the chip
+  WriteFile(exact, std::vector<uint8_t>(0x800000, 0xFF));
+  EXPECT_FALSE(AdvancedWrite(card->session, empty));
+  EXPECT_FALSE(AdvancedWrite(card->session, huge));
+  EXPECT_TRUE(card->sim->Frames().empty());
+  ASSERT_EQ(card->host.boxes.size(), 2u);
+  EXPECT_EQ(card->host.boxes[0].text, "\"" + empty + "\" is empty; nothing was written.");
+  EXPECT_EQ(card->host.boxes[1].text,
+            "\"" + huge + "\" holds 8388609 bytes, more than the chip's 8388608; nothing was written.");
+  card->sim->SetRecording(false);
+  EXPECT_TRUE(AdvancedWrite(card->session, exact));  // the whole chip fits
+}
+
 TEST_F(FlowTest, SeveralGamesReadIntoAFolderKeepEveryTitleApart) {
   Start({{0x00000, MakeRom("PUZZLE", 0x8000, 1)},
          {0x08000, MakeRom("../EVIL", 0x8000, 2)},

@@ -19,16 +19,21 @@ std::vector<uint8_t> Pattern(size_t size, uint8_t seed = 0) {
   return bytes;
 }
 
-TEST(FileSizeByName, MissingEmptySizedAndWildcard) {
+TEST(FileSizeByName, MissingEmptySizedAndNeverAPattern) {
   TempDir dir;
   WriteFile(dir / "empty.gb", {});
   WriteFile(dir / "a.gb", Pattern(100));
   WriteFile(dir / "b.gb", Pattern(300));
+  WriteFile(dir / "Game a.gb", Pattern(200));
+  WriteFile(dir / "Cart [b].gb", Pattern(50));
   EXPECT_EQ(FileSizeByName(dir / "missing.gb"), -1);
   EXPECT_EQ(FileSizeByName(dir / "empty.gb"), 0);
   EXPECT_EQ(FileSizeByName(dir / "b.gb"), 300);
-  EXPECT_EQ(FileSizeByName(dir / "?.gb"), 100);  // the first match
-  EXPECT_EQ(FileSizeByName(dir / "*.sav"), -1);
+  // The path is the name, not a pattern: no other file answers for a missing one.
+  EXPECT_EQ(FileSizeByName(dir / "Game [a].gb"), -1);
+  EXPECT_EQ(FileSizeByName(dir / "?.gb"), -1);
+  EXPECT_EQ(FileSizeByName(dir / "*.gb"), -1);
+  EXPECT_EQ(FileSizeByName(dir / "Cart [b].gb"), 50);
 }
 
 TEST(FileSizeOfHandle, LeavesThePositionAlone) {

@@ -44,6 +44,9 @@ TEST(TempFileName, CreatesInTheGivenFolderOrFails) {
   EXPECT_TRUE(IsRegularFile(name));
   EXPECT_TRUE(DeleteFileRetry(name, 5));
   EXPECT_EQ(TempFileName("/nonexistent-cartivo-folder"), "");
+  // The reason names the folder and the system's cause, not only "failed".
+  EXPECT_EQ(TempFailure(),
+            "cannot create a temporary file in \"/nonexistent-cartivo-folder/\": No such file or directory");
 }
 
 TEST(TempDirectory, EndsWithTheSeparator) {

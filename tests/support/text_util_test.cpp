@@ -92,6 +92,27 @@ TEST(TitleText, Latin1AndJson) {
   EXPECT_EQ(JsonQuote("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u0001\"");
 }
 
+TEST(TitleText, ControlCharactersNeverReachATerminal) {
+  struct Case {
+    std::string title;
+    std::string shown;
+  } const cases[] = {
+      {"PUZZLE", "PUZZLE"},
+      {"\x1B[2JWIPE", "?[2JWIPE"},          // ESC: a terminal sequence
+      {"BELL\x07", "BELL?"},
+      {"TWO\nLINES\r", "TWO?LINES?"},
+      {"DEL\x7F", "DEL?"},
+      {"CSI\x9B" "31m", "CSI?31m"},          // the one-byte C1 introducer
+      {"CAF\xC9", "CAF\xC3\x89"},           // a Latin-1 letter stays a letter
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    EXPECT_EQ(DisplayTitle(c.title), c.shown);
+  }
+  // JSON keeps the title exact, but escaped where a terminal would act on it.
+  EXPECT_EQ(JsonQuote(Latin1ToUtf8("A\x9B\x7F\x1B")), "\"A\\u009b\\u007f\\u001b\"");
+}
+
 }  // namespace
 }  // namespace cartivo
 

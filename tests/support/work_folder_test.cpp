@@ -1,7 +1,9 @@
 #include "support/work_folder.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -59,6 +61,17 @@ TEST(WorkFolder, PerUserDataFolderOtherwise) {
   ScopedEnv home("HOME", dir / "home");
   EXPECT_EQ(WorkFolder(), dir / "home/.local/share/cartivo/");
   EXPECT_TRUE(std::filesystem::is_directory(dir / "home/.local/share/cartivo"));
+}
+
+TEST(WorkFolder, WithoutHomeStillTheUsersOwnFolder) {
+  ScopedEnv work("CARTIVO_WORK_DIR", std::nullopt);
+  ScopedEnv data("XDG_DATA_HOME", std::nullopt);
+  ScopedEnv home("HOME", std::nullopt);
+  const passwd* user = ::getpwuid(::getuid());
+  ASSERT_NE(user, nullptr);
+  // Not a fixed folder in /tmp that every user shares (and any user could create first).
+  EXPECT_EQ(WorkFolder(), std::string(user->pw_dir) + "/.local/share/cartivo/");
+  EXPECT_NE(CheckFilePath().rfind("/tmp/cartivo/", 0), 0u);
 }
 
 }  // namespace
