@@ -25,8 +25,11 @@ uint32_t RomSizeFromCode(uint8_t code) { return code <= 0x07 ? 0x8000u << code :
 
 std::string SizeText(int64_t bytes) {
   const int64_t unit = bytes < kMegabitFrom ? kKilobit : kMegabit;
-  // Nearest whole number, halves up.
-  const int64_t q = bytes >= 0 ? (2 * bytes + unit) / (2 * unit) : -((-2 * bytes + unit - 1) / (2 * unit));
+  // Nearest whole number, halves up; worked on quotient and remainder so that no
+  // size, however large, overflows.
+  int64_t q = bytes / unit;
+  const int64_t r = bytes % unit;
+  if (r >= 0 ? 2 * r >= unit : 2 * r < -unit) q += r >= 0 ? 1 : -1;
   return std::to_string(q) + (unit == kKilobit ? "K" : "M");
 }
 

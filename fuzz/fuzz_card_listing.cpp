@@ -16,21 +16,28 @@
 namespace {
 constexpr size_t kRecordData = 96;
 constexpr uint32_t kRecordAt = 0x100;
+
+// One simulated card for the whole run: a fresh 8 MiB image costs more than a scan.
+struct Rig {
+  Rig() : session(host) {
+    auto adapter = cartivo::SimAdapter::Open(dir.Path() + "/card.bin", true);
+    if (!adapter) std::abort();
+    sim = adapter.get();
+    sim->SetRecording(false);
+    session.SetLink(std::move(adapter));
+  }
+  cartivo::fuzz::ScratchDir dir;
+  cartivo::fuzz::SilentHost host;
+  cartivo::Session session;
+  cartivo::SimAdapter* sim = nullptr;
+};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace cartivo;
-  static const fuzz::ScratchDir dir;
-  static fuzz::SilentHost host;
-  static Session session(host);
-  static SimAdapter* sim = [] {
-    auto adapter = SimAdapter::Open(dir.Path() + "/card.bin", true);
-    if (!adapter) std::abort();
-    SimAdapter* raw = adapter.get();
-    raw->SetRecording(false);
-    session.SetLink(std::move(adapter));
-    return raw;
-  }();
+  static Rig rig;
+  Session& session = rig.session;
+  SimAdapter* sim = rig.sim;
   if (size == 0) return 0;
 
   const auto chip = sim->Chip();
@@ -46,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   session.ChipKnown = true;
   session.selectedPage = 0;
   session.PageBase = 0;
-  host.SetStatus(kPanelOperation, "");
+  rig.host.SetStatus(kPanelOperation, "");
   const std::string summary = ScanPage(session);
   if (summary.empty() || summary.front() != '[') std::abort();
   int32_t last = -1;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "common/rom_builder.h"
 
 namespace cartivo {
@@ -28,6 +30,8 @@ TEST(SizeText, KilobitsAndMegabitsRoundedHalvesUp) {
       {32768, "256K"},    {65536, "512K"},      {131071, "1024K"},  {131072, "1M"},
       {262144, "2M"},     {327680, "3M"},       {1179648, "9M"},    {4194304, "32M"},
       {196607, "1M"},     {196608, "2M"},       {200, "2K"},        {16777216, "128M"},
+      // No overflow at the ends of the range (found by fuzzing).
+      {INT64_MAX, "70368744177664M"}, {INT64_MIN, "-72057594037927936K"},
   };
   for (const auto& c : cases) EXPECT_EQ(SizeText(c.bytes), c.text) << c.bytes;
 }
