@@ -67,6 +67,9 @@ std::string CheckPortRegisters(const std::string& value);  // sixteen hexadecima
 // Shared steps of the commands.
 int Fail(CliContext& ctx, const std::string& message);  // prints, exit 1
 int Usage(const std::string& message);                  // prints, exit 2
+// A listing that broke off is no answer and no base for a read or a write:
+// the exit status to return then (1, after saying so), else -1.
+int ListingFailure(CliContext& ctx);
 // Applies --page N (1-based) to the session before connecting.
 void ApplyPageOption(CliContext& ctx);
 // Prints the checksums of the files read during this run (stdout; with --json as JSON).

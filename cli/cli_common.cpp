@@ -27,8 +27,16 @@ std::string CommandArgs::Get(const std::string& name, const std::string& fallbac
 
 int Fail(CliContext& ctx, const std::string& message) {
   ctx.host.FinishLine();
-  std::fprintf(stderr, "%s\n", ctx.host.Interrupted() ? "Stopped (Ctrl-C)." : message.c_str());
+  std::fprintf(stderr, "%s\n", ctx.host.Interrupted() ? ctx.host.StopText().c_str() : message.c_str());
   return kExitFailed;
+}
+
+int ListingFailure(CliContext& ctx) {
+  const Session& s = ctx.session;
+  if (s.cardListError.empty()) return -1;
+  const std::string page = s.selectedPage >= 0 ? s.pageItems[static_cast<size_t>(s.selectedPage)] : "the page";
+  return Fail(ctx, "The games of " + page + " could not be listed (" + s.cardListError +
+                       "); nothing was done on them.");
 }
 
 int Usage(const std::string& message) {

@@ -14,15 +14,32 @@ namespace cartivo {
 
 namespace {
 std::atomic<bool> gInterrupted{false};
-void OnSigint(int) { gInterrupted = true; }
+std::atomic<int> gSignal{0};
+void OnStopSignal(int signal) {
+  gSignal = signal;
+  gInterrupted = true;
+}
 }  // namespace
 
 CliHost::CliHost(bool assumeYes, bool quiet)
     : assumeYes_(assumeYes), quiet_(quiet), tty_(::isatty(STDERR_FILENO) == 1) {
+  // A closed terminal or a `kill` is a Stop like Ctrl-C: the engine ends at its
+  // next poll and removes its temporary files, instead of dying in mid-frame.
   struct sigaction action {};
-  action.sa_handler = OnSigint;
+  action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
-  ::sigaction(SIGINT, &action, nullptr);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+std::string CliHost::StopText() const {
+  switch (gSignal) {
+    case SIGTERM:
+      return "Stopped (SIGTERM).";
+    case SIGHUP:
+      return "Stopped (SIGHUP).";
+    default:
+      return "Stopped (Ctrl-C).";
+  }
 }
 
 CliHost::~CliHost() { FinishLine(); }

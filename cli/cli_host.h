@@ -36,8 +36,11 @@ class CliHost : public OperationHost {
   // The files the read engine wrote during this run, with their checksums, in order.
   const std::vector<std::pair<std::string, StreamDigests>>& ReadFiles() const { return readFiles_; }
 
-  // True once Ctrl-C was pressed during this run.
+  // True once Ctrl-C was pressed (or SIGTERM or SIGHUP came) during this run.
   bool Interrupted() const;
+  bool StopRequested() const override { return Interrupted(); }
+  // "Stopped (Ctrl-C)." or the signal that stopped the run.
+  std::string StopText() const;
   // Ends a progress line so that later output starts on a fresh line.
   void FinishLine();
 

@@ -24,7 +24,17 @@ void PrintJson(const Session& s) {
                 JsonQuote(Latin1ToUtf8(row.title)).c_str(), row.offset, row.size,
                 JsonQuote(row.sizeText).c_str());
   }
-  std::printf("],\n \"summary\":%s}\n", JsonQuote(s.cardSummary).c_str());
+  std::printf("],\n \"summary\":%s", JsonQuote(s.cardSummary).c_str());
+  // Rows beside a failed listing are only what was found before it failed.
+  if (!s.cardListError.empty()) std::printf(",\n \"error\":%s", JsonQuote(s.cardListError).c_str());
+  std::printf("}\n");
+}
+
+// JSON carries the failure in its "error" field; text output says it on stderr.
+int Finish(CliContext& ctx) {
+  if (ctx.session.cardListError.empty()) return kExitOk;
+  if (ctx.args.Has("json")) return kExitFailed;
+  return ListingFailure(ctx);
 }
 
 }  // namespace
@@ -33,7 +43,7 @@ int CmdInfo(CliContext& ctx) {
   const Session& s = ctx.session;
   if (ctx.args.Has("json")) {
     PrintJson(s);
-    return kExitOk;
+    return Finish(ctx);
   }
   const ChipInfo* chip = FindChip(s.chipId);
   std::printf("Adapter: %s\n", s.GetLink()->Address().c_str());
@@ -41,25 +51,24 @@ int CmdInfo(CliContext& ctx) {
               chip->pages);
   std::printf("Page:    %s\n", s.pageItems[static_cast<size_t>(s.selectedPage)].c_str());
   std::printf("Card:    %s\n", s.cardSummary.c_str());
-  return kExitOk;
+  return Finish(ctx);
 }
 
 int CmdList(CliContext& ctx) {
   const Session& s = ctx.session;
   if (ctx.args.Has("json")) {
     PrintJson(s);
-    return kExitOk;
+    return Finish(ctx);
   }
   std::printf("%s\n", s.pageItems[static_cast<size_t>(s.selectedPage)].c_str());
   if (!s.cardRows.empty()) std::printf("  #  Offset    Size   Game Name\n");
   for (size_t i = 0; i < s.cardRows.size(); ++i) {
     const CardRow& row = s.cardRows[i];
     std::printf("%3zu  0x%06X  %-5s  %s\n", i + 1, static_cast<unsigned>(row.offset),
-                row.sizeText.c_str(), Latin1ToUtf8(row.title).c_str());
+                row.sizeText.c_str(), DisplayTitle(row.title).c_str());
   }
   std::printf("%s\n", s.cardSummary.c_str());
-  // A listing cut short by a failed read is not a complete answer.
-  return ctx.host.Status(kPanelOperation).starts_with("Error Code: ") ? kExitFailed : kExitOk;
+  return Finish(ctx);
 }
 
 }  // namespace cartivo

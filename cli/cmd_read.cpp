@@ -76,6 +76,7 @@ std::string CheckDumpSize(const std::string& value) {
 
 int CmdRead(CliContext& ctx) {
   Session& s = ctx.session;
+  if (const int status = ListingFailure(ctx); status >= 0) return status;
   if (s.cardRows.empty()) return Fail(ctx, "No games on this page.");
   std::vector<size_t> rows;
   for (const auto& key : ctx.args.positional) {

@@ -11,6 +11,7 @@
 #include "link/session.h"
 #include "ops/flows.h"
 #include "support/file_util.h"
+#include "support/operation_host.h"
 
 namespace cartivo {
 
@@ -51,12 +52,28 @@ int VerifyBurnList(CliContext& ctx, const BurnList& list) {
 }  // namespace
 
 int CmdWrite(CliContext& ctx) {
+  if (const int status = ListingFailure(ctx); status >= 0) return status;
   WarnAboutHeaders(ctx.args.positional);
   BurnList list;
-  for (const auto& path : ctx.args.positional) list.AddFile(path, ctx.host);
-  // As the Add command does, whatever was added.
+  size_t refused = 0;
+  for (const auto& path : ctx.args.positional) {
+    // An empty file is no game: written, it would only format the page's games away.
+    if (IsRegularFile(path) && FileSizeByName(path) == 0) {
+      ctx.host.MsgBox("Cannot add \"" + path + "\": the file is empty (0 bytes).", "Error",
+                      MsgButtons::Ok, MsgIcon::Error);
+      ++refused;
+    } else if (list.AddFile(path, ctx.host) != AddResult::Added) {
+      ++refused;
+    }
+  }
+  // The user named a set of games: writing another set (the rest) would replace the
+  // page's games by something nobody asked for.
+  if (refused > 0) {
+    return Fail(ctx, std::to_string(refused) + " of the " + std::to_string(ctx.args.positional.size()) +
+                         " named files could not be taken; nothing was written.");
+  }
+  // As the Add command does.
   ctx.session.SetPage(ctx.session.PageBase);
-  if (list.Items().empty()) return Fail(ctx, "Nothing to write: no ROM file could be added.");
   std::fprintf(stderr, "%s\n", list.FreeCaption().c_str());
   for (const auto& item : list.Items()) {
     std::fprintf(stderr, "  %-6s %s\n", item.sizeText.c_str(), item.path.c_str());

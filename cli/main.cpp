@@ -33,7 +33,16 @@ int Connect(CliContext& ctx, const ParsedCommandLine& line) {
     return kExitFailed;
   }
   ApplyPageOption(ctx);
-  if (!Reconnect(session)) {
+  const bool connected = Reconnect(session);
+  // Ctrl-C while the page was being listed: stop here, before any command runs.
+  if (host.Interrupted()) return Fail(ctx, "");
+  if (!connected && !session.openError.empty()) {
+    host.FinishLine();
+    std::fprintf(stderr, "Device Disconnected: %s.\nSelect another adapter with --adapter usb or --adapter sim:PATH.\n",
+                 session.openError.c_str());
+    return kExitFailed;
+  }
+  if (!connected) {
     host.FinishLine();
     std::fprintf(stderr,
                  "Device Disconnected: no adapter found%s.\n"
@@ -50,7 +59,11 @@ int Connect(CliContext& ctx, const ParsedCommandLine& line) {
     }
     return kExitFailed;
   }
-  return CheckPage(ctx);
+  if (const int status = CheckPage(ctx); status >= 0) return status;
+  // Every command stands on the link the listing just used: when a frame of it
+  // failed, nothing more is sent. info and list report the broken listing themselves.
+  const std::string name = line.command->name;
+  return name == "info" || name == "list" ? -1 : ListingFailure(ctx);
 }
 
 }  // namespace

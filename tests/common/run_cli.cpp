@@ -14,7 +14,7 @@ extern char** environ;
 namespace cartivo::testing {
 
 CliRun RunCli(const std::vector<std::string>& args, const std::vector<std::string>& env,
-              int interruptAfterMs) {
+              int interruptAfterMs, int signal) {
   int outPipe[2], errPipe[2];
   if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return {};
   const pid_t pid = ::fork();
@@ -58,7 +58,7 @@ CliRun RunCli(const std::vector<std::string>& args, const std::vector<std::strin
       }
     }
     if (!interrupted && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(interruptAfterMs)) {
-      ::kill(pid, SIGINT);
+      ::kill(pid, signal);
       interrupted = true;
     }
   }

@@ -13,8 +13,9 @@ struct CliRun {
 };
 
 // Runs cartivo-cli with `args` (no shell involved), optional extra environment
-// entries ("NAME=value"), no standard input. `interruptAfterMs` > 0 sends SIGINT then.
+// entries ("NAME=value"), no standard input. `interruptAfterMs` > 0 sends `signal`
+// (SIGINT, Ctrl-C, unless told otherwise) then.
 CliRun RunCli(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-              int interruptAfterMs = 0);
+              int interruptAfterMs = 0, int signal = 2);
 
 }  // namespace cartivo::testing

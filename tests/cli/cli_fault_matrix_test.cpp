@@ -1,0 +1,298 @@
+// Every command that talks to the card, under every fault the simulated adapter
+// injects, run as the real program: the exit status, what it says, and what the
+// card image, the save file and the output file hold afterwards. No row may end
+// with 0 when a frame failed.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "common/rom_builder.h"
+#include "common/run_cli.h"
+
+namespace cartivo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint32_t kChip = 0x400000;  // one page: the whole chip is the page
+constexpr uint32_t kGameAt = 0;       // a 1 MiB game: the listing reads 0, 1M, 2M and 3M
+
+Bytes Game() { return MakeRom("GAME", 0x100000, 5); }
+Bytes NewRom() { return MakeRom("NEW", 0x8000, 6); }
+Bytes FlashFile() { return MakeRom("FLASHED", 0x10000, 7); }
+Bytes SaveBefore() {
+  Bytes b(0x20000);
+  for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 3 + 1);
+  return b;
+}
+Bytes SaveWritten() { return Bytes(0x400, 0x5A); }
+
+// What a file (the card, its save RAM, the output) must hold after the run.
+enum class Hold {
+  Same,     // as before the run
+  Done,     // what the command, finished, puts there
+  NotDone,  // not what the finished command puts there (a partial transfer)
+  Partial,  // an output file: a true beginning of what a finished read gives, or nothing
+  Damaged,  // an output file: as long as a finished read, with the wrong byte in it
+};
+
+struct Command {
+  const char* name;
+  std::vector<std::string> args;  // "{out}" and "{in}" are replaced by paths
+  bool blankCard;                 // the blank check runs on an erased chip
+  int64_t first;                  // frame index of the command's own first frame
+  int64_t frames;                 // its own frames, when it runs to the end
+  bool reads;                     // its own frames have replies
+  const char* touches;            // "card", "save", "out" or "" (what a finished run changes)
+};
+
+const Command kCommands[] = {
+    {"info", {"info"}, false, 1, 4, true, ""},
+    {"list", {"list"}, false, 1, 4, true, ""},
+    {"write", {"write", "--yes", "{in}"}, false, 6, 128 + 1024, false, "card"},
+    {"read", {"read", "--out", "{out}", "1"}, false, 5, 256, true, "out"},
+    {"dump", {"dump", "--size", "64", "--out", "{out}"}, false, 5, 16, true, "out"},
+    {"flash", {"flash", "--yes", "{in}"}, false, 5, 128 + 2048, false, "card"},
+    {"sram-read", {"sram-read", "{out}"}, false, 5, 32, true, "out"},
+    {"sram-write", {"sram-write", "{in}"}, false, 5, 32, false, "save"},
+    {"erase", {"erase", "--yes"}, false, 5, 32, true, "card"},
+    {"format", {"format", "--yes"}, false, 5, 128, false, "card"},
+    {"blank-check", {"blank-check"}, true, 129, 1024, true, ""},
+};
+
+enum class Fault { None, UnplugEarly, UnplugMiddle, UnplugLate, ShortReply, NoReply, WrongByte, EraseZero };
+const char* Name(Fault f) {
+  constexpr const char* kNames[] = {"none", "unplug early", "unplug middle", "unplug late",
+                                    "short reply", "no reply", "wrong byte", "erase answered 0"};
+  return kNames[static_cast<int>(f)];
+}
+
+// The fault setting for a command: unplugs land on its own first, middle and last
+// frame; a short reply on its own second frame when it has replies, else on the
+// listing's second read that every command is based on.
+std::string FaultText(const Command& c, Fault f) {
+  switch (f) {
+    case Fault::None: return "";
+    case Fault::UnplugEarly: return "unplug=" + std::to_string(c.first + 1);
+    case Fault::UnplugMiddle: return "unplug=" + std::to_string(c.first + c.frames / 2);
+    case Fault::UnplugLate: return "unplug=" + std::to_string(c.first + c.frames - 1);
+    case Fault::ShortReply: return "short=" + std::to_string(c.reads ? c.first + 1 : 2);
+    case Fault::NoReply: return "delay=8000";  // beyond the reply time-out
+    case Fault::WrongByte: return "wrongbyte=0x200:0x00";
+    case Fault::EraseZero: return "erasezero";
+  }
+  return "";
+}
+
+struct Expect {
+  int status;
+  std::string says;  // found in what the program printed
+  Hold card, save, out;
+};
+
+// The outcome the program owes the user, derived from what the fault does to the command.
+Expect Expected(const Command& c, Fault f) {
+  const std::string touches = c.touches;
+  const Hold unchanged = Hold::Same;
+  const auto done = [&](const char* what) { return touches == what ? Hold::Done : unchanged; };
+  const auto broken = [&](const char* what) {
+    if (touches != what) return unchanged;
+    return touches == "out" ? Hold::Partial : Hold::NotDone;
+  };
+  const Expect success{0, "", done("card"), done("save"), done("out")};
+  const bool listing = std::string(c.name) == "info" || std::string(c.name) == "list";
+  switch (f) {
+    case Fault::None:
+      return success;
+    case Fault::UnplugEarly:
+    case Fault::UnplugMiddle:
+    case Fault::UnplugLate:
+      if (listing) return {1, "could not be listed (Error Code: 19)", unchanged, unchanged, unchanged};
+      return {1, "Error Code: 19", broken("card"), broken("save"), broken("out")};
+    case Fault::ShortReply:
+      if (listing || !c.reads) return {1, "could not be listed (Error Code: 5)", unchanged, unchanged, unchanged};
+      return {1, "Error Code: 5", broken("card"), broken("save"), broken("out")};
+    case Fault::NoReply:
+      return {1, "Error Code: 110", unchanged, unchanged, unchanged};
+    case Fault::WrongByte:
+      // Only flash reads see it: a dump carries the wrong byte (the card cannot
+      // tell), the blank check finds it, everything else is untouched by it.
+      if (std::string(c.name) == "blank-check") return {1, "Error in 0x00000200", unchanged, unchanged, unchanged};
+      if (std::string(c.name) == "read" || std::string(c.name) == "dump") {
+        return {0, "Read complete.", unchanged, unchanged, Hold::Damaged};
+      }
+      return success;
+    case Fault::EraseZero:
+      if (std::string(c.name) == "erase") return {1, "Address: , Erase error!", Hold::Same, unchanged, unchanged};
+      return success;
+  }
+  return success;
+}
+
+struct Outcome {
+  CliRun run;
+  Bytes card, save, out;
+  bool outExists = false;
+};
+
+struct Fixture {
+  TempDir dir;
+  std::string image = dir / "card.bin";
+  std::string in = dir / "in.bin";
+  std::string out = dir / "out.bin";
+  Bytes cardBefore, saveBefore;
+};
+
+// Data in the chip's last block, outside any listed game: an erase or a format
+// that stops early leaves it, so a broken-off run can never pass for a whole one.
+Bytes Tail() {
+  Bytes b(0x20000);
+  for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 7 + 3);
+  return b;
+}
+
+void Prepare(Fixture& fx, const Command& c) {
+  MakeChipImage(fx.image, kChip,
+                c.blankCard ? std::vector<Placed>{} : std::vector<Placed>{{kGameAt, Game()}, {kChip - 0x20000, Tail()}});
+  WriteFile(fx.image + ".sav", SaveBefore());
+  const std::string name = c.name;
+  WriteFile(fx.in, name == "write" ? NewRom() : name == "flash" ? FlashFile() : SaveWritten());
+  fx.cardBefore = ReadFile(fx.image);
+  fx.saveBefore = ReadFile(fx.image + ".sav");
+}
+
+Outcome RunRow(Fixture& fx, const Command& c, Fault f) {
+  std::vector<std::string> args = {"--adapter", "sim:" + fx.image};
+  for (const auto& a : c.args) args.push_back(a == "{out}" ? fx.out : a == "{in}" ? fx.in : a);
+  std::vector<std::string> env = {"CARTIVO_WORK_DIR=" + (fx.dir / "work")};
+  if (f != Fault::None) env.push_back("CARTIVO_SIM_FAULTS=" + FaultText(c, f));
+  Outcome o;
+  o.run = RunCli(args, env);
+  o.card = ReadFile(fx.image);
+  o.save = ReadFile(fx.image + ".sav");
+  o.outExists = fs::exists(fx.out);
+  if (o.outExists) o.out = ReadFile(fx.out);
+  return o;
+}
+
+// What each command, finished, leaves in the file it changes.
+Bytes CardDone(const Fixture& fx, const Command& c) {
+  Bytes card = fx.cardBefore;
+  const std::string name = c.name;
+  if (name == "write") {
+    for (uint32_t k = 0; k < kChip / 0x8000; ++k) std::fill_n(card.begin() + k * 0x8000 + 0x130, 32, 0);
+    const Bytes rom = NewRom();
+    std::fill_n(card.begin(), 0x20000, 0xFF);  // the first frame of a block erases it
+    std::copy(rom.begin(), rom.end(), card.begin());
+  } else if (name == "flash") {
+    for (uint32_t k = 0; k < kChip / 0x8000; ++k) std::fill_n(card.begin() + k * 0x8000 + 0x130, 32, 0);
+    const Bytes file = FlashFile();
+    std::fill_n(card.begin(), 0x20000, 0xFF);
+    std::copy(file.begin(), file.end(), card.begin());
+  } else if (name == "erase") {
+    std::fill(card.begin(), card.end(), 0xFF);
+  } else if (name == "format") {
+    for (uint32_t k = 0; k < kChip / 0x8000; ++k) std::fill_n(card.begin() + k * 0x8000 + 0x130, 32, 0);
+  }
+  return card;
+}
+
+Bytes OutDone(const Fixture& fx, const Command& c) {
+  const std::string name = c.name;
+  if (name == "read") return Game();
+  if (name == "dump") return Bytes(fx.cardBefore.begin(), fx.cardBefore.begin() + 0x10000);
+  return fx.saveBefore;  // sram-read
+}
+
+Bytes SaveDone(const Fixture& fx) {
+  Bytes save = fx.saveBefore;
+  const Bytes written = SaveWritten();
+  std::copy(written.begin(), written.end(), save.begin());
+  return save;
+}
+
+void CheckHeld(const char* what, Hold hold, const Bytes& now, const Bytes& before, const Bytes& done,
+               bool exists = true) {
+  SCOPED_TRACE(what);
+  switch (hold) {
+    case Hold::Same:
+      EXPECT_TRUE(now == before) << "changed";
+      break;
+    case Hold::Done:
+      EXPECT_TRUE(exists);
+      EXPECT_TRUE(now == done) << "not what the finished command gives";
+      break;
+    case Hold::NotDone:
+      EXPECT_FALSE(now == done) << "a transfer that failed left the finished result";
+      break;
+    case Hold::Partial:
+      EXPECT_LT(now.size(), done.size());
+      EXPECT_TRUE(std::equal(now.begin(), now.end(), done.begin())) << "not a beginning of the data";
+      break;
+    case Hold::Damaged: {
+      ASSERT_EQ(now.size(), done.size());
+      Bytes expected = done;
+      expected[0x200] = 0x00;
+      EXPECT_TRUE(now == expected);
+      break;
+    }
+  }
+}
+
+TEST(CliFaultMatrix, EveryCardCommandUnderEveryFault) {
+  const Fault faults[] = {Fault::None,       Fault::UnplugEarly, Fault::UnplugMiddle, Fault::UnplugLate,
+                          Fault::ShortReply, Fault::NoReply,     Fault::WrongByte,    Fault::EraseZero};
+  struct Cell {
+    const Command* command;
+    Fault fault;
+  };
+  std::vector<Cell> cells;
+  for (const auto& c : kCommands) {
+    for (const Fault f : faults) cells.push_back({&c, f});
+  }
+  // Each row is a program run on its own card; four run side by side (the rows
+  // without a reply each wait for the time-out), then are checked and let go.
+  constexpr size_t kSideBySide = 4;
+  for (size_t start = 0; start < cells.size(); start += kSideBySide) {
+    const size_t end = std::min(cells.size(), start + kSideBySide);
+    std::vector<std::unique_ptr<Fixture>> fixtures;
+    std::vector<std::future<Outcome>> running;
+    for (size_t i = start; i < end; ++i) {
+      fixtures.push_back(std::make_unique<Fixture>());
+      Fixture* fx = fixtures.back().get();
+      const Cell cell = cells[i];
+      running.push_back(std::async(std::launch::async, [fx, cell] {
+        Prepare(*fx, *cell.command);
+        return RunRow(*fx, *cell.command, cell.fault);
+      }));
+    }
+    for (size_t i = start; i < end; ++i) {
+      const Outcome o = running[i - start].get();
+      const Fixture& fx = *fixtures[i - start];
+      const Command& c = *cells[i].command;
+      const Fault f = cells[i].fault;
+      SCOPED_TRACE(std::string(c.name) + " / " + Name(f) + " (" + FaultText(c, f) + ")");
+      const Expect e = Expected(c, f);
+      EXPECT_EQ(o.run.status, e.status) << o.run.err;
+      EXPECT_THAT(o.run.err + o.run.out, ::testing::HasSubstr(e.says));
+      CheckHeld("card", e.card, o.card, fx.cardBefore, CardDone(fx, c));
+      CheckHeld("save", e.save, o.save, fx.saveBefore, SaveDone(fx));
+      if (std::string(c.touches) == "out") {
+        if (e.out == Hold::Same) {
+          EXPECT_TRUE(!o.outExists || o.out.empty()) << "an output file from a run that read nothing";
+        } else {
+          CheckHeld("out", e.out, o.out, {}, OutDone(fx, c), o.outExists);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace cartivo::testing
