@@ -10,9 +10,9 @@ DEMO_DIR="${DEMO_DIR:-$PWD/demo-card}"
 mkdir -p "$DEMO_DIR/roms"
 export CARTIVO_WORK_DIR="$DEMO_DIR/work"
 if [ ! -e "$DEMO_DIR/roms/puzzle.gb" ]; then "$BUILD_DIR/cartivo-make-demo-roms" "$DEMO_DIR/roms" >/dev/null; fi
-# The command line makes a missing image an erased chip; the window does not.
+# The window never makes a missing image (that is an unplugged card): an erased 8 MiB chip.
 if [ ! -e "$DEMO_DIR/card.bin" ]; then
-  "$BUILD_DIR/cartivo-cli" --adapter "sim:$DEMO_DIR/card.bin" --quiet info >/dev/null
+  head -c 8388608 /dev/zero | tr '\000' '\377' >"$DEMO_DIR/card.bin"
 fi
 echo "The card: $DEMO_DIR/card.bin; ROMs to add: $DEMO_DIR/roms"
 CARTIVO_ADAPTER="sim:$DEMO_DIR/card.bin" exec "$BUILD_DIR/ui/cartivo" "$@"

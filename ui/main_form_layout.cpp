@@ -1,5 +1,6 @@
 // The controls of the main window: names, captions, places and fonts.
 #include <algorithm>
+#include <iterator>
 
 #include <QAction>
 #include <QApplication>
@@ -223,6 +224,14 @@ void TMainForm::BuildActionButtons() {
                     btnReadAll, btnReadSRAM, btnWriteSRAM, btnTestSRAM};
   formatButtons_ = {btnEraseChip};
   for (QPushButton* button : actionButtons_) button->raise();
+
+  // Tab goes through the window as it reads, top to bottom, not in creation order.
+  QWidget* const order[] = {cbPart,       lvROMs,    btnAdd,      BitBtn3,
+                            BitBtn4,      btnWrite,  btnWriteSRAM, cbColor,
+                            lvCardRom,    btnRead,   btnReadSRAM, btnEraseChip};
+  for (size_t i = 0; i + 1 < std::size(order); ++i) {
+    setTabOrder(order[i], order[i + 1]);
+  }
 }
 
 void TMainForm::BuildStatusBar() {

@@ -60,12 +60,16 @@ class Operations : public QObject {
 
   void closeQuestionDuringAWrite_data() {
     QTest::addColumn<int>("answer");
-    QTest::newRow("yes stops the write and closes") << kIdYes;
-    QTest::newRow("no keeps both") << kIdNo;
+    QTest::addColumn<bool>("escape");  // Escape instead of the window's close button
+    QTest::newRow("yes stops the write and closes") << kIdYes << false;
+    QTest::newRow("no keeps both") << kIdNo << false;
+    QTest::newRow("Escape, yes") << kIdYes << true;
+    QTest::newRow("Escape, no") << kIdNo << true;
   }
 
   void closeQuestionDuringAWrite() {
     QFETCH(int, answer);
+    QFETCH(bool, escape);
     Window w;
     QVERIFY(w.Start());
     const std::string rom = w.Rom("big.gb", "BIG", 0x40000, 9);
@@ -74,7 +78,12 @@ class Operations : public QObject {
     bool closedWhileRunning = true;
     w.During([&] {
       if (w.CountOf(Command::WriteFlash) < 1000) return false;
-      closedWhileRunning = w.form->close();
+      if (escape) {
+        QTest::keyClick(w.Get("btnWrite"), Qt::Key_Escape);  // the focus may be anywhere
+        closedWhileRunning = !w.form->isVisible();
+      } else {
+        closedWhileRunning = w.form->close();
+      }
       return true;
     });
     w.Get("btnWrite")->click();
