@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QMenu>
 #include <QMimeData>
 #include <QTreeWidget>
 #include <QUrl>
@@ -132,6 +133,22 @@ class BurnListWindow : public QObject {
     QVERIFY(!w.form->findChild<QAction*>("RemoveAllMenu")->isEnabled());
     QVERIFY(!w.Get("btnWrite")->isEnabled());
     QVERIFY(w.dialogs->Boxes().empty());
+  }
+
+  void popupMenuCarriesTheListCommands() {
+    Window w;
+    QVERIFY(w.Start());
+    const auto* menu = w.form->findChild<QMenu*>("PopupMenu1");
+    QStringList texts;
+    for (const QAction* action : menu->actions()) texts << action->objectName() + " " + action->text();
+    QCOMPARE(texts, QStringList({"AddMenu &Add", "RemoveMenu &Remove", "RemoveAllMenu Re&move All"}));
+    // The menu's Remove All empties the list like the button.
+    w.form->AddFiles({QString::fromStdString(w.Rom("a.gb", "ALPHA", 0x8000, 1))});
+    QVERIFY(menu->actions()[2]->isEnabled());
+    menu->actions()[2]->trigger();
+    QCOMPARE(w.Get<QTreeWidget>("lvROMs")->topLevelItemCount(), 0);
+    QVERIFY(!menu->actions()[2]->isEnabled());
+    QVERIFY(!w.Get("btnWrite")->isEnabled());
   }
 
   void doubleClickOnAnEmptyListOpensAdd() {
