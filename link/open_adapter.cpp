@@ -20,7 +20,7 @@ std::unique_ptr<Link> OpenAdapter(const std::string& address, bool createMissing
     }
     return sim;
   }
-  if (address.empty() || address == "usb") return OpenUsbAdapter();
+  if (address.empty() || address == "usb") return OpenUsbAdapter({}, why);
   return nullptr;
 }
 
