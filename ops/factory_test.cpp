@@ -73,10 +73,11 @@ Verdict RunTestPass(Session& s, const TestPass& pass, const VerdictSink& show) {
 
 Verdict BlankTestCard(Session& s, const VerdictSink& show) {
   show(Black(kVerdictBlanking));
-  // Without a link nothing is formatted, and saying "OK" would tell otherwise.
+  // Without a link, or with a frame that did not go out, the headers are still
+  // there, and saying "OK" would tell otherwise.
   const bool linked = s.Connected();
-  QuickFormat(s, true);
-  const Verdict verdict = linked ? Green(kVerdictOk) : Failed(0);
+  const bool formatted = QuickFormat(s, true);
+  const Verdict verdict = linked && formatted ? Green(kVerdictOk) : Failed(0);
   show(verdict);
   return verdict;
 }

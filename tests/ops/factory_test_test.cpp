@@ -204,5 +204,13 @@ TEST_F(FactoryTest, BlankFormatsTheWholeChipAndNeedsALinkToSayOk) {
   EXPECT_EQ(labels.front().text, "Blanking...");
 }
 
+TEST_F(FactoryTest, BlankWithAFrameLostPartWayIsAFailure) {
+  card.sim->ClearFrames();
+  card.sim->Faults().unplugAfterFrames = card.sim->FrameCount() + 100;
+  EXPECT_EQ(BlankTestCard(card.session, [this](const Verdict& v) { labels.push_back(v); }),
+            (Verdict{"FAILED in 00000000", VerdictColour::Red}));
+  EXPECT_EQ(card.FramesOf(Command::WriteFlash).size(), 100u);
+}
+
 }  // namespace
 }  // namespace cartivo::testing
