@@ -8,6 +8,7 @@
 #include <fstream>
 #include <vector>
 
+#include "bench/null_link.h"
 #include "link/session.h"
 #include "ops/read_engine.h"
 #include "ops/write_engine.h"
@@ -19,17 +20,6 @@ using namespace cartivo;
 namespace fs = std::filesystem;
 
 namespace {
-
-// An adapter that takes every frame at once and answers reads with 0xFF.
-class NullLink : public Link {
- public:
-  IoResult Write(std::span<const uint8_t> bytes) override { return {bytes.size(), 0}; }
-  IoResult Read(std::span<uint8_t> into, int) override {
-    std::fill(into.begin(), into.end(), 0xFF);
-    return {into.size(), 0};
-  }
-  std::string Address() const override { return "null"; }
-};
 
 std::string Scratch(const std::string& name) {
   const fs::path dir = fs::temp_directory_path() / "cartivo-bench";

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <vector>
 
+#include "bench/null_link.h"
 #include "link/link.h"
 #include "ops/write_engine.h"
 #include "ui/main_form.h"
@@ -17,16 +18,6 @@
 using namespace cartivo;
 
 namespace {
-
-class NullLink : public Link {
- public:
-  IoResult Write(std::span<const uint8_t> bytes) override { return {bytes.size(), 0}; }
-  IoResult Read(std::span<uint8_t> into, int) override {
-    std::fill(into.begin(), into.end(), 0xFF);
-    return {into.size(), 0};
-  }
-  std::string Address() const override { return "null"; }
-};
 
 std::string MakeSource(size_t size) {
   const auto dir = std::filesystem::temp_directory_path() / "cartivo-bench";
