@@ -2,20 +2,12 @@
 // click sends, and the Auto read interval.
 #include <gtest/gtest.h>
 
+#include "common/port_frames.h"
 #include "common/sim_fixture.h"
 #include "link/port_test.h"
 
 namespace cartivo::testing {
 namespace {
-
-PortRegisters Sent(const RecordedFrame& f) {
-  PortRegisters r{};
-  for (int i = 0; i < 4; ++i) {
-    r[static_cast<size_t>(i)] = static_cast<uint8_t>(f.address >> (24 - 8 * i));
-    r[static_cast<size_t>(i + 4)] = static_cast<uint8_t>(f.length >> (24 - 8 * i));
-  }
-  return r;
-}
 
 class PortTest : public ::testing::Test {
  protected:
@@ -81,7 +73,7 @@ TEST_F(PortTest, OnePinClickWritesThenReadsTwiceAndShowsTheAnswer) {
   model.ClickValue(1, 3);
   ASSERT_TRUE(RebuildPortRegisters(card.session, model));
   EXPECT_EQ(Commands(), (std::vector<Command>{Command::WritePorts, Command::ReadPorts, Command::ReadPorts}));
-  const PortRegisters sent = Sent(card.sim->Frames()[0]);
+  const PortRegisters sent = SentRegisters(card.sim->Frames()[0]);
   // The simulated controller starts at zero; P3's missing pins always go out as 1.
   EXPECT_EQ(sent, (PortRegisters{0x00, 0x00, 0x00, 0xC0, 0x00, 0x08, 0x00, 0xC0}));
   EXPECT_EQ(card.sim->Ports(), sent);
@@ -98,7 +90,7 @@ TEST_F(PortTest, GroupClickSetsAllEightPinsAndTheFieldBeforeTheWrite) {
   model.BuildFromButtons();
   EXPECT_EQ(model.fields[0], "FF");
   ASSERT_TRUE(RebuildPortRegisters(card.session, model));
-  EXPECT_EQ(Sent(card.sim->Frames()[0])[0], 0xFF);
+  EXPECT_EQ(SentRegisters(card.sim->Frames()[0])[0], 0xFF);
   EXPECT_EQ(model.GroupCaption(0), "->");
   // Clicked again it turns every pin the other way; P2's arrows point the other way round.
   model.ClickGroup(0);
@@ -115,7 +107,7 @@ TEST_F(PortTest, WriteButtonSendsTheFieldsAsTyped) {
   model.fields = {"ff", "Fh", "H", "", "G", "1", "a", "0"};
   ASSERT_TRUE(WritePortRegisters(card.session, model));
   EXPECT_EQ(Commands(), (std::vector<Command>{Command::WritePorts, Command::ReadPorts}));
-  EXPECT_EQ(Sent(card.sim->Frames()[0]), (PortRegisters{0xFF, 0x0F, 0x00, 0x00, 0x17, 0x01, 0x0A, 0x00}));
+  EXPECT_EQ(SentRegisters(card.sim->Frames()[0]), (PortRegisters{0xFF, 0x0F, 0x00, 0x00, 0x17, 0x01, 0x0A, 0x00}));
   EXPECT_EQ(model.fields, (std::array<std::string, 8>{"FF", "0F", "00", "00", "17", "01", "0A", "00"}));
 }
 

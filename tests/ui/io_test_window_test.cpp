@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "common/port_frames.h"
 #include "suites.h"
 #include "ui/io_test_form.h"
 #include "ui/key_tracker.h"
@@ -16,15 +17,6 @@
 namespace cartivo::testing {
 
 namespace {
-
-PortRegisters Sent(const RecordedFrame& f) {
-  PortRegisters r{};
-  for (int i = 0; i < 4; ++i) {
-    r[static_cast<size_t>(i)] = static_cast<uint8_t>(f.address >> (24 - 8 * i));
-    r[static_cast<size_t>(i + 4)] = static_cast<uint8_t>(f.length >> (24 - 8 * i));
-  }
-  return r;
-}
 
 // Clicks the connection indicator and runs `inside` while the window is open;
 // false when no port test window opened.
@@ -85,7 +77,7 @@ class IoTestWindow : public QObject {
       w.Sim()->ClearFrames();
       Child(form, "P13")->click();
       for (const auto& f : w.Sim()->Frames()) commands.push_back(f.command);
-      sent = Sent(w.Sim()->Frames().at(0));
+      sent = SentRegisters(w.Sim()->Frames().at(0));
       field = Child<QLineEdit>(form, "edP1")->text();
       caption = Child(form, "P13")->text();
     }));
@@ -115,7 +107,7 @@ class IoTestWindow : public QObject {
       w.Sim()->ClearFrames();
       Child<QLineEdit>(form, "edP0")->setText(text);
       Child(form, "btnWrite")->click();
-      sent = Sent(w.FramesOf(Command::WritePorts).at(0));
+      sent = SentRegisters(w.FramesOf(Command::WritePorts).at(0));
     }));
     QCOMPARE(int(sent[4]), value);
   }
