@@ -10,3 +10,5 @@ BUILD_DIR="${BUILD_DIR:-build}"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
 # The .deb from the same build, installed and run as a user would.
 BUILD_DIR="$BUILD_DIR" ./scripts/test-package.sh
+# The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+[ "${CARTIVO_SKIP_SANITIZERS:-0}" = 1 ] || ./scripts/test-sanitizers.sh
