@@ -14,7 +14,7 @@
 #include "link/usb_link.h"
 #include "ops/read_engine.h"
 #include "ops/write_engine.h"
-#include "quiet_host.h"
+#include "support/quiet_host.h"
 
 using namespace cartivo;
 namespace fs = std::filesystem;

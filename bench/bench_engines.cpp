@@ -13,7 +13,7 @@
 #include "ops/read_engine.h"
 #include "ops/write_engine.h"
 #include "sim/sim_adapter.h"
-#include "quiet_host.h"
+#include "support/quiet_host.h"
 #include "support/operation_host.h"
 
 using namespace cartivo;

@@ -10,7 +10,7 @@
 #include "link/session.h"
 #include "ops/read_back.h"
 #include "ops/write_engine.h"
-#include "quiet_host.h"
+#include "support/quiet_host.h"
 #include "sim/sim_adapter.h"
 #include "support/digests.h"
 

@@ -10,11 +10,12 @@
 
 #include "burn/burn_list.h"
 #include "fuzz/fuzz_util.h"
+#include "support/quiet_host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace cartivo;
   static const fuzz::ScratchDir dir;
-  fuzz::SilentHost host;
+  QuietHost host;
   BurnList list;
   constexpr size_t kHead = 0x150;
   size_t added = 0;

@@ -12,6 +12,7 @@
 #include "fuzz/fuzz_util.h"
 #include "link/session.h"
 #include "sim/sim_adapter.h"
+#include "support/quiet_host.h"
 
 namespace {
 constexpr size_t kRecordData = 96;
@@ -27,7 +28,7 @@ struct Rig {
     session.SetLink(std::move(adapter));
   }
   cartivo::fuzz::ScratchDir dir;
-  cartivo::fuzz::SilentHost host;
+  cartivo::QuietHost host;
   cartivo::Session session;
   cartivo::SimAdapter* sim = nullptr;
 };

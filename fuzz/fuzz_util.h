@@ -1,5 +1,5 @@
 // Helpers shared by the fuzz targets: a scratch folder for the files a target
-// needs, whole-file reads and writes, and a host that shows nothing.
+// needs, and whole-file reads and writes.
 #pragma once
 
 #include <unistd.h>
@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "support/operation_host.h"
 
 namespace cartivo::fuzz {
 
@@ -52,25 +51,5 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::fclose(file);
   return bytes;
 }
-
-class SilentHost : public OperationHost {
- public:
-  void SetStatus(int panel, const std::string& text) override { status_[panel] = text; }
-  std::string Status(int panel) const override { return status_[panel]; }
-  void SetProgress(int position) override { progress_ = position; }
-  int Progress() const override { return progress_; }
-  void ProcessEvents() override {}
-  int MsgBox(const std::string&, const std::string&, MsgButtons buttons, MsgIcon) override {
-    ++boxes;
-    return buttons == MsgButtons::YesNo ? kIdYes : kIdOk;
-  }
-  void ShowBusyPanel(const std::string&) override {}
-  void HideBusyPanel() override {}
-  int boxes = 0;
-
- private:
-  std::string status_[2];
-  int progress_ = 0;
-};
 
 }  // namespace cartivo::fuzz
