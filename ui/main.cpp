@@ -6,11 +6,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "ui/app_icon.h"
 #include "ui/main_form.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Cartivo");
+  // The port test window too; and the desktop entry, for a shell that matches windows to it.
+  QApplication::setWindowIcon(cartivo::AppIcon());
+  QGuiApplication::setDesktopFileName("cartivo");
 
   const char* fromEnvironment = std::getenv("CARTIVO_ADAPTER");
   const std::string address = fromEnvironment != nullptr ? fromEnvironment : "usb";

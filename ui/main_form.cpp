@@ -17,6 +17,7 @@
 #include "card/chips.h"
 #include "card/identify.h"
 #include "support/version.h"
+#include "ui/app_icon.h"
 #include "ui/device_watcher.h"
 #include "ui/key_tracker.h"
 
@@ -46,6 +47,7 @@ void TMainForm::FormCreate() {
   GetFileVersion("", major, minor, release, build);
   captionText_ = QString("Cartivo (Ver:%1.%2.%3)").arg(major).arg(minor).arg(release);
   setWindowTitle(captionText_);
+  setWindowIcon(AppIcon());
   pMain->setEnabled(false);
   EnableActionButtons(false);
 

@@ -53,6 +53,13 @@ class WindowStates : public QObject {
     QCOMPARE(w.session().PageBase, 0);
   }
 
+  // The window's own icon, from the pictures carried inside the program.
+  void carriesItsIconAtEverySize() {
+    Window w;
+    QCOMPARE(w.form->windowIcon().availableSizes(),
+             (QList<QSize>{{48, 48}, {64, 64}, {128, 128}, {256, 256}}));
+  }
+
   void statesEnableTheirControls_data() {
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("enabled");
