@@ -3,9 +3,9 @@
 # freedesktop's own tools, installs them with apt-get as a user would, runs the
 # installed programs, and purges them again: nothing may be left behind.
 #
-# The packages are built in a folder of their own (PACKAGE_BUILD_DIR, default
-# BUILD_DIR-deb): only the two programs, with Debian's flags from
-# dpkg-buildflags (hardening in full). The test build keeps its own flags.
+# The packages are built by scripts/build-package.sh in a folder of their own
+# (PACKAGE_BUILD_DIR, default BUILD_DIR-deb): only the two programs, with
+# Debian's flags; the test build keeps its own.
 # Needs root (CI runs as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,46 +32,33 @@ if ((${#missing[@]})); then
 fi
 
 # --- Build -------------------------------------------------------------------
-# Debian's flags for what ships: stack protector, _FORTIFY_SOURCE=2, full RELRO
-# with BIND_NOW (hardening=+all adds bindnow). CMake reads no CPPFLAGS, so they
-# go in with the compiler flags. Release as in the test build: same -O3 and NDEBUG.
 BUILD_DIR="${BUILD_DIR:-build}"
 pkg_build="$(realpath -m "${PACKAGE_BUILD_DIR:-$BUILD_DIR-deb}")"
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cppflags="$(dpkg-buildflags --get CPPFLAGS)"
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
-cmake -S . -B "$pkg_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCARTIVO_WERROR=ON \
-  -DCARTIVO_TESTS=OFF -DCARTIVO_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
-  -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $cppflags" \
-  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $cppflags" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" "${launcher[@]}" >/dev/null
-nice cmake --build "$pkg_build" -j "$(nproc)" --target cartivo cartivo-cli cartivo-package-files \
-  >"$pkg_build/package-build.log" || { cat "$pkg_build/package-build.log" >&2; fail "build failed"; }
-say "built the programs with Debian's flags in $pkg_build ($((SECONDS - started)) s)"
-
-# Two runs of cpack over the same binaries: the timestamps come from the
-# changelog (SOURCE_DATE_EPOCH), so the packages must match byte for byte. A
-# second apart, so a time taken from the clock would show.
+PACKAGE_BUILD_DIR="$pkg_build" ./scripts/build-package.sh >/dev/null
 out="$pkg_build/packages"
-rm -rf "$out" "$out-again"
-cpack --config "$pkg_build/CPackConfig.cmake" -B "$out" >/dev/null
-sleep 1
-cpack --config "$pkg_build/CPackConfig.cmake" -B "$out-again" >/dev/null
 cli_deb="$(echo "$out"/cartivo-cli_*.deb)"
 win_deb="$(echo "$out"/cartivo_*.deb)"
 [ -f "$cli_deb" ] && [ -f "$win_deb" ] || fail "expected cartivo-cli_*.deb and cartivo_*.deb in $out"
+say "built the packages with Debian's flags in $pkg_build ($((SECONDS - started)) s)"
+
+# cpack once more over the same programs: the timestamps come from the changelog
+# (SOURCE_DATE_EPOCH), so the packages must match byte for byte. A second later,
+# so a time taken from the clock would show.
+sleep 1
+rm -rf "$out-again"
+cpack --config "$pkg_build/CPackConfig.cmake" -B "$out-again" >/dev/null
 for deb in "$cli_deb" "$win_deb"; do
   cmp -s "$deb" "$out-again/$(basename "$deb")" || fail "$(basename "$deb") differs between two runs"
   say "built $(basename "$deb"): $(stat -c %s "$deb") bytes, the same in two runs"
 done
 
 work="$(mktemp -d)"
+installing=0
 cleanup() {
-  DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq -o DPkg::Lock::Timeout=600 \
-    cartivo cartivo-cli >/dev/null 2>&1 || true
+  if [ "$installing" = 1 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq -o DPkg::Lock::Timeout=600 \
+      cartivo cartivo-cli >/dev/null 2>&1 || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -123,7 +110,7 @@ done
 # What a software centre makes of the packages: one component, offered for the adapter.
 appstreamcli compose --no-color --origin=cartivo --prefix=/usr --result-root="$work/compose" \
   "$unpacked" >"$work/compose.log" 2>&1 || { cat "$work/compose.log" >&2; fail "appstreamcli compose"; }
-catalog="$(zcat "$work"/compose/share/swcatalog/xml/cartivo.xml.gz)"
+catalog="$(zcat "$work"/compose/usr/share/swcatalog/xml/cartivo.xml.gz)"
 [ "$(grep -c '<component ' <<<"$catalog")" = 1 ] || fail "composed: $catalog"
 grep -q '<modalias>usb:v4670p9394d\*</modalias>' <<<"$catalog" || fail "no modalias in: $catalog"
 grep -q '<icon type="cached"' <<<"$catalog" || fail "no icon in: $catalog"
@@ -162,6 +149,7 @@ say "postinst reloads and triggers udev only where it runs"
 # One install at a time on this machine; the packages are purged on every way out.
 exec 9>/tmp/cartivo-package-test.lock
 flock 9
+installing=1
 # What the packages will put there, and which of it is there already.
 watched="$work/watched"
 { dpkg-deb -c "$cli_deb"; dpkg-deb -c "$win_deb"; } | awk '{print $6}' | sed 's|^\./|/|; s|/$||' |

@@ -8,7 +8,8 @@ export CARTIVO_CMAKE_ARGS="${CARTIVO_CMAKE_ARGS:--DCARTIVO_WERROR=ON}"
 ./scripts/setup.sh
 BUILD_DIR="${BUILD_DIR:-build}"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
-# The .deb from the same build, installed and run as a user would.
+# The two .debs, built as they ship (Debian's flags, only the programs, beside the
+# test build), checked with Debian's tools, installed and run as a user would.
 BUILD_DIR="$BUILD_DIR" ./scripts/test-package.sh
 # The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 [ "${CARTIVO_SKIP_SANITIZERS:-0}" = 1 ] || ./scripts/test-sanitizers.sh
