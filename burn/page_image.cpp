@@ -42,9 +42,9 @@ bool WriteFill(std::FILE* file, int64_t count, uint8_t value) {
   return true;
 }
 
-// At most `size` bytes from the start of the game's file; its patched copy, when
-// it has a patch, whole (cut, the patched game would not run), or at least more
-// than a page holds. A file that cannot be read gives nothing.
+// At most `size` bytes from the start of the game's file. A patched copy is taken
+// whole, since cut the patched game would not run (up to a byte more than a page,
+// which the page then refuses). A file that cannot be read gives nothing.
 IpsResult ReadGame(const BurnItem& item, std::vector<uint8_t>& bytes, std::string& why) {
   std::string path = item.path;
   const IpsResult patched = ApplyIpsPatch(path, &why);
