@@ -1,6 +1,7 @@
-// The modelled time of a 4 MiB page write and a 4 MiB read on a full-speed USB
-// bus, one transfer at a time and through the pipeline, beside the card's own
-// limit (its program and erase times) and the bus's. The engines run for real
+// The modelled time of a 4 MiB page write, the same write with its read-back
+// (the default), and a 4 MiB read on a full-speed USB bus, one transfer at a
+// time and through the pipeline, beside the card's own limit for writing (its
+// program and erase times) and the bus's. The engines run for real
 // over a link with a virtual clock (bus_model.h); the figures are counters in
 // modelled seconds, not the benchmark's own time.
 #include <benchmark/benchmark.h>
@@ -47,7 +48,8 @@ void Describe(benchmark::State& state, const BusParams& p) {
   state.counters["erase_s"] = p.eraseUs / 1e6;
 }
 
-void BM_ModelPageWrite(benchmark::State& state) {
+// `readBack`: the write reads the page back and compares it once every frame went out.
+void ModelPageWrite(benchmark::State& state, bool readBack) {
   const std::string source = PageSource();
   const BusParams p = Params(state);
   for (auto _ : state) {
@@ -56,8 +58,8 @@ void BM_ModelPageWrite(benchmark::State& state) {
     auto link = std::make_unique<BusModelLink>(p);
     BusModelLink* model = link.get();
     session.SetLink(std::move(link));
-    if (!WriteToCard(session, {source, nullptr, false}, WriteMode::Flash, false)) {
-      state.SkipWithError("write failed");
+    if (!WriteToCard(session, {source, nullptr, false}, WriteMode::Flash, false, readBack)) {
+      state.SkipWithError(readBack ? "write or read-back failed" : "write failed");
     }
     Describe(state, p);
     state.counters["model_s"] = model->NowUs() / 1e6;
@@ -66,7 +68,13 @@ void BM_ModelPageWrite(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(model->Frames());
   }
 }
+
+void BM_ModelPageWrite(benchmark::State& state) { ModelPageWrite(state, false); }
 BENCHMARK(BM_ModelPageWrite)->Arg(1)->Arg(4)->Arg(kUsbWriteQueueDepth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The card limit stays the write's own: reading back adds bus time, not card time.
+void BM_ModelPageWriteVerify(benchmark::State& state) { ModelPageWrite(state, true); }
+BENCHMARK(BM_ModelPageWriteVerify)->Arg(1)->Arg(kUsbWriteQueueDepth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ModelRead(benchmark::State& state) {
   const BusParams p = Params(state);

@@ -28,6 +28,15 @@ void BusModelLink::Take(std::span<const uint8_t> frame, double at) {
   replyReady_ = start;
   const auto decoded = DecodeFrame(frame);
   if (!decoded) return;
+  if (decoded->command == Command::WriteFlash || decoded->command == Command::WriteSave) {
+    const size_t n = std::min<size_t>(decoded->length, decoded->data.size());
+    const size_t end = size_t{decoded->address} + n;
+    if (card_.size() < end) card_.resize(end, 0xFF);
+    std::copy_n(decoded->data.begin(), n, card_.begin() + decoded->address);
+  } else if (decoded->command == Command::ReadFlash || decoded->command == Command::ReadSave) {
+    owedAddress_ = decoded->address;
+    owedDone_ = 0;
+  }
   double busy = 0;
   if (decoded->command == Command::WriteFlash) {
     busy = p_.programUs + (decoded->address % kEraseBlock == 0 ? p_.eraseUs : 0);
@@ -70,8 +79,16 @@ IoResult BusModelLink::Read(std::span<uint8_t> into, int) {
     const double end = OnBus(std::max(submitted, replyReady_), n);
     host_ = std::max(submitted + p_.completionUs, end);
   }
-  std::fill(into.begin(), into.end(), 0xFF);
+  FillReply(into);
   return {into.size(), 0};
+}
+
+void BusModelLink::FillReply(std::span<uint8_t> into) {
+  for (size_t i = 0; i < into.size(); ++i) {
+    const size_t at = size_t{owedAddress_} + owedDone_ + i;
+    into[i] = at < card_.size() ? card_[at] : 0xFF;
+  }
+  owedDone_ += into.size();
 }
 
 IoResult BusModelLink::Exchange(std::span<const uint8_t> request, std::span<uint8_t> reply,
@@ -83,7 +100,7 @@ IoResult BusModelLink::Exchange(std::span<const uint8_t> request, std::span<uint
   Take(request, OnBus(std::max(submitted, bufferFree_), request.size()));
   const double end = OnBus(replyReady_, reply.size());
   host_ = std::max(submitted + p_.completionUs, end);
-  std::fill(reply.begin(), reply.end(), 0xFF);
+  FillReply(reply);
   return {reply.size(), 0};
 }
 

@@ -10,6 +10,9 @@
 // Programming 32 bytes takes `programUs`; the frame at the first byte of a
 // 128 KiB block erases that block first (`eraseUs`).
 //
+// The card's contents are kept (a write stores its bytes, a read returns them), so
+// that a write's read-back compares equal, as it does on a good card.
+//
 // `depth` 1 is one transfer at a time: every frame waits for the completion of
 // the one before, and a reply is read in 2048-byte requests after its request
 // has completed. A larger depth is the pipeline: up to `depth` frames on their
@@ -20,6 +23,7 @@
 #include <deque>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "link/link.h"
 
@@ -54,6 +58,8 @@ class BusModelLink : public Link {
   double OnBus(double earliest, size_t bytes);
   // The adapter takes a frame that ended on the bus at `at`.
   void Take(std::span<const uint8_t> frame, double at);
+  // The owed reply's bytes: the card's contents at the address read (0xFF where never written).
+  void FillReply(std::span<uint8_t> into);
 
   BusParams p_;
   double host_ = 0;       // when the host makes its next move
@@ -65,6 +71,9 @@ class BusModelLink : public Link {
   double packets_ = 0;
   int64_t frames_ = 0;
   std::deque<double> completions_;  // frames on their way, by completion time
+  std::vector<uint8_t> card_;        // what was written, from address 0
+  uint32_t owedAddress_ = 0;         // where the owed reply reads
+  size_t owedDone_ = 0;              // bytes of it already returned
 };
 
 }  // namespace cartivo

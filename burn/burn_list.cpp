@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "burn/ips.h"
 #include "burn/rom_header.h"
+#include "burn/temp_guard.h"
 #include "support/file_util.h"
 #include "support/operation_host.h"
 
@@ -20,6 +22,16 @@ std::string UnreadableReason(const std::string& path) {
   return "";
 }
 
+// The game as Write will take it: its patched copy when a patch beside it applies.
+// A patch that cannot be applied leaves the file's own figures; Write tells the error.
+FileHeader WrittenHeader(const std::string& path, const FileHeader& file) {
+  std::string copy = path;
+  if (ApplyIpsPatch(copy) != IpsResult::Patched) return file;
+  const TempFileGuard remove(copy);
+  const FileHeader patched = ReadFileHeader(copy);
+  return patched.size < 0 ? file : patched;
+}
+
 }  // namespace
 
 AddResult BurnList::AddFile(const std::string& path, OperationHost& host) {
@@ -30,20 +42,22 @@ AddResult BurnList::AddFile(const std::string& path, OperationHost& host) {
     host.MsgBox("Cannot add \"" + path + "\": " + reason, "Error", MsgButtons::Ok, MsgIcon::Error);
     return AddResult::Unreadable;
   }
-  if (RoomForNext() < header.size) {
+  const FileHeader written = WrittenHeader(path, header);
+  const int64_t placed = PaddedRomSize(written.size, written.sizeCode);
+  if (RoomForNext() < placed) {
     host.MsgBox("ROM space not enough!", "Error", MsgButtons::Ok, MsgIcon::Error);
     return AddResult::NoSpace;
   }
   // Before the first item of equal or greater size: the newest of equal sizes stands first.
   const auto at = std::find_if(items_.begin(), items_.end(),
-                               [&](const BurnItem& item) { return item.size >= header.size; });
-  items_.insert(at, {path, header.title, SizeText(header.size), header.size});
+                               [&](const BurnItem& item) { return item.placedSize >= placed; });
+  items_.insert(at, {path, header.title, SizeText(written.size), written.size, placed});
   return AddResult::Added;
 }
 
 int64_t BurnList::ListTotal() const {
   int64_t total = 0;
-  for (const auto& item : items_) total += item.size;
+  for (const auto& item : items_) total += item.placedSize;
   return items_.size() >= 2 ? total + kMenuSize : total;
 }
 

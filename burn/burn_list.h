@@ -19,7 +19,12 @@ struct BurnItem {
   std::string path;      // as the dialog, the drop or the command line gave it
   std::string title;     // ListTitle of the file's header
   std::string sizeText;  // SizeText of the size
-  int64_t size = 0;      // bytes, taken when the file was added and never refreshed
+  // Bytes, taken when the file was added and never refreshed: those of its patched
+  // copy when an IPS patch beside it makes the game longer.
+  int64_t size = 0;
+  // The room it takes on the page: size padded as PaddedRomSize says. The list's
+  // order, the space check and the free space count this.
+  int64_t placedSize = 0;
 };
 
 enum class AddResult {
@@ -34,7 +39,7 @@ class BurnList {
   // before the first item at least as large. Refusals are shown through host.MsgBox.
   AddResult AddFile(const std::string& path, OperationHost& host);
 
-  // Sum of the sizes, plus the menu when two or more items are listed.
+  // Sum of the placed sizes, plus the menu when two or more items are listed.
   int64_t ListTotal() const;
   // The most bytes a file added now may have. The menu is counted once more
   // whenever the list is not empty, so with two or more items it counts twice.

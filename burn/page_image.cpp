@@ -31,31 +31,52 @@ bool WriteByteAt(std::FILE* file, long offset, uint8_t value) {
   return std::fseek(file, offset, SEEK_SET) == 0 && WriteAll(file, &value, 1);
 }
 
-bool WriteZeros(std::FILE* file, int64_t count) {
-  static const std::array<uint8_t, 4096> kZeros{};
+bool WriteFill(std::FILE* file, int64_t count, uint8_t value) {
+  std::array<uint8_t, 4096> fill;
+  fill.fill(value);
   while (count > 0) {
-    const size_t n = static_cast<size_t>(std::min<int64_t>(count, kZeros.size()));
-    if (!WriteAll(file, kZeros.data(), n)) return false;
+    const size_t n = static_cast<size_t>(std::min<int64_t>(count, fill.size()));
+    if (!WriteAll(file, fill.data(), n)) return false;
     count -= static_cast<int64_t>(n);
   }
   return true;
 }
 
-// At most `size` bytes from the start of the game's file (its patched copy when
-// it has a patch). A file that cannot be read gives nothing.
+// At most `size` bytes from the start of the game's file. A patched copy is taken
+// whole, since cut the patched game would not run (up to a byte more than a page,
+// which the page then refuses). A file that cannot be read gives nothing.
 IpsResult ReadGame(const BurnItem& item, std::vector<uint8_t>& bytes, std::string& why) {
   std::string path = item.path;
   const IpsResult patched = ApplyIpsPatch(path, &why);
   if (patched == IpsResult::PatchError) return patched;
   const TempFileGuard copy(patched == IpsResult::Patched ? path : std::string());
-  int64_t size = item.size;
+  int64_t size = patched == IpsResult::Patched ? kMaxPageImage + 1 : item.size;
   bytes.clear();
   // Reading a FIFO or a device put in the file's place could block.
   if (size > 0 && IsRegularFile(path)) bytes = ReadFileToBuffer(path, size);
   return patched;
 }
 
+int SizeCodeOf(const std::vector<uint8_t>& game) {
+  return game.size() > kRomSizeCodeOffset ? game[kRomSizeCodeOffset] : -1;
+}
+
 }  // namespace
+
+int64_t ListingWalk::Place(int64_t size, int64_t end) const {
+  const int64_t place = PlaceGame(size, end);
+  if (place >= from && (place - from) % step == 0) return place;
+  const int64_t past = std::max<int64_t>(end - from, 0);
+  return from + (past + step - 1) / step * step;
+}
+
+void ListingWalk::Found(int64_t place, std::span<const uint8_t> header) {
+  // As the listing reads it: no signature, the menu's title or no size, and it walks on.
+  const CardHeader card = ParseCardHeader(header.first(std::min<size_t>(header.size(), kHeaderBlockSize)));
+  if (!card.isHeader || card.isMenu || card.size == 0) return;
+  from = place;
+  step = card.size;
+}
 
 int64_t PlaceGame(int64_t size, int64_t end) {
   for (int k = 1; k <= kPlaceMultiples; ++k) {
@@ -94,6 +115,7 @@ PageImageResult BuildPageImage(const BurnList& list, bool color, OperationHost& 
 
   PageImageResult result;
   int64_t end = menuLength;
+  ListingWalk walk;
   std::vector<uint8_t> game;  // one game at a time
   for (const BurnItem& item : list.Items()) {
     std::string why;
@@ -104,23 +126,27 @@ PageImageResult BuildPageImage(const BurnList& list, bool color, OperationHost& 
       return failure;
     }
     const int64_t size = static_cast<int64_t>(game.size());
-    const int64_t place = PlaceGame(size, end);
-    if (place + size > kMaxPageImage) {
+    // Padded as its header says: the listing steps over it by that size.
+    const int64_t placed = PaddedRomSize(size, SizeCodeOf(game));
+    const int64_t place = walk.Place(placed, end);
+    if (place + placed > kMaxPageImage) {
       // Checked on the bytes actually read: a file that shrank since it was
       // listed can move the games behind it further out, not only nearer.
       PageImageResult failure = Failure(
           PageImageStatus::TooLarge,
           "The games do not fit in one page: the image would end at 0x" +
-              HexPadded(static_cast<uint32_t>(place + size), 6) + ", past the page end 0x" +
+              HexPadded(static_cast<uint32_t>(place + placed), 6) + ", past the page end 0x" +
               HexPadded(static_cast<uint32_t>(kMaxPageImage), 6) + ".");
       failure.item = item.path;
       return failure;
     }
-    if (!WriteZeros(file.get(), place - end) || !WriteAll(file.get(), game.data(), game.size())) {
+    if (!WriteFill(file.get(), place - end, 0x00) || !WriteAll(file.get(), game.data(), game.size()) ||
+        !WriteFill(file.get(), placed - size, 0xFF)) {
       return systemError("the page image cannot be written");
     }
-    result.games.push_back({place, size});
-    end = place + size;
+    result.games.push_back({place, size, placed});
+    walk.Found(place, game);
+    end = place + placed;
   }
   if (!file.Close()) return systemError("the page image cannot be written");
 

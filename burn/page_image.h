@@ -1,8 +1,10 @@
 // The page image written when two or more games are listed: the menu program
-// at offset 0, the games behind it in list order, zero bytes in the gaps.
+// at offset 0, the games behind it in list order, each padded with 0xFF to the
+// size the listing and the menu expect (PaddedRomSize), zero bytes in the gaps.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,18 @@ constexpr int64_t kMaxPageImage = 0x400000;  // an image never runs into the nex
 // first of the multiples 1 x size .. 7 x size that is not below end, else end itself.
 int64_t PlaceGame(int64_t size, int64_t end);
 
+// The card listing walks the page from the menu in 32 KiB steps, and from each game
+// it lists in steps of that game's size (its header's). A place it would not visit
+// is moved on to the first one it visits, so that every game is listed.
+struct ListingWalk {
+  int64_t from = 0;       // the last place where the listing found a game (0: the menu)
+  int64_t step = 0x8000;  // its step from there
+  // PlaceGame's place when the walk visits it, else the first visited offset past `end`.
+  int64_t Place(int64_t size, int64_t end) const;
+  // The game whose header is `header` (its first 512 bytes, or fewer) now stands at `place`.
+  void Found(int64_t place, std::span<const uint8_t> header);
+};
+
 enum class PageImageStatus {
   Ok,
   MenuMissing,    // "Create file error!"
@@ -32,7 +46,8 @@ enum class PageImageStatus {
 
 struct PlacedGame {
   int64_t place = 0;
-  int64_t size = 0;  // bytes actually taken from the file (0 when it could not be read)
+  int64_t size = 0;        // bytes actually taken from the file (0 when it could not be read)
+  int64_t placedSize = 0;  // size padded with 0xFF (PaddedRomSize)
 };
 
 struct PageImageResult {

@@ -11,6 +11,7 @@ namespace {
 constexpr int64_t kKilobit = 128;
 constexpr int64_t kMegabit = 131072;
 constexpr int64_t kMegabitFrom = 0x20000;
+constexpr int64_t kMinRomSize = 0x8000;  // the smallest cartridge, and the listing's slot
 
 std::string TitleFrom(std::span<const uint8_t> bytes, size_t from, size_t limit) {
   std::string title;
@@ -49,7 +50,17 @@ std::string CardTitle(std::span<const uint8_t> block) {
 FileHeader ReadFileHeader(const std::string& path) {
   int64_t size = kHeaderBlockSize;
   const auto bytes = ReadFileToBuffer(path, size);
-  return {ListTitle(bytes), FileSizeByName(path)};
+  const int code = bytes.size() > kRomSizeCodeOffset ? bytes[kRomSizeCodeOffset] : -1;
+  return {ListTitle(bytes), FileSizeByName(path), code};
+}
+
+int64_t PaddedRomSize(int64_t length, int sizeCode) {
+  if (length <= 0) return 0;
+  const int64_t declared = sizeCode >= 0 ? RomSizeFromCode(static_cast<uint8_t>(sizeCode)) : 0;
+  if (declared >= length) return declared;
+  int64_t size = kMinRomSize;
+  while (size < length) size *= 2;
+  return size;
 }
 
 CardHeader ParseCardHeader(std::span<const uint8_t> block) {

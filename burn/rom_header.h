@@ -36,8 +36,15 @@ std::string CardTitle(std::span<const uint8_t> block);
 struct FileHeader {
   std::string title;  // ListTitle of the first 512 bytes
   int64_t size = 0;   // the file's size in bytes; -1 when the file is missing
+  int sizeCode = -1;  // the byte at 0x148; -1 when the file is too short to hold it
 };
 FileHeader ReadFileHeader(const std::string& path);
+
+// The room a game of `length` bytes takes behind the menu, so that the card
+// listing and the menu find it and the games after it: the size its header
+// declares when that holds the whole game, else the next power of two of at
+// least 32 KiB. The game is padded with 0xFF up to it. 0 for no bytes.
+int64_t PaddedRomSize(int64_t length, int sizeCode);
 
 struct CardHeader {
   bool isHeader = false;  // the signature BB B9 33 3E at 0x130

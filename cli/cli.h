@@ -74,10 +74,6 @@ int ListingFailure(CliContext& ctx);
 void ApplyPageOption(CliContext& ctx);
 // Prints the checksums of the files read during this run (stdout; with --json as JSON).
 void PrintChecksums(CliContext& ctx);
-// --verify: reads back `length` bytes from the bare card `address` and compares them with
-// the file; exit status 0 when equal, 1 with the first differing address otherwise.
-int VerifyWrite(CliContext& ctx, const std::string& path, bool saveRam, uint32_t address,
-                int64_t length);
 // Asks before files that exist are replaced (answered by --yes); true to go on.
 bool ConfirmReplace(CliContext& ctx, const std::vector<std::string>& paths);
 // After connecting: exit status to return when the requested page is not on the chip, else -1.

@@ -1,11 +1,9 @@
-// What the commands print after the engines: the checksums of files read and the
-// read-back of --verify.
+// What the commands print after the engines: the checksums of files read.
 #include <cstdio>
 
 #include "cli/cli.h"
 #include "cli/cli_host.h"
 #include "link/session.h"
-#include "ops/read_back.h"
 #include "support/text_util.h"
 
 namespace cartivo {
@@ -27,19 +25,6 @@ void PrintChecksums(CliContext& ctx) {
     const Digests d = digests.Result();
     std::printf("CRC32 %s  SHA-1 %s  %s\n", d.crc32.c_str(), d.sha1.c_str(), path.c_str());
   }
-}
-
-int VerifyWrite(CliContext& ctx, const std::string& path, bool saveRam, uint32_t address,
-                int64_t length) {
-  const ReadBackResult result = ReadBackAndCompare(
-      ctx.session, path, saveRam ? Command::ReadSave : Command::ReadFlash, address, length);
-  ctx.host.FinishLine();
-  if (result.ok) return kExitOk;
-  if (result.firstDifference >= 0) {
-    return Fail(ctx, "Verify failed: the card differs from what was written at 0x" +
-                         HexPadded(static_cast<uint32_t>(result.firstDifference), 8) + ".");
-  }
-  return Fail(ctx, "Verify failed: the card could not be read back.");
 }
 
 }  // namespace cartivo

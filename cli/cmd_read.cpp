@@ -127,9 +127,8 @@ int CmdSramRead(CliContext& ctx) {
 int CmdSramWrite(CliContext& ctx) {
   const std::string& path = ctx.args.positional[0];
   if (!IsRegularFile(path)) return Fail(ctx, "Cannot open \"" + path + "\": no such file.");
-  if (!WriteSaveRam(ctx.session, path)) return Fail(ctx, "Write failed.");
-  if (!ctx.args.Has("verify")) return kExitOk;
-  return VerifyWrite(ctx, path, true, 0, std::min<int64_t>(FileSizeByName(path), kSaveRamSize));
+  if (!WriteSaveRam(ctx.session, path, !ctx.args.Has("no-verify"))) return Fail(ctx, "Write failed.");
+  return kExitOk;
 }
 
 }  // namespace cartivo

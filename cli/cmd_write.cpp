@@ -3,9 +3,6 @@
 
 #include "burn/burn_list.h"
 #include "burn/header_check.h"
-#include "burn/ips.h"
-#include "burn/page_image.h"
-#include "burn/temp_guard.h"
 #include "cli/cli.h"
 #include "cli/cli_host.h"
 #include "link/session.h"
@@ -26,27 +23,6 @@ void WarnAboutHeaders(const std::vector<std::string>& paths) {
       std::fprintf(stderr, "Warning: %s: %s\n", path.c_str(), problem.c_str());
     }
   }
-}
-
-// The bytes the write sent to the page, made again the way the write engine made
-// them: the one game with its patch applied, or the page image behind the menu.
-int VerifyBurnList(CliContext& ctx, const BurnList& list) {
-  TempFileGuard temp;
-  std::string source;
-  const auto& items = list.Items();
-  if (items.size() == 1) {
-    source = items.front().path;
-    if (ApplyIpsPatch(source) == IpsResult::Patched) temp.Reset(source);
-  } else {
-    const PageImageResult image = BuildPageImage(list, ctx.args.Has("color"), ctx.host);
-    temp.Reset(image.path);
-    if (image.status != PageImageStatus::Ok) {
-      return Fail(ctx, "Verify failed: the page image could not be made again.");
-    }
-    source = image.path;
-  }
-  return VerifyWrite(ctx, source, false, static_cast<uint32_t>(ctx.session.PageBase),
-                     FileSizeByName(source));
 }
 
 }  // namespace
@@ -78,9 +54,9 @@ int CmdWrite(CliContext& ctx) {
   for (const auto& item : list.Items()) {
     std::fprintf(stderr, "  %-6s %s\n", item.sizeText.c_str(), item.path.c_str());
   }
-  switch (WriteBurnList(ctx.session, list, ctx.args.Has("color"))) {
+  switch (WriteBurnList(ctx.session, list, ctx.args.Has("color"), !ctx.args.Has("no-verify"))) {
     case Outcome::Done:
-      return ctx.args.Has("verify") ? VerifyBurnList(ctx, list) : kExitOk;
+      return kExitOk;
     case Outcome::Declined:
       return Fail(ctx, "Cancelled: the card was not changed.");
     case Outcome::Failed:
@@ -99,8 +75,8 @@ int CmdFlash(CliContext& ctx) {
                       MsgButtons::YesNo, MsgIcon::Question) != kIdYes) {
     return Fail(ctx, "Cancelled: the card was not changed.");
   }
-  if (!AdvancedWrite(ctx.session, path)) return Fail(ctx, "Write failed.");
-  return ctx.args.Has("verify") ? VerifyWrite(ctx, path, false, 0, FileSizeByName(path)) : kExitOk;
+  if (!AdvancedWrite(ctx.session, path, !ctx.args.Has("no-verify"))) return Fail(ctx, "Write failed.");
+  return kExitOk;
 }
 
 }  // namespace cartivo

@@ -9,7 +9,9 @@ const CliOption kSumsJson{"json", nullptr,
                           "print the files with their size, CRC32, SHA-1 and SHA-256 as JSON"};
 const CliOption kVerify{"verify", nullptr,
                         "read the range written back afterwards and compare it (exit 1 and the first "
-                        "differing address when it differs)"};
+                        "differing address when it differs); the default"};
+const CliOption kNoVerify{"no-verify", nullptr, "do not read the range written back", nullptr, false,
+                          "verify"};
 }  // namespace
 
 const std::vector<CliCommand> kCliCommands = {
@@ -17,11 +19,11 @@ const std::vector<CliCommand> kCliCommands = {
      .summary = "the adapter, the chip and its pages", .options = {kJson}},
     {.name = "list", .run = CmdList, .synopsis = "list [--page N] [--json]",
      .summary = "the games on a card page", .options = {kPage, kJson}},
-    {.name = "write", .run = CmdWrite, .synopsis = "write [--page N] [--color] [--verify] ROM...",
+    {.name = "write", .run = CmdWrite, .synopsis = "write [--page N] [--color] [--no-verify] ROM...",
      .summary = "write games (several: behind the menu)",
      .options = {kPage,
                  {"color", nullptr, "mark the menu as a Game Boy Color program (several games only)"},
-                 kVerify},
+                 kVerify, kNoVerify},
      .argsName = "ROM",
      .argsHelp = "ROM files; an IPS patch beside a ROM (same name, .ips) is applied on the way",
      .minArgs = 1, .maxArgs = -1, .writesCard = true},
@@ -40,15 +42,15 @@ const std::vector<CliCommand> kCliCommands = {
                   true},
                  {"out", "FILE", "the file to write", CheckNotEmpty, true},
                  kSumsJson}},
-    {.name = "flash", .run = CmdFlash, .synopsis = "flash [--verify] FILE",
-     .summary = "write a whole file from address 0", .options = {kVerify}, .argsName = "FILE",
+    {.name = "flash", .run = CmdFlash, .synopsis = "flash [--no-verify] FILE",
+     .summary = "write a whole file from address 0", .options = {kVerify, kNoVerify}, .argsName = "FILE",
      .argsHelp = "the file to write as it stands", .minArgs = 1, .maxArgs = 1, .writesCard = true},
     {.name = "sram-read", .run = CmdSramRead, .synopsis = "sram-read [--json] FILE",
      .summary = "save RAM (128 KiB) to a file, with its checksums", .options = {kSumsJson},
      .argsName = "FILE",
      .argsHelp = "the .sav file to write", .minArgs = 1, .maxArgs = 1},
-    {.name = "sram-write", .run = CmdSramWrite, .synopsis = "sram-write [--verify] FILE",
-     .summary = "a save file into save RAM", .options = {kVerify}, .argsName = "FILE",
+    {.name = "sram-write", .run = CmdSramWrite, .synopsis = "sram-write [--no-verify] FILE",
+     .summary = "a save file into save RAM", .options = {kVerify, kNoVerify}, .argsName = "FILE",
      .argsHelp = "the .sav file to write into save RAM (at most 128 KiB)", .minArgs = 1,
      .maxArgs = 1, .writesCard = true},
     {.name = "erase", .run = CmdErase, .synopsis = "erase [--page N | --chip]",

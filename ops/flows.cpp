@@ -28,7 +28,38 @@ bool Ask(Session& s, const std::string& text, const std::string& caption, MsgIco
   return s.Host().MsgBox(text, caption, MsgButtons::YesNo, icon) == kIdYes;
 }
 
+// After the end steps, which list the page and identify the chip again (and so
+// clear the status): what the card now holds when the write did not end well.
+// `pageText` is taken before the write: an adapter gone meanwhile leaves no page selected.
+void TellWriteEnd(Session& s, const WriteReport& report, WriteTarget target, const std::string& pageText) {
+  if (report.firstDifference >= 0) {
+    s.Host().MsgBox(VerifyFailedText(report.firstDifference), "Write", MsgButtons::Ok, MsgIcon::Error);
+  } else if (report.cardChanged && !report.complete) {
+    s.Host().MsgBox(UnfinishedWriteText(target, pageText), "Write", MsgButtons::Ok, MsgIcon::Warning);
+  }
+}
+
 }  // namespace
+
+std::string VerifyFailedText(int64_t address) {
+  return "Verify failed: the card differs from what was written at 0x" +
+         HexPadded(static_cast<uint32_t>(address), 8) + ".";
+}
+
+std::string UnfinishedWriteText(WriteTarget target, const std::string& pageText) {
+  switch (target) {
+    case WriteTarget::Page:
+      return "The write did not finish: \"" + pageText +
+             "\" holds an unfinished write. Write again, or format the page.";
+    case WriteTarget::Chip:
+      return "The write did not finish: the card holds an unfinished write from address 0. "
+             "Write again, or format the card.";
+    case WriteTarget::SaveRam:
+      return "The write did not finish: the save RAM holds an unfinished write. "
+             "Write the save file again.";
+  }
+  return "";
+}
 
 int32_t ReadSizeBytes(int index) {
   return static_cast<int32_t>(std::lround(std::pow(2.0, index))) * 32768;
@@ -40,7 +71,7 @@ void EndOperation(Session& s, const std::string& button, const std::string& capt
   IdentifyChip(s);
 }
 
-Outcome WriteBurnList(Session& s, const BurnList& list, bool color) {
+Outcome WriteBurnList(Session& s, const BurnList& list, bool color, bool verify) {
   if (list.Items().empty()) return Outcome::Failed;
   // Without a whole listing nobody has seen what the page holds: no question could
   // be asked about overwriting it.
@@ -55,9 +86,12 @@ Outcome WriteBurnList(Session& s, const BurnList& list, bool color) {
            MsgIcon::Question)) {
     return Outcome::Declined;
   }
+  const std::string page = SelectedPageText(s);
   s.Host().BeginOperation("btnWrite", true);
-  const bool ok = WriteToCard(s, {"", &list, color}, WriteMode::Flash, false);
+  WriteReport report;
+  const bool ok = WriteToCard(s, {"", &list, color}, WriteMode::Flash, false, verify, &report);
   EndBurnListWrite(s);
+  TellWriteEnd(s, report, WriteTarget::Page, page);
   return ok ? Outcome::Done : Outcome::Failed;
 }
 
@@ -126,7 +160,7 @@ bool AdvancedRead(Session& s, int sizeIndex, const std::string& path) {
   return ok;
 }
 
-bool AdvancedWrite(Session& s, const std::string& path) {
+bool AdvancedWrite(Session& s, const std::string& path, bool verify) {
   // Checked before anything is sent: a file longer than the chip would be cut
   // without a word, and an empty one would only format page 1 away.
   const int64_t size = FileSizeByName(path);
@@ -141,8 +175,10 @@ bool AdvancedWrite(Session& s, const std::string& path) {
   }
   s.Host().BeginOperation("btnWriteAll", true);
   s.PageBase = 0;
-  const bool ok = WriteToCard(s, {path, nullptr, false}, WriteMode::Flash, false);
+  WriteReport report;
+  const bool ok = WriteToCard(s, {path, nullptr, false}, WriteMode::Flash, false, verify, &report);
   EndOperation(s, "btnWriteAll", "&Write");
+  TellWriteEnd(s, report, WriteTarget::Chip, "");
   return ok;
 }
 
@@ -210,10 +246,12 @@ bool ReadSaveRam(Session& s, const std::string& path) {
   return ok;
 }
 
-bool WriteSaveRam(Session& s, const std::string& path) {
+bool WriteSaveRam(Session& s, const std::string& path, bool verify) {
   s.Host().BeginOperation("btnWriteSRAM", true);
-  const bool ok = WriteToCard(s, {path, nullptr, false}, WriteMode::SaveRam, false);
+  WriteReport report;
+  const bool ok = WriteToCard(s, {path, nullptr, false}, WriteMode::SaveRam, false, verify, &report);
   EndOperation(s, "btnWriteSRAM", "&Write SRAM");
+  TellWriteEnd(s, report, WriteTarget::SaveRam, "");
   return ok;
 }
 

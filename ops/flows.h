@@ -26,10 +26,18 @@ int32_t ReadSizeBytes(int index);
 // End of an operation: Busy cleared, the window restored, the chip identified again.
 void EndOperation(Session& session, const std::string& button, const std::string& caption);
 
+// The writes read the range written back and compare it unless `verify` is off
+// (the window's "Write Check", the command line's --no-verify). A difference is
+// told in a message box with VerifyFailedText after the end steps; a write that
+// stopped or failed once frames went out, with UnfinishedWriteText.
+enum class WriteTarget { Page, Chip, SaveRam };
+std::string VerifyFailedText(int64_t address);
+std::string UnfinishedWriteText(WriteTarget target, const std::string& pageText);
+
 // The burn list's Write: asks before overwriting listed games, writes the list
 // (one game alone or the page image), lists the page again and sends SetPage.
 // Declined when the user said no; Failed when the list is empty or the write failed or stopped.
-Outcome WriteBurnList(Session& session, const BurnList& list, bool color);
+Outcome WriteBurnList(Session& session, const BurnList& list, bool color, bool verify = true);
 // The end steps of that write, also run by a Stop click while it runs: Busy cleared,
 // the window restored, the page listed again, the chip identified, SetPage sent.
 void EndBurnListWrite(Session& session);
@@ -44,7 +52,7 @@ bool ReadGames(Session& session, const std::vector<size_t>& rows, const std::str
 
 // The advanced read and write: the chip from address 0, whatever page is selected.
 bool AdvancedRead(Session& session, int sizeIndex, const std::string& path);
-bool AdvancedWrite(Session& session, const std::string& path);
+bool AdvancedWrite(Session& session, const std::string& path, bool verify = true);
 
 // Format or erase of the selected page or the whole chip, after the confirmation
 // that matches the mode and scope. `button` names the clicked button (three share
@@ -56,6 +64,6 @@ bool BlankCheckChip(Session& session);
 // Save RAM to and from a .sav file.
 std::string ProposeSaveFileName(const std::string& current);  // "Record.sav" unless it ends in ".sav"
 bool ReadSaveRam(Session& session, const std::string& path);
-bool WriteSaveRam(Session& session, const std::string& path);
+bool WriteSaveRam(Session& session, const std::string& path, bool verify = true);
 
 }  // namespace cartivo

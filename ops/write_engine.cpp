@@ -11,6 +11,8 @@
 #include "link/session.h"
 #include "ops/format.h"
 #include "ops/progress.h"
+#include "ops/read_back.h"
+#include "ops/write_order.h"
 #include "support/file_util.h"
 #include "support/text_util.h"
 #include "support/work_folder.h"
@@ -26,6 +28,7 @@ std::string PageOverflowMessage(int64_t end) {
 
 struct OpenedSource {
   FileHandle file;
+  std::string path;   // what `file` opened: the named file, the patched copy or the page image
   std::string cause;  // why the source could not be opened, when known
   bool fail = false;  // the engine returns false at once (after its own message)
 };
@@ -36,6 +39,7 @@ OpenedSource OpenSource(Session& s, const WriteSource& source, TempFileGuard& te
   OperationHost& host = s.Host();
   OpenedSource opened;
   if (!source.path.empty()) {
+    opened.path = source.path;
     if (IsRegularFile(source.path)) opened.file = FileHandle(source.path, "rb");
     return opened;
   }
@@ -51,6 +55,7 @@ OpenedSource OpenSource(Session& s, const WriteSource& source, TempFileGuard& te
       return opened;
     }
     if (patch == IpsResult::Patched) temp.Reset(path);
+    opened.path = path;
     if (IsRegularFile(path)) opened.file = FileHandle(path, "rb");
     if (!opened.file) {
       host.SetStatus(kPanelOperation, "Open file error!");
@@ -70,6 +75,7 @@ OpenedSource OpenSource(Session& s, const WriteSource& source, TempFileGuard& te
   temp.Reset(image.path);
   switch (image.status) {
     case PageImageStatus::Ok:
+      opened.path = image.path;
       opened.file = FileHandle(image.path, "rb");
       break;
     case PageImageStatus::MenuMissing:
@@ -103,7 +109,11 @@ struct FlushOnExit {
 
 }  // namespace
 
-bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool verify) {
+bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool verify, bool readBack,
+                 WriteReport* report) {
+  WriteReport unused;
+  WriteReport& told = report ? *report : unused;
+  told = {};
   OperationHost& host = s.Host();
   // The estimate counts from here, through patching, the page image and the format.
   OperationProgress progress(host, "Now writting... Estimate remain time: ");
@@ -127,29 +137,28 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
     return false;
   }
   // Headers left in place would list the old games over the new data.
-  if (mode == WriteMode::Flash && !QuickFormat(s, false)) {
-    s.Busy = false;
-    return false;
+  if (mode == WriteMode::Flash) {
+    told.cardChanged = true;
+    if (!QuickFormat(s, false)) {
+      s.Busy = false;
+      return false;
+    }
   }
 
   // A Stop leaves frames in the queue: they still go out before the operation ends.
   const FlushOnExit drain{s};
   const bool toFlash = mode == WriteMode::Flash;
   const Command command = toFlash ? Command::WriteFlash : Command::WriteSave;
+  const Command readCommand = toFlash ? Command::ReadFlash : Command::ReadSave;
   const int64_t base = (toFlash && source.path.empty()) ? s.PageBase : 0;
   DataFrame frame{};
   uint8_t* data = frame.data() + kCommandFrameSize;
-  std::array<uint8_t, kBlockData> readBack{};
-  for (int64_t done = 0; done < total;) {
-    host.ProcessEvents();
-    if (!s.Busy) return false;
-    const auto n = static_cast<uint32_t>(std::min<int64_t>(kBlockData, total - done));
-    if (std::fread(data, 1, n, opened.file.get()) != n) {
-      host.SetStatus(kPanelOperation, "File read error!");
-      s.Busy = false;
-      return false;
-    }
-    SetDataFrameHeader(frame, command, static_cast<uint32_t>(base + done), n);
+  std::array<uint8_t, kBlockData> readBackBlock{};
+  int64_t sent = 0;
+  // The block in `data` goes out (and, with verify, comes back equal).
+  const auto send = [&](int64_t offset, uint32_t n) {
+    SetDataFrameHeader(frame, command, static_cast<uint32_t>(base + offset), n);
+    told.cardChanged = true;
     // Queued: the link sends while the next block is read; a failed frame is told here, at a later one.
     if (!s.QueueBlock(frame)) {
       s.ReportError();
@@ -157,17 +166,46 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
       return false;
     }
     if (verify) {
-      const Command readCommand = toFlash ? Command::ReadFlash : Command::ReadSave;
-      if (!s.ReadBlock(readCommand, static_cast<int32_t>(done), n, readBack.data())) return false;
-      if (check) WriteAll(check.get(), readBack.data(), n);
-      const int64_t at = FirstDifference(readBack.data(), data, n);
+      if (!s.ReadBlock(readCommand, static_cast<int32_t>(offset), n, readBackBlock.data())) return false;
+      // At the block's own place: the check file is an image of what was read back.
+      if (check && std::fseek(check.get(), static_cast<long>(offset), SEEK_SET) == 0) {
+        WriteAll(check.get(), readBackBlock.data(), n);
+      }
+      const int64_t at = FirstDifference(readBackBlock.data(), data, n);
       if (at >= 0) {
         host.SetStatus(kPanelOperation, "Check error! " + HexPadded(static_cast<uint32_t>(at), 8));
         return false;
       }
     }
+    sent += n;
+    progress.Advance(sent);
+    return true;
+  };
+  const auto readFailed = [&] {
+    host.SetStatus(kPanelOperation, "File read error!");
+    s.Busy = false;
+    return false;
+  };
+  for (int64_t done = 0; done < total;) {
+    host.ProcessEvents();
+    if (!s.Busy) return false;
+    const auto n = static_cast<uint32_t>(std::min<int64_t>(kBlockData, total - done));
+    if (std::fread(data, 1, n, opened.file.get()) != n) return readFailed();
+    // A header block waits for the end: until then no game of this write is listed.
+    if (!(toFlash && IsHeaderBlock(done)) && !send(done, n)) return false;
     done += n;
-    progress.Advance(done);
+  }
+  if (toFlash) {
+    for (const int64_t offset : HeaderBlocksInOrder(total)) {
+      host.ProcessEvents();
+      if (!s.Busy) return false;
+      const auto n = static_cast<uint32_t>(std::min<int64_t>(kBlockData, total - offset));
+      if (std::fseek(opened.file.get(), static_cast<long>(offset), SEEK_SET) != 0 ||
+          std::fread(data, 1, n, opened.file.get()) != n) {
+        return readFailed();
+      }
+      if (!send(offset, n)) return false;
+    }
   }
   // The last frames may still be on their way: complete only when every one went out.
   if (!s.FlushBlocks()) {
@@ -175,8 +213,13 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
     s.Busy = false;
     return false;
   }
+  told.complete = true;
   progress.Complete("Write complete.  Time used: ");
-  return true;
+  if (!readBack) return true;
+  const ReadBackResult back =
+      ReadBackAndCompare(s, opened.path, readCommand, static_cast<uint32_t>(base), total);
+  told.firstDifference = back.firstDifference;
+  return back.ok;
 }
 
 }  // namespace cartivo

@@ -1,7 +1,9 @@
 // Sends a byte sequence to the card in 32-byte DataFrames, with progress, an
 // estimate of the remaining time, optional read-back verification and Stop.
+// A flash write sends the header blocks of each 16 KiB bank last (write_order.h).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace cartivo {
@@ -19,7 +21,19 @@ struct WriteSource {
   bool color = false;                // the menu's Color option, for a page image
 };
 
-// True when every block was sent (and, with verify, read back equal).
-bool WriteToCard(Session& session, const WriteSource& source, WriteMode mode, bool verify);
+// How a write ended, beyond true or false: what the messages after it need.
+struct WriteReport {
+  bool cardChanged = false;      // frames went out (the quick format's too)
+  bool complete = false;         // every frame went out
+  int64_t firstDifference = -1;  // the read-back found the card different here (bare address)
+};
+
+// True when every block was sent (and, with verify, read back equal). `verify`
+// reads each block back as it goes (the factory test's check, kept in the check
+// file); `readBack` reads the whole range back once every frame went out and
+// compares it with the source (ReadBackAndCompare), before any temporary source
+// is deleted.
+bool WriteToCard(Session& session, const WriteSource& source, WriteMode mode, bool verify,
+                 bool readBack = false, WriteReport* report = nullptr);
 
 }  // namespace cartivo

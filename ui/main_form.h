@@ -52,6 +52,9 @@ inline constexpr const char* kGamesFilter =
 inline constexpr const char* kSaveFileFilter =
     "Game Boy Save File (*.sav)|*.sav|All Files (*.*)|*.*";
 
+// The setting that remembers the "Write Check" box.
+inline constexpr const char* kWriteCheckSetting = "WriteCheck";
+
 // Bold type in `color` for `on`, the regular look otherwise.
 void Emphasise(QPushButton* button, const QColor& color, bool on);
 

@@ -39,7 +39,7 @@ void TMainForm::btnWriteClick() {
     AddMenuExecute();
     if (burnList_.Empty()) return;
   }
-  WriteBurnList(session_, burnList_, cbColor->isChecked());
+  WriteBurnList(session_, burnList_, cbColor->isChecked(), cbCheck->isChecked());
 }
 
 void TMainForm::btnReadClick() {
@@ -100,7 +100,7 @@ void TMainForm::btnWriteSRAMClick() {
   const FileAnswer answer = dialogs_->OpenFiles(this, {kSaveFileFilter, "", openDefaultExt_, ""});
   if (!answer.Chosen()) return;
   openDefaultExt_.clear();
-  WriteSaveRam(session_, LocalPath(answer.paths.front()));
+  WriteSaveRam(session_, LocalPath(answer.paths.front()), cbCheck->isChecked());
 }
 
 // ---- Pages and the card list -----------------------------------------------------

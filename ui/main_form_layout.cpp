@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTreeWidget>
@@ -137,7 +138,11 @@ void TMainForm::BuildBurnGroup() {
 
   cbCheck = Make<QCheckBox>(gbWrite, "cbCheck", {232, 24, 97, 17});
   cbCheck->setText("Write Check");
-  cbCheck->hide();
+  // Writes are read back and compared unless the user turned it off, which is remembered.
+  cbCheck->setToolTip("Read what was written back and compare it");
+  cbCheck->setChecked(QSettings("Cartivo", "Cartivo").value(kWriteCheckSetting, true).toBool());
+  connect(cbCheck, &QCheckBox::toggled, this,
+          [](bool on) { QSettings("Cartivo", "Cartivo").setValue(kWriteCheckSetting, on); });
 
   lvROMs = MakeList(gbWrite, "lvROMs", {8, 48, 473, 97}, {"File Name", "Game Name", "Size"},
                     {200, 150, 80});

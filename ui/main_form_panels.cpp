@@ -207,7 +207,7 @@ void TMainForm::btnWriteAllClick() {
   if (!IsRegularFile(LocalPath(gbAdvance->edWriteAll->text()))) btnWriteAllBClick();
   const std::string path = LocalPath(gbAdvance->edWriteAll->text());
   if (!IsRegularFile(path)) return;
-  AdvancedWrite(session_, path);
+  AdvancedWrite(session_, path, cbCheck->isChecked());
 }
 
 // ---- The test panel ---------------------------------------------------------------------

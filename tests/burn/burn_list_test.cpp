@@ -83,10 +83,10 @@ TEST_F(BurnListTest, SpaceCheckCountsTheMenuOnceMoreForANonEmptyList) {
       {"full page takes nothing more", {4 * M}, 1, false},
       {"2M beside 2M", {2 * M}, 2 * M, false},
       {"1M beside 2M", {2 * M}, 1 * M, true},
-      {"one item: limit is page - item - menu", {2 * M}, 2 * M - 32 * K, true},
-      {"one item: a byte over the limit", {2 * M}, 2 * M - 32 * K + 1, false},
-      {"two items: menu counted twice", {1 * M, 1 * M}, 2031616, true},
-      {"two items: a byte over", {1 * M, 1 * M}, 2031617, false},
+      // Games are counted by the room they take: a byte over 1M takes 2M.
+      {"one item: a byte over 1M is padded past the room", {2 * M}, 1 * M + 1, false},
+      {"two items", {1 * M, 1 * M}, 1 * M, true},
+      {"two items: a byte over 1M", {1 * M, 1 * M}, 1 * M + 1, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -110,9 +110,23 @@ TEST_F(BurnListTest, SpaceCheckCountsTheMenuOnceMoreForANonEmptyList) {
   }
 }
 
+TEST_F(BurnListTest, RoomForTheNextCountsTheMenuOnceMoreForANonEmptyList) {
+  const std::pair<std::vector<int64_t>, int64_t> cases[] = {
+      {{}, 4 * M},
+      {{2 * M}, 2 * M - 32 * K},
+      {{1 * M, 1 * M}, 2031616},
+      {{40 * K}, 4 * M - 64 * K - 32 * K},  // 40K takes 64K
+  };
+  for (const auto& [listed, room] : cases) {
+    list.RemoveAll();
+    AddAll(listed);
+    EXPECT_EQ(list.RoomForNext(), room) << listed.size() << " listed";
+  }
+}
+
 TEST_F(BurnListTest, RefusedFileDoesNotStopASmallerOneAfterIt) {
-  AddAll({3 * M});
-  EXPECT_EQ(list.AddFile(Rom("big", 1 * M), host), AddResult::NoSpace);
+  AddAll({2 * M});
+  EXPECT_EQ(list.AddFile(Rom("big", 2 * M), host), AddResult::NoSpace);
   EXPECT_EQ(list.AddFile(Rom("small", 512 * K), host), AddResult::Added);
   EXPECT_EQ(Paths(), (std::vector<std::string>{dir / "small", dir / "f0"}));
 }
@@ -129,8 +143,10 @@ TEST_F(BurnListTest, TotalAndFreeCaption) {
       {{1 * M}, 1 * M, " Ready to burn (Size: 32M, Free: 24M) "},
       {{1 * M, 1 * M}, 2 * M + 32 * K, " Ready to burn (Size: 32M, Free: 15M) "},
       {{4 * M}, 4 * M, " Ready to burn (Size: 32M, Free: 0K) "},
-      {{4 * M - 131071}, 4 * M - 131071, " Ready to burn (Size: 32M, Free: 1023K) "},
-      {{4 * M - 131072}, 4 * M - 131072, " Ready to burn (Size: 32M, Free: 1M) "},
+      // Counted by the room they take: the next power of two from 32K.
+      {{4 * M - 131071}, 4 * M, " Ready to burn (Size: 32M, Free: 0K) "},
+      {{40 * K}, 64 * K, " Ready to burn (Size: 32M, Free: 31M) "},
+      {{512 * K, 40 * K}, 512 * K + 64 * K + 32 * K, " Ready to burn (Size: 32M, Free: 27M) "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.caption);
@@ -153,9 +169,55 @@ TEST_F(BurnListTest, ItemCarriesHeaderTitleAndSizeText) {
   EXPECT_EQ(list[0].title, "");
   EXPECT_EQ(list[0].sizeText, "2K");
   EXPECT_EQ(list[0].size, 200);
+  EXPECT_EQ(list[0].placedSize, 0x8000);
   EXPECT_EQ(list[1].title, "PUZZLE");
   EXPECT_EQ(list[1].sizeText, "256K");
   EXPECT_EQ(list[1].size, 0x8000);
+  EXPECT_EQ(list[1].placedSize, 0x8000);
+}
+
+// A patch beside the game is part of what is written: its size and the room it
+// takes are the patched copy's (title from the file itself). A patch that cannot
+// be applied leaves the file's own figures; the write reports it.
+struct PatchedCase {
+  const char* name;
+  int64_t length;
+  std::vector<uint8_t> patch;  // empty: none
+  int64_t size, placed;
+  const char* sizeText;
+};
+
+TEST_F(BurnListTest, PatchedCopyGivesTheSizeAndTheRoom) {
+  auto ips = [](const std::vector<uint8_t>& records) {
+    std::string patch = "PATCH";
+    for (const uint8_t b : records) patch.push_back(static_cast<char>(b));
+    patch += "EOF";
+    return std::vector<uint8_t>(patch.begin(), patch.end());
+  };
+  const PatchedCase cases[] = {
+      {"no patch", 32 * K, {}, 32 * K, 32 * K, "256K"},
+      {"two bytes past the end", 32 * K, ips({0x00, 0x80, 0x00, 0x00, 0x02, 0x11, 0x22}), 32 * K + 2, 64 * K,
+       "256K"},
+      {"a run to 1M that also declares 1M", 512 * K,
+       ips({0x00, 0x01, 0x48, 0x00, 0x01, 0x05, 0x0F, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x01, 0x00}), 1 * M, 1 * M,
+       "8M"},
+      {"inside the file", 64 * K, ips({0x00, 0x01, 0x50, 0x00, 0x01, 0x99}), 64 * K, 64 * K, "512K"},
+      {"broken", 32 * K + 1, {'P', 'A', 'T', 'C', 'H', 0x00}, 32 * K + 1, 64 * K, "256K"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    list.RemoveAll();
+    const std::string path = dir / "game.gb";
+    WriteFile(path, MakeRom("PATCHME", static_cast<uint32_t>(c.length), 3));
+    std::filesystem::remove(dir / "game.ips");
+    if (!c.patch.empty()) WriteFile(dir / "game.ips", c.patch);
+    ASSERT_EQ(list.AddFile(path, host), AddResult::Added);
+    EXPECT_EQ(list[0].title, "PATCHME");
+    EXPECT_EQ(list[0].size, c.size);
+    EXPECT_EQ(list[0].placedSize, c.placed);
+    EXPECT_EQ(list[0].sizeText, c.sizeText);
+    EXPECT_EQ(list.ListTotal(), c.placed);
+  }
 }
 
 TEST_F(BurnListTest, RemoveTakesTheChosenItemsAndTheMenuWithTheSecondLast) {

@@ -58,12 +58,18 @@ class PageImageTest : public ::testing::Test {
   }
   // The image the list should give: the menu, then each listed file's bytes
   // (cut to `sizes[i]`) at `places[i]`, zeros elsewhere.
+  // Each game is padded with 0xFF up to `placed[i]` (its own size when not given).
   Bytes Expected(const Bytes& menu, const std::vector<int64_t>& places,
-                 const std::vector<Bytes>& contents, int64_t length) {
+                 const std::vector<Bytes>& contents, int64_t length,
+                 const std::vector<int64_t>& placed = {}) {
     Bytes image(static_cast<size_t>(length), 0);
     std::copy(menu.begin(), menu.end(), image.begin());
     for (size_t i = 0; i < places.size(); ++i) {
       std::copy(contents[i].begin(), contents[i].end(), image.begin() + places[i]);
+      if (!placed.empty()) {
+        std::fill(image.begin() + places[i] + static_cast<int64_t>(contents[i].size()),
+                  image.begin() + places[i] + placed[i], 0xFF);
+      }
     }
     return image;
   }
@@ -74,7 +80,8 @@ class PageImageTest : public ::testing::Test {
   }
   // Checks an Ok result against the expected layout, then deletes the image.
   void ExpectImage(PageImageResult& result, const std::vector<int64_t>& places,
-                   const std::vector<Bytes>& contents, int64_t length, const Bytes& menu) {
+                   const std::vector<Bytes>& contents, int64_t length, const Bytes& menu,
+                   const std::vector<int64_t>& placed = {}) {
     ASSERT_EQ(result.status, PageImageStatus::Ok) << result.message;
     EXPECT_EQ(TempFilesLeft(), std::vector<std::string>{result.path});
     EXPECT_EQ(result.length, length);
@@ -82,9 +89,11 @@ class PageImageTest : public ::testing::Test {
     for (size_t i = 0; i < places.size(); ++i) {
       EXPECT_EQ(result.games[i].place, places[i]) << "game " << i;
       EXPECT_EQ(result.games[i].size, static_cast<int64_t>(contents[i].size())) << "game " << i;
+      EXPECT_EQ(result.games[i].placedSize,
+                placed.empty() ? static_cast<int64_t>(contents[i].size()) : placed[i]) << "game " << i;
     }
-    EXPECT_TRUE(ReadFile(result.path) == Expected(menu, places, contents, length))
-        << "the image differs from menu + games + zero gaps";
+    EXPECT_TRUE(ReadFile(result.path) == Expected(menu, places, contents, length, placed))
+        << "the image differs from menu + games + 0xFF padding + zero gaps";
     EXPECT_TRUE(DeleteFileRetry(result.path, 10));
   }
 
@@ -115,7 +124,6 @@ TEST_F(PageImageTest, LayoutTables) {
       {"sixteen 32K and one 64K", sixteenAndOne, sixteenPlaces, 0x98000},
       {"two 32K", {32 * K, 32 * K}, {0x8000, 0x10000}, 0x18000},
       {"32K and 64K", {64 * K, 32 * K}, {0x8000, 0x10000}, 0x20000},
-      {"two 40K", {40 * K, 40 * K}, {0xA000, 0x14000}, 0x1E000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,6 +132,60 @@ TEST_F(PageImageTest, LayoutTables) {
     ASSERT_EQ(list.Count(), c.added.size());
     PageImageResult result = BuildPageImage(list, false, host);
     ExpectImage(result, c.places, ListedContents(), c.length, Menu());
+  }
+  EXPECT_TRUE(host.boxes.empty());
+}
+
+// Games whose length is not a power of two are padded with 0xFF to the size their
+// header declares, or to the next power of two from 32K, so that the listing,
+// stepping by header sizes, and the menu, looking at 16K bank starts, find each.
+// Where the listing would step past a game's place, the game moves to the next
+// place it visits.
+struct PaddedGame {
+  int64_t length;
+  int sizeCode;  // -1: as MakeRom gives for the length
+};
+struct PaddedCase {
+  const char* name;
+  std::vector<PaddedGame> added;
+  std::vector<int64_t> places, placed;  // in list order
+  int64_t length;
+};
+
+TEST_F(PageImageTest, OddLengthsArePaddedAndPlacedWhereTheListingLooks) {
+  std::vector<PaddedGame> sixteen(16, {32 * K, -1});
+  sixteen.push_back({64 * K, -1});
+  sixteen.push_back({64 * K, -1});
+  sixteen.push_back({1 * M, -1});
+  std::vector<int64_t> sixteenPlaces, sixteenPlaced(16, 32 * K);
+  for (int64_t i = 1; i <= 16; ++i) sixteenPlaces.push_back(i * 0x8000);
+  // The 1M game's multiple 0x100000 is not on the listing's 64K steps from 0x98000.
+  sixteenPlaces.insert(sixteenPlaces.end(), {0x88000, 0x98000, 0xA8000});
+  sixteenPlaced.insert(sixteenPlaced.end(), {64 * K, 64 * K, 1 * M});
+
+  const PaddedCase cases[] = {
+      {"two 40K declaring 64K", {{40 * K, -1}, {40 * K, -1}}, {0x10000, 0x20000}, {64 * K, 64 * K}, 0x30000},
+      {"32K + 1 declaring 32K: the next power of two", {{32 * K + 1, 0}, {32 * K, -1}},
+       {0x8000, 0x10000}, {32 * K, 64 * K}, 0x20000},
+      {"20K declaring 32K", {{20 * K, 0}, {20 * K, 0}}, {0x8000, 0x10000}, {32 * K, 32 * K}, 0x18000},
+      {"40K declaring 2M", {{40 * K, 6}, {32 * K, -1}}, {0x8000, 0x200000}, {32 * K, 2 * M}, 0x400000},
+      {"sixteen 32K, two 64K and 1M", sixteen, sixteenPlaces, sixteenPlaced, 0x1A8000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    list.RemoveAll();
+    for (size_t i = 0; i < c.added.size(); ++i) {
+      const std::string path = dir / ("odd" + std::to_string(i) + ".gb");
+      Bytes rom = MakeRom("ODD" + std::to_string(i), static_cast<uint32_t>(c.added[i].length),
+                          static_cast<uint8_t>(++seed), c.added[i].sizeCode);
+      WriteFile(path, rom);
+      ASSERT_EQ(list.AddFile(path, host), AddResult::Added);
+    }
+    std::vector<int64_t> listedRoom;
+    for (const auto& item : list.Items()) listedRoom.push_back(item.placedSize);
+    EXPECT_EQ(listedRoom, c.placed) << "the burn list counts the room each takes";
+    PageImageResult result = BuildPageImage(list, false, host);
+    ExpectImage(result, c.places, ListedContents(), c.length, Menu(), c.placed);
   }
   EXPECT_TRUE(host.boxes.empty());
 }
@@ -166,11 +228,15 @@ TEST_F(PageImageTest, EachGameIsTakenUpToItsListedSizeFromWhatIsThereNow) {
 
   Bytes patchedCopy = patchedRom;
   patchedCopy[0x150] = 0xEE;
-  // grown at 0x8000; patched at 0x10000 (ends 0x20000); the shrunk 0x5000 bytes
-  // at 7 x 0x5000 = 0x23000; the deleted file adds nothing at the end 0x28000.
+  patchedCopy.insert(patchedCopy.end(), {0x77, 0x77});
+  // grown, cut to its listed 32K, at 0x8000. The patched copy whole (a patch that
+  // came after the listing too): 0x10002 bytes, more than its header's 64K, so it
+  // takes 128K at 0x20000. The shrunk 0x5000 bytes take the 128K their header
+  // declares, at 0x40000; the deleted file adds nothing at the end 0x60000.
   PageImageResult result = BuildPageImage(list, false, host);
-  ExpectImage(result, {0x8000, 0x10000, 0x23000, 0x28000},
-              {grownRom, patchedCopy, shrunkRom, Bytes()}, 0x28000, Menu());
+  ExpectImage(result, {0x8000, 0x20000, 0x40000, 0x60000},
+              {grownRom, patchedCopy, shrunkRom, Bytes()}, 0x60000, Menu(),
+              {0x8000, 0x20000, 0x20000, 0});
   EXPECT_EQ(ReadFile(patched), patchedRom);
 }
 
@@ -187,12 +253,15 @@ TEST_F(PageImageTest, DeletedFileLeavesTheFollowingGamesPlacedAsIfUnlisted) {
 
 TEST_F(PageImageTest, ImagePastFourMegabytesIsRefusedAndDeleted) {
   Add("small.gb", 32 * K);
-  Add("big.gb", 3 * M);  // placed at 0x300000: the image would end at 0x600000
+  Add("big.gb", 2 * M);
   ASSERT_EQ(list.Count(), 2u);
+  // A patch put beside it after it was listed makes it a byte longer than its
+  // header's 2M: it takes 4M, at 0x400000, and the image would end at 0x800000.
+  WriteFile(dir / "big.ips", {'P', 'A', 'T', 'C', 'H', 0x20, 0x00, 0x00, 0x00, 0x01, 0xAB, 'E', 'O', 'F'});
   const PageImageResult result = BuildPageImage(list, false, host);
   EXPECT_EQ(result.status, PageImageStatus::TooLarge);
   EXPECT_EQ(result.message,
-            "The games do not fit in one page: the image would end at 0x600000, past the page "
+            "The games do not fit in one page: the image would end at 0x800000, past the page "
             "end 0x400000.");
   EXPECT_EQ(result.item, dir / "big.gb");
   EXPECT_TRUE(result.path.empty());

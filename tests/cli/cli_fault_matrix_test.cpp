@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -122,8 +123,13 @@ Expect Expected(const Command& c, Fault f) {
       return {1, "Error Code: 110", unchanged, unchanged, unchanged};
     case Fault::WrongByte:
       // Only flash reads see it: a dump carries the wrong byte (the card cannot
-      // tell), the blank check finds it, everything else is untouched by it.
+      // tell), the blank check finds it, a flash write's read-back (on by default)
+      // names it, everything else is untouched by it.
       if (std::string(c.name) == "blank-check") return {1, "Error in 0x00000200", unchanged, unchanged, unchanged};
+      if (std::string(c.name) == "write" || std::string(c.name) == "flash") {
+        return {1, "Verify failed: the card differs from what was written at 0x00000200.", done("card"),
+                unchanged, unchanged};
+      }
       if (std::string(c.name) == "read" || std::string(c.name) == "dump") {
         return {0, "Read complete.", unchanged, unchanged, Hold::Damaged};
       }
@@ -289,6 +295,104 @@ TEST(CliFaultMatrix, EveryCardCommandUnderEveryFault) {
         } else {
           CheckHeld("out", e.out, o.out, {}, OutDone(fx, c), o.outExists);
         }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace cartivo::testing
+
+namespace cartivo::testing {
+namespace {
+
+// A write stopped or broken off anywhere: after any frame of the format, of any
+// game or of the headers at the end, by an unplug, Ctrl-C, SIGTERM or kill -9.
+// Whatever the page lists afterwards is whole: each listed game, read back from
+// the card, is its file.
+struct ListedGame {
+  std::string title;
+  uint32_t offset = 0, size = 0;
+};
+
+// The games of `list --json`, by their fields.
+std::vector<ListedGame> ListedGames(const std::string& json) {
+  std::vector<ListedGame> games;
+  const std::string key = "{\"title\":\"";
+  for (size_t at = json.find(key); at != std::string::npos; at = json.find(key, at + 1)) {
+    ListedGame g;
+    const size_t end = json.find('"', at + key.size());
+    g.title = json.substr(at + key.size(), end - at - key.size());
+    g.offset = static_cast<uint32_t>(std::stoul(json.substr(json.find("\"offset\":", end) + 9)));
+    g.size = static_cast<uint32_t>(std::stoul(json.substr(json.find("\"size\":", end) + 7)));
+    games.push_back(g);
+  }
+  return games;
+}
+
+struct BrokenWrite {
+  const char* name;
+  std::vector<uint32_t> games;  // sizes of the ROMs written, several behind the menu
+};
+
+TEST(CliFaultMatrix, AWriteBrokenOffAtAnyFrameListsOnlyWholeGames) {
+  const BrokenWrite writes[] = {
+      {"four games behind the menu", {0x8000, 0x10000, 0x20000, 0x40000}},
+      {"one game", {0x40000}},
+  };
+  for (const auto& w : writes) {
+    // The card of the matrix: its listing takes 6 frames before the write's own
+    // (chip id, four reads, SetPage); then the format and the image in 32-byte frames.
+    uint32_t image = w.games.size() > 1 ? 0x8000 : 0;
+    for (const uint32_t size : w.games) image = (image + size - 1) / size * size + size;
+    const int64_t first = 6, frames = 128 + image / 32;
+    struct Break {
+      std::string fault;
+      int signal = 0, afterMs = 0;
+    };
+    std::vector<Break> breaks;
+    for (int i = 0; i < 12; ++i) breaks.push_back({"unplug=" + std::to_string(first + frames * i / 12)});
+    for (int64_t back = 1; back <= 4; ++back) breaks.push_back({"unplug=" + std::to_string(first + frames - back)});
+    // A slow adapter (2 ms a frame): the signal lands amid the write.
+    for (const auto& [signal, ms] : {std::pair{2, 400}, std::pair{15, 900}, std::pair{9, 1400}}) {
+      breaks.push_back({"slow=2", signal, ms});
+    }
+    for (const Break& b : breaks) {
+      SCOPED_TRACE(std::string(w.name) + " / " + b.fault + (b.signal ? " / signal " + std::to_string(b.signal) : ""));
+      Fixture fx;
+      MakeChipImage(fx.image, kChip, {{kGameAt, Game()}, {kChip - 0x20000, Tail()}});
+      std::map<std::string, Bytes> files = {{"GAME", Game()}};
+      std::vector<std::string> args = {"--adapter", "sim:" + fx.image, "write", "--yes"};
+      for (size_t i = 0; i < w.games.size(); ++i) {
+        const std::string title = "NEW" + std::to_string(i);
+        files[title] = MakeRom(title, w.games[i], static_cast<uint8_t>(20 + i));
+        WriteFile(fx.dir / (title + ".gb"), files[title]);
+        args.push_back(fx.dir / (title + ".gb"));
+      }
+      const std::vector<std::string> env = {"CARTIVO_WORK_DIR=" + (fx.dir / "work"),
+                                            "CARTIVO_SIM_FAULTS=" + b.fault};
+      const CliRun run = RunCli(args, env, b.afterMs, b.signal ? b.signal : 2);
+      if (b.signal == 0) {
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_THAT(run.err, ::testing::HasSubstr("Error Code: 19"));
+        EXPECT_THAT(run.err, ::testing::HasSubstr("holds an unfinished write. Write again, or format the page."));
+      } else if (b.signal == 9) {
+        EXPECT_EQ(run.status, 128 + 9);
+      } else {
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_THAT(run.err, ::testing::HasSubstr(b.signal == 2 ? "Stopped (Ctrl-C)." : "Stopped (SIGTERM)."));
+        EXPECT_THAT(run.err, ::testing::HasSubstr("holds an unfinished write"));
+      }
+
+      const CliRun list = RunCli({"--adapter", "sim:" + fx.image, "list", "--json"});
+      ASSERT_EQ(list.status, 0) << list.err;
+      const Bytes card = ReadFile(fx.image);
+      for (const ListedGame& g : ListedGames(list.out)) {
+        SCOPED_TRACE(g.title);
+        ASSERT_TRUE(files.count(g.title)) << list.out;
+        const Bytes& file = files.at(g.title);
+        ASSERT_EQ(g.size, file.size());
+        EXPECT_TRUE(std::equal(file.begin(), file.end(), card.begin() + g.offset)) << "listed, not whole";
       }
     }
   }

@@ -76,11 +76,12 @@ TEST_F(CliResults, VerifyPassesOnAGoodWriteAndNamesTheFirstWrongAddress) {
     std::string faultAt;    // a flash address that reads back wrong
     std::string reported;   // as the failure names it
   };
+  // Writes are read back by default; --verify is still taken.
   const std::vector<Case> cases = {
-      {{"--yes", "write", "--page", "2", "--verify", dir / "a.gb"}, "0x401234", "0x00401234"},
-      // Two games: the page image behind the menu, made again for the comparison.
+      {{"--yes", "write", "--page", "2", dir / "a.gb"}, "0x401234", "0x00401234"},
+      // Two games: the page image behind the menu, compared before it is deleted.
       {{"--yes", "write", "--verify", dir / "a.gb", dir / "b.gb"}, "0x10007", "0x00010007"},
-      {{"--yes", "flash", "--verify", dir / "raw.bin"}, "0x5FFF", "0x00005FFF"},
+      {{"--yes", "flash", dir / "raw.bin"}, "0x5FFF", "0x00005FFF"},
   };
   for (const Case& c : cases) {
     const CliRun good = Cli(c.args);
@@ -91,13 +92,25 @@ TEST_F(CliResults, VerifyPassesOnAGoodWriteAndNamesTheFirstWrongAddress) {
     EXPECT_THAT(bad.err, HasSubstr("Write complete.")) << c.args[2];
     EXPECT_THAT(bad.err, HasSubstr("Verify failed: the card differs from what was written at " +
                                    c.reported)) << bad.err;
+    EXPECT_EQ(Count(bad.err, "Verify failed"), 1u) << bad.err;
   }
-  // Without --verify nothing is read back and the fault goes unseen.
-  const CliRun plain = Cli({"--yes", "flash", dir / "raw.bin"}, {"CARTIVO_SIM_FAULTS=wrongbyte=0x10:0x5A"});
-  EXPECT_EQ(plain.status, 0);
-  EXPECT_THAT(plain.err, Not(HasSubstr("Verify")));
+  // With --no-verify nothing is read back and the fault goes unseen.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--yes", "flash", "--no-verify", dir / "raw.bin"},
+        std::vector<std::string>{"--yes", "write", "--no-verify", dir / "a.gb", dir / "b.gb"},
+        std::vector<std::string>{"sram-write", "--no-verify", dir / "in.sav"}}) {
+    const CliRun plain = Cli(args, {"CARTIVO_SIM_FAULTS=wrongbyte=0x10:0x5A"});
+    EXPECT_EQ(plain.status, 0) << args[1] << plain.err;
+    EXPECT_THAT(plain.err, Not(HasSubstr("Verify"))) << args[1];
+    // Both at once is a question the user must answer.
+    std::vector<std::string> both = args;
+    both.insert(both.end() - 1, "--verify");
+    const CliRun usage = Cli(both);
+    EXPECT_EQ(usage.status, 2) << args[1];
+    EXPECT_THAT(usage.err, HasSubstr("give --verify or --no-verify, not both")) << usage.err;
+  }
 
-  const CliRun save = Cli({"sram-write", "--verify", dir / "in.sav"});
+  const CliRun save = Cli({"sram-write", dir / "in.sav"});
   EXPECT_EQ(save.status, 0) << save.err;
   EXPECT_THAT(save.err, HasSubstr("Verify complete."));
 }

@@ -14,14 +14,22 @@
 // work RAM what it found (its title byte, its bank 1 marker, its registers).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "burn/burn_list.h"
+#include "burn/page_image.h"
 #include "menu_support.h"
+#include "support/quiet_host.h"
 
 namespace cartivo::menutest {
 namespace {
@@ -366,6 +374,43 @@ TEST_P(MenuEmuTest, OnlyCompleteLogosOnBankStartsAreGames) {
   uint8_t first = 0;
   EXPECT_TRUE(emu->Launched(&first));
   EXPECT_EQ(first, 255);
+}
+
+// Games of 40 KiB and of 32 KiB + 1 byte, laid out by the program's own page image
+// builder: each is padded to where the menu finds it, and starts from its bank.
+TEST_P(MenuEmuTest, OddLengthsFromThePageImageAreFoundAndStarted) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("cartivo-menu-odd-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  auto forty = MakeGame("FORTY", 0x10000, 0x51);
+  forty.resize(0xA000);  // its header says 64 KiB
+  auto odd = MakeGame("ODD", 0x8000, 0x52);
+  odd.push_back(0xC9);  // one byte more than the 32 KiB its header says
+  const auto plain = MakeGame("PLAIN", 0x8000, 0x53);
+  BurnList list;
+  QuietHost host;
+  for (const auto& [name, rom] : {std::pair{"forty.gb", forty}, std::pair{"odd.gb", odd}, std::pair{"plain.gb", plain}}) {
+    std::ofstream(dir / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(rom.data()), static_cast<std::streamsize>(rom.size()));
+    ASSERT_EQ(list.AddFile((dir / name).string(), host), AddResult::Added);
+  }
+  const PageImageResult result = BuildPageImage(list, GetParam().colorImage, host);
+  ASSERT_EQ(result.status, PageImageStatus::Ok) << result.message;
+  std::ifstream in(result.path, std::ios::binary);
+  const std::vector<uint8_t> image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  fs::remove(result.path);
+  fs::remove_all(dir);
+
+  // List order: PLAIN (32K), then the two that take 64K, the newest first.
+  ASSERT_EQ(result.games.size(), 3u);
+  std::vector<int64_t> places;
+  for (const auto& g : result.games) places.push_back(g.place);
+  EXPECT_EQ(places, (std::vector<int64_t>{0x8000, 0x10000, 0x20000}));
+  auto emu = StartImage(image);
+  EXPECT_EQ(AllTitles(*emu), (std::vector<std::string>{"PLAIN", "ODD", "FORTY"})) << ScreenText(*emu);
+  emu->Press(MENU_EMU_KEY_DOWN);
+  emu->Press(MENU_EMU_KEY_DOWN);
+  ExpectLaunch(*emu, Bank(0x20000), 0x51, 'F');
 }
 
 TEST_P(MenuEmuTest, EmptyPageShowsAMessage) {

@@ -167,10 +167,15 @@ TEST_F(EngineTest, VerifiedWriteStopsAtTheFirstDifferenceAndKeepsTheCheckFile) {
   const std::string path = card.dir / "test.gb";
   WriteFile(path, std::vector<uint8_t>(0x1000, 0x3C));
   card.session.PageBase = 0;
-  card.sim->Faults().wrongByteAddress = 9 * 32 + 5;  // the tenth block, byte 5
+  // The twentieth block, byte 5. (The header's blocks 0x100-0x15F wait for the end.)
+  card.sim->Faults().wrongByteAddress = 19 * 32 + 5;
   EXPECT_FALSE(WriteToCard(card.session, {path, nullptr, false}, WriteMode::Flash, true));
   EXPECT_EQ(card.host.status[kPanelOperation], "Check error! 00000005");
-  EXPECT_EQ(ReadFile(CheckFilePath()).size(), 10u * 32);
+  // What was read back, each block at its own place, up to the one that differed.
+  const auto checked = ReadFile(CheckFilePath());
+  ASSERT_EQ(checked.size(), 20u * 32);
+  EXPECT_EQ(checked[0xFF], 0x3C);
+  EXPECT_EQ(checked[19 * 32 + 5], 0x00);
   unsetenv("CARTIVO_WORK_DIR");
 }
 

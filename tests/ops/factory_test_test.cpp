@@ -65,8 +65,18 @@ TEST_F(FactoryTest, RomPassFormatsPageOneWritesAndReadsBackFromZero) {
   const auto writes = card.FramesOf(Command::WriteFlash);
   ASSERT_EQ(writes.size(), 128u + 2048u);
   for (uint32_t k = 0; k < 128; ++k) EXPECT_EQ(writes[k].address, 0x130 + k * 0x8000);
+  // From address 0 up, the header blocks of each 16K bank held back to the end
+  // and sent from the last bank down.
+  std::vector<uint32_t> order;
+  for (uint32_t a = 0; a < 65536; a += 32) {
+    if (a % 0x4000 != 0x100 && a % 0x4000 != 0x120 && a % 0x4000 != 0x140) order.push_back(a);
+  }
+  for (uint32_t bank = 0xC000;; bank -= 0x4000) {
+    order.insert(order.end(), {bank + 0x100, bank + 0x140, bank + 0x120});
+    if (bank == 0) break;
+  }
   for (uint32_t k = 0; k < 2048; ++k) {
-    ASSERT_EQ(writes[128 + k].address, 32 * k);
+    ASSERT_EQ(writes[128 + k].address, order[k]);
     ASSERT_EQ(writes[128 + k].length, 32u);
   }
   const auto reads = card.FramesOf(Command::ReadFlash);

@@ -2,7 +2,10 @@
 // and what the card list, the files and the status show afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <map>
 
 #include "burn/burn_list.h"
 #include "card/chips.h"
@@ -41,7 +44,8 @@ TEST_F(FlowTest, OneGameIsWrittenAloneAfterTheFormatAndThePageIsListedAgain) {
   const auto writes = card->FramesOf(Command::WriteFlash);
   ASSERT_EQ(writes.size(), 128u + 32768u);
   EXPECT_EQ(writes[128].address, 0x400000u);  // the game itself, no menu in front
-  EXPECT_EQ(writes.back().address, 0x400000u + 0x100000 - 32);
+  // Its header last: the block with the signature at 0x130 ends the write.
+  EXPECT_EQ(writes.back().address, 0x400000u + 0x120);
   ASSERT_EQ(card->session.cardRows.size(), 1u);
   EXPECT_EQ(card->session.cardRows[0].title, "BIG");
   EXPECT_EQ(card->sim->LastPage(), 0x400000u);  // SetPage with the page base at the end
@@ -206,6 +210,63 @@ TEST_F(FlowTest, FormatAndEraseAskByModeAndScope) {
   EXPECT_EQ(FormatOrErase(card->session, true, true), Outcome::Done);
   EXPECT_EQ(card->FramesOf(Command::EraseBlock).size(), 64u);
   EXPECT_EQ(card->FramesOf(Command::EraseBlock).front().address, 0u);
+}
+
+}  // namespace
+}  // namespace cartivo::testing
+
+namespace cartivo::testing {
+namespace {
+
+// Games of odd lengths, and a game its patch makes longer, behind the menu: each
+// is written whole, padded with 0xFF, and listed where it was placed with the
+// size its header declares.
+struct OddGame {
+  const char* title;
+  uint32_t length;
+  int sizeCode;      // -1: as MakeRom gives for the length
+  bool longerPatch;  // an IPS patch beside it declares 128K and adds two bytes
+  int32_t offset;    // where the listing finds it
+  int32_t listed;    // the size the listing shows
+};
+
+TEST_F(FlowTest, OddLengthsAndLongerPatchedGamesAreWrittenWholeAndListed) {
+  Start();
+  const OddGame games[] = {
+      {"FORTY", 0xA000, -1, false, 0x20000, 0x10000},
+      {"ODD", 0x8001, 0, false, 0x10000, 0x8000},
+      {"PATCHED", 0x10000, -1, true, 0x40000, 0x20000},
+      {"PLAIN", 0x8000, -1, false, 0x8000, 0x8000},
+  };
+  std::map<std::string, std::vector<uint8_t>> written;
+  for (const auto& g : games) {
+    const std::string path = card->dir / (std::string(g.title) + ".gb");
+    auto rom = MakeRom(g.title, g.length, 9, g.sizeCode);
+    WriteFile(path, rom);
+    if (g.longerPatch) {
+      WriteFile(card->dir / (std::string(g.title) + ".ips"),
+                {'P', 'A', 'T', 'C', 'H', 0x00, 0x01, 0x48, 0x00, 0x01, 0x02, 0x01, 0x00, 0x00, 0x00, 0x02,
+                 0x33, 0x44, 'E', 'O', 'F'});
+      rom[0x148] = 0x02;
+      rom.insert(rom.end(), {0x33, 0x44});
+    }
+    written[g.title] = rom;
+    ASSERT_EQ(list.AddFile(path, card->host), AddResult::Added) << g.title;
+  }
+  ASSERT_EQ(WriteBurnList(card->session, list, false), Outcome::Done) << card->host.status[kPanelOperation];
+  const auto& rows = card->session.cardRows;
+  ASSERT_EQ(rows.size(), std::size(games));
+  for (const auto& g : games) {
+    SCOPED_TRACE(g.title);
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const CardRow& r) { return r.title == g.title; });
+    ASSERT_NE(row, rows.end());
+    EXPECT_EQ(row->offset, g.offset);
+    EXPECT_EQ(row->size, g.listed);
+    std::vector<uint8_t> expected = written[g.title];
+    expected.resize(static_cast<size_t>(g.listed), 0xFF);  // padded, or cut where the header says it ends
+    const auto chip = card->sim->Chip().subspan(static_cast<size_t>(row->offset), static_cast<size_t>(row->size));
+    EXPECT_TRUE(std::equal(chip.begin(), chip.end(), expected.begin(), expected.end()));
+  }
 }
 
 }  // namespace

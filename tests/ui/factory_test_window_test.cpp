@@ -52,7 +52,7 @@ class FactoryTestWindow : public QObject {
     QCOMPARE(writes[0].address, 0x130u);
     QCOMPARE(writes[127].address, 0x130u + 127 * 0x8000);
     QCOMPARE(writes[128].address, 0u);
-    QCOMPARE(writes.back().address, 0x10000u - 32);
+    QCOMPARE(writes.back().address, 0x120u);  // the header's block with the signature last
     const auto reads = t.w.FramesOf(Command::ReadFlash);
     QCOMPARE(reads.size(), size_t{16});
     for (size_t k = 0; k < reads.size(); ++k) {

@@ -1,5 +1,7 @@
 // Runs one window test class, named by the first argument (all when none).
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
 
@@ -7,6 +9,9 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // The window remembers settings: each run keeps its own, never the user's.
+  const QTemporaryDir settings;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
   QApplication::setQuitOnLastWindowClosed(false);
   const char* only = argc > 1 ? argv[1] : nullptr;
   int failures = 0;

@@ -89,7 +89,12 @@ class Operations : public QObject {
     w.Get("btnWrite")->click();
 
     const auto boxes = w.dialogs->Boxes();
-    QCOMPARE(boxes.size(), size_t{1});
+    // A write stopped by the close says what it left behind.
+    QCOMPARE(boxes.size(), answer == kIdYes ? size_t{2} : size_t{1});
+    if (answer == kIdYes) {
+      QCOMPARE(boxes[1].text, QString("The write did not finish: \"Page NO. 1 (32M)\" holds an unfinished "
+                                      "write. Write again, or format the page."));
+    }
     QCOMPARE(boxes[0].text, QString("Now operting, cancel it?"));
     QCOMPARE(boxes[0].caption, QString("Cartivo (Ver:0.1.0)"));
     QCOMPARE(boxes[0].buttons, MsgButtons::YesNo);

@@ -113,13 +113,14 @@ class WriteAndRead : public QObject {
     QCOMPARE(w.dialogs->shown.back().request.filter,
              QString("Game Boy Save File (*.sav)|*.sav|All Files (*.*)|*.*"));
     QCOMPARE(w.CountOf(Command::WriteSave), size_t{256});
+    QCOMPARE(w.CountOf(Command::ReadSave), size_t{2});  // "Write Check": the 8 KiB read back
     QCOMPARE(w.Get("btnWriteSRAM")->text(), QString("&Write SRAM"));
 
     const std::string out = w.dir / "game.sav";
     w.dialogs->files = {Files({out}, 0)};
     w.Get("btnReadSRAM")->click();
     QCOMPARE(w.dialogs->shown.back().request.fileName, QString("Record.sav"));
-    QCOMPARE(w.CountOf(Command::ReadSave), size_t{32});
+    QCOMPARE(w.CountOf(Command::ReadSave), size_t{2 + 32});
     const auto back = ReadFile(out);
     QCOMPARE(back.size(), size_t{0x20000});
     QVERIFY(std::equal(save.begin(), save.end(), back.begin()));

@@ -4,6 +4,7 @@
 // operations through this path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -210,8 +211,10 @@ TEST_F(UsbTransport, AFailedFrameIsToldAtTheNextAndNothingBehindItIsSent) {
   const std::string rom = dir / "one.gb";
   WriteFile(rom, MakeRom("ONE", 0x8000, 9));
   // The eleventh data frame (after the quick format's 128), and the last one,
-  // whose failure only the wait for the queue at the end can see.
-  for (const int64_t dataFrame : {10, 1023}) {
+  // whose failure only the wait for the queue at the end can see. The header's
+  // blocks 0x100, 0x140 and 0x120 go last: the tenth frame is 0x180, the last
+  // but one 0x140.
+  for (const auto& [dataFrame, lastTaken] : {std::pair<int64_t, uint32_t>{10, 0x180}, {1023, 0x140}}) {
     usb.StallAfter(128 + dataFrame);
     const auto before = usb.Frames().size();
     EXPECT_FALSE(WriteToCard(session, {rom, nullptr, false}, WriteMode::Flash, false));
@@ -219,7 +222,7 @@ TEST_F(UsbTransport, AFailedFrameIsToldAtTheNextAndNothingBehindItIsSent) {
     EXPECT_FALSE(session.Busy);
     const auto taken = usb.Frames();
     ASSERT_EQ(taken.size(), before + 128 + static_cast<size_t>(dataFrame)) << dataFrame;
-    EXPECT_EQ(taken.back().address, static_cast<uint32_t>(dataFrame - 1) * 32);
+    EXPECT_EQ(taken.back().address, lastTaken);
   }
 }
 
@@ -303,18 +306,19 @@ TEST_F(UsbTransport, ThreeGamesBehindTheMenuAreWrittenListedAndReadBackByteEqual
     ASSERT_EQ(roms.count(row.title), 1u) << row.title;
     EXPECT_EQ(ReadFile(folder + "/" + row.title + ".GB"), roms[row.title]) << row.title;
   }
-  // The write went out as one 41-byte frame per 32 bytes, in order.
+  // The write went out as one 41-byte frame per 32 bytes, each once, the menu's
+  // header last of all.
   const auto frames = usb.Frames();
-  uint32_t expect = 0;
-  size_t data = 0;
+  std::vector<uint32_t> sent;
   for (const auto& f : frames) {
     if (f.command != Command::WriteFlash || f.address % 0x8000 == 0x130) continue;
-    EXPECT_EQ(f.address, expect);
     EXPECT_EQ(f.frameSize, 41u);
-    expect += 32;
-    ++data;
+    sent.push_back(f.address);
   }
-  EXPECT_EQ(data, 4u * 0x8000 / 32);
+  ASSERT_EQ(sent.size(), 4u * 0x8000 / 32);
+  EXPECT_EQ(std::vector<uint32_t>(sent.end() - 3, sent.end()), (std::vector<uint32_t>{0x100, 0x140, 0x120}));
+  std::sort(sent.begin(), sent.end());
+  for (size_t i = 0; i < sent.size(); ++i) ASSERT_EQ(sent[i], 32 * i);
 }
 
 }  // namespace
