@@ -32,14 +32,14 @@ void WarnAboutHeaders(const std::vector<std::string>& paths) {
 // them: the one game with its patch applied, or the page image behind the menu.
 int VerifyBurnList(CliContext& ctx, const BurnList& list) {
   TempFileGuard temp;
+  PageImageResult image;  // open until the comparison is over
   std::string source;
   const auto& items = list.Items();
   if (items.size() == 1) {
     source = items.front().path;
     if (ApplyIpsPatch(source) == IpsResult::Patched) temp.Reset(source);
   } else {
-    const PageImageResult image = BuildPageImage(list, ctx.args.Has("color"), ctx.host);
-    temp.Reset(image.path);
+    image = BuildPageImage(list, ctx.args.Has("color"), ctx.host);
     if (image.status != PageImageStatus::Ok) {
       return Fail(ctx, "Verify failed: the page image could not be made again.");
     }
