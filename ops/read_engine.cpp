@@ -43,7 +43,9 @@ bool ReadToFile(Session& s, int32_t start, int32_t end, Command command, const s
     return false;
   }
   if (!out.Open(path)) {
-    host.SetStatus(kPanelOperation, "File create error! (" + out.Error() + ")");
+    const bool kept = !IsStreamOutput(path) && IsRegularFile(path);
+    host.SetStatus(kPanelOperation, "File create error! (" + out.Error() + ")" +
+                                        (kept ? "; the old file \"" + path + "\" was kept." : ""));
     return false;
   }
   // Whatever ends the read early, the target stays as it was; the message says so.

@@ -114,6 +114,18 @@ TEST_F(ReadOutputTest, AFinishedReadReplacesTheFileKeepingItsModeAndItsLink) {
   EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
+TEST_F(ReadOutputTest, AFolderThatTakesNoNewFileKeepsTheOldOne) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
+  const std::string path = folder + "/GAME.gb";
+  WriteFile(path, OldFile());
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  EXPECT_FALSE(ReadToFile(card.session, 0, 0x8000, Command::ReadFlash, path));
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_EQ(card.host.status[kPanelOperation],
+            "File create error! (" + path + ": Permission denied); the old file \"" + path + "\" was kept.");
+  EXPECT_TRUE(ReadFile(path) == OldFile());
+}
+
 TEST_F(ReadOutputTest, TheHiddenFileStaysWithinTheNameLimit) {
   const std::string path = folder + "/" + std::string(250, 'g') + ".gb";
   EXPECT_EQ(fs::path(PartialNamePattern(path)).filename().string().size(), 255u);
