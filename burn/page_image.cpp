@@ -88,7 +88,8 @@ int64_t PlaceGame(int64_t size, int64_t end) {
 
 PageImageResult BuildPageImage(const BurnList& list, bool color, OperationHost& host,
                                const std::string& menuName) {
-  TempFileGuard image(NewTempFileName());
+  // Without a name the image cannot outlive this process, however it ends.
+  FileHandle file = NewAnonymousTempFile();
   const auto fileError = [](std::string cause) {
     PageImageResult failure = Failure(PageImageStatus::FileOpenError, "File open error!");
     failure.cause = std::move(cause);
@@ -98,14 +99,12 @@ PageImageResult BuildPageImage(const BurnList& list, bool color, OperationHost& 
     return fileError(std::string(what) + ": " + std::strerror(errno));
   };
   // No temporary file at all: the menu has nowhere to go, whatever the resource.
-  if (image.path().empty()) return fileError(TempFailure());
-  if (!SaveResourceToFile(menuName, kMenuResourceType, image.path(), &host)) {
+  if (!file) return fileError(TempFailure());
+  if (!SaveResourceToFile(menuName, kMenuResourceType, OpenFilePath(file.get()), &host)) {
     return Failure(PageImageStatus::MenuMissing, "Create file error!");
   }
-  FileHandle file(image.path(), "r+b");
   // A menu that could not be saved whole is as good as no image file.
   const int64_t menuLength = static_cast<int64_t>(FindResource(menuName, kMenuResourceType).size());
-  if (!file) return systemError("the page image cannot be opened");
   if (FileSizeOfHandle(file.get()) != menuLength) return fileError("the menu could not be saved whole");
   if (color && !(WriteByteAt(file.get(), kColorFlagOffset, kMenuColorFlag) &&
                  WriteByteAt(file.get(), kHeaderChecksumOffset, kMenuColorChecksum))) {
@@ -148,11 +147,13 @@ PageImageResult BuildPageImage(const BurnList& list, bool color, OperationHost& 
     walk.Found(place, game);
     end = place + placed;
   }
-  if (!file.Close()) return systemError("the page image cannot be written");
+  if (std::fflush(file.get()) != 0) return systemError("the page image cannot be written");
+  std::rewind(file.get());
 
   result.status = PageImageStatus::Ok;
   result.length = end;
-  result.path = image.Release();
+  result.path = OpenFilePath(file.get());
+  result.file = std::move(file);
   return result;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_util.h"
 #include "support/resources.h"
 
 namespace cartivo {
@@ -52,7 +53,8 @@ struct PlacedGame {
 
 struct PageImageResult {
   PageImageStatus status = PageImageStatus::FileOpenError;
-  std::string path;     // the finished image (Ok only); the caller deletes it
+  FileHandle file;       // the finished image (Ok only), open at its start; it has no name
+  std::string path;      // opens the finished image again while `file` is open (Ok only)
   int64_t length = 0;   // the image's length: the end of the last game
   std::vector<PlacedGame> games;  // per list item, in list order (Ok only)
   std::string message;  // what to show on a failure
@@ -60,8 +62,8 @@ struct PageImageResult {
   std::string cause;    // what lies behind the message (the patch's fault, the system's reason)
 };
 
-// Builds the image in a fresh temporary file. On any failure nothing is left
-// on disk. `menuName` names the menu resource (tests ask for a missing one).
+// Builds the image in a fresh temporary file without a name: nothing is left on
+// disk once the result's file is closed, on any failure, or when the process dies. `menuName` names the menu resource (tests ask for a missing one).
 PageImageResult BuildPageImage(const BurnList& list, bool color, OperationHost& host,
                                const std::string& menuName = kMenuResource);
 

@@ -52,7 +52,10 @@ struct CliCommand {
   int minArgs = 0;
   int maxArgs = 0;  // -1: no limit
   bool needsAdapter = true;
-  bool writesCard = false;  // may create a missing sim card image
+  bool writesCard = false;  // may create a missing sim card image; else the image is opened read-only
+  // The option naming the file the command reads into ("out"), "" for its first
+  // argument, nullptr when it writes no file: standard output given there carries the data only.
+  const char* output = nullptr;
 };
 
 // The command table.

@@ -7,6 +7,7 @@
 #include "cli/cli.h"
 #include "cli/cli_host.h"
 #include "link/session.h"
+#include "support/atomic_output.h"
 #include "support/file_util.h"
 
 namespace cartivo {
@@ -71,7 +72,8 @@ void ApplyPageOption(CliContext& ctx) {
 bool ConfirmReplace(CliContext& ctx, const std::vector<std::string>& paths) {
   std::vector<std::string> existing;
   for (const auto& path : paths) {
-    if (IsRegularFile(path)) existing.push_back(path);
+    // Standard output or a pipe is written as it comes; nothing there is replaced.
+    if (IsRegularFile(path) && !IsStreamOutput(path)) existing.push_back(path);
   }
   if (existing.empty()) return true;
   const std::string text =

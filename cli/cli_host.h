@@ -23,6 +23,7 @@ class CliHost : public OperationHost {
 
   void SetStatus(int panel, const std::string& text) override;
   std::string Status(int panel) const override { return status_[panel]; }
+  void RestoreStatus(int panel, const std::string& text) override { status_[panel] = text; }
   void SetProgress(int position) override;
   int Progress() const override { return progress_; }
   void ProcessEvents() override;

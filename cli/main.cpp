@@ -7,7 +7,9 @@
 #include "cli/cli.h"
 #include "cli/cli_host.h"
 #include "cli/cli_parser.h"
+#include "cli/new_image.h"
 #include "link/session.h"
+#include "support/atomic_output.h"
 #include "support/operation_host.h"
 
 using namespace cartivo;
@@ -66,23 +68,36 @@ int Connect(CliContext& ctx, const ParsedCommandLine& line) {
   return name == "info" || name == "list" ? -1 : ListingFailure(ctx);
 }
 
+// The file the command reads into, as the user named it; "" when it writes none.
+std::string OutputTarget(const ParsedCommandLine& line) {
+  const char* option = line.command->output;
+  if (option == nullptr) return "";
+  if (*option != '\0') return line.args.Get(option);
+  return line.args.positional.empty() ? "" : line.args.positional.front();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ParsedCommandLine line;
   if (const int status = ParseCommandLine(argc, argv, line); status >= 0) return status;
 
+  // Data on standard output is the data and nothing else: every text goes to stderr.
+  if (const std::string out = OutputTarget(line); !out.empty() && IsStandardOutput(out)) {
+    ReserveStandardOutputForData(out);
+  }
   CliHost host(line.yes, line.quiet);
   Session session(host);
   host.SetSession(&session);
   session.adapterAddress = line.adapter;
   session.createMissingImage = line.command->writesCard;
+  session.readOnlyImage = !line.command->writesCard;
   CliContext ctx{session, host, line.args};
+  const NewSimImage made(line.adapter, line.command->needsAdapter && line.command->writesCard);
 
-  if (line.command->needsAdapter) {
-    if (const int status = Connect(ctx, line); status >= 0) return status;
-  }
-  const int status = line.command->run(ctx);
+  int status = line.command->needsAdapter ? Connect(ctx, line) : -1;
+  if (status < 0) status = line.command->run(ctx);
   host.FinishLine();
+  made.TakeBackIfUnused(session, status);
   return status;
 }

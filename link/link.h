@@ -44,13 +44,17 @@ class Link {
   }
   // The address the link was opened with ("usb" or "sim:PATH").
   virtual std::string Address() const = 0;
+  // True when `path` is one of the files the link itself works on (the simulated
+  // adapter's card image or save file): nothing read from the card may replace it.
+  virtual bool HoldsFile(const std::string& /*path*/) const { return false; }
 };
 
 // Opens the adapter named by `address`: "sim:PATH" for the simulated adapter,
 // "" or "usb" for the first USB adapter. Null when there is none.
 // `createMissingImage`: a missing sim image becomes an erased 8 MiB chip.
 // `why`, when given, receives what went wrong with a simulated adapter's files.
+// `readOnlyImage`: the sim's files are opened for reading only (commands that only read).
 std::unique_ptr<Link> OpenAdapter(const std::string& address, bool createMissingImage = false,
-                                  std::string* why = nullptr);
+                                  std::string* why = nullptr, bool readOnlyImage = false);
 
 }  // namespace cartivo

@@ -7,11 +7,12 @@
 namespace cartivo {
 
 std::unique_ptr<Link> OpenAdapter(const std::string& address, bool createMissingImage,
-                                  std::string* why) {
+                                  std::string* why, bool readOnlyImage) {
   constexpr std::string_view kSimPrefix = "sim:";
   if (why) why->clear();
   if (address.starts_with(kSimPrefix)) {
-    auto sim = SimAdapter::Open(address.substr(kSimPrefix.size()), createMissingImage, why);
+    auto sim = SimAdapter::Open(address.substr(kSimPrefix.size()), createMissingImage, why,
+                                 readOnlyImage);
     if (const char* faults = std::getenv("CARTIVO_SIM_FAULTS"); sim && faults) {
       if (!ParseSimFaults(faults, sim->Faults())) {
         std::fprintf(stderr, "CARTIVO_SIM_FAULTS: cannot read \"%s\"; no faults set\n", faults);

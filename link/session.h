@@ -75,6 +75,7 @@ class Session {
   int replyTimeoutMs = kReplyTimeoutMs;
   int eraseTimeoutMs = kEraseTimeoutMs;
   bool createMissingImage = false;  // the CLI makes a missing sim image an erased chip
+  bool readOnlyImage = false;       // the CLI's reading commands open the sim image read-only
   std::string openError;            // why the last Reconnect found no adapter, when known
 
   bool Busy = false;

@@ -116,10 +116,21 @@ std::string GameFileName(const std::string& title) {
   return name;
 }
 
+namespace {
+// A read that did not finish says what became of its file; the identification
+// at the operation's end must not wipe that from the status.
+void EndRead(Session& s, const std::string& button, const std::string& caption,
+             const std::string& unfinished) {
+  EndOperation(s, button, caption);
+  if (!unfinished.empty()) s.Host().RestoreStatus(kPanelOperation, unfinished);
+}
+}  // namespace
+
 bool ReadGames(Session& s, const std::vector<size_t>& rows, const std::string& target) {
   if (rows.empty()) return false;
   s.Host().BeginOperation("btnRead", true);
   bool ok = true;
+  std::string unfinished;
   std::set<std::string> used;
   for (size_t i = 0; i < rows.size(); ++i) {
     if (i > 0 && !s.Busy) break;
@@ -136,7 +147,10 @@ bool ReadGames(Session& s, const std::vector<size_t>& rows, const std::string& t
     // A header may claim more than is left of its page; what lies behind the page
     // end belongs to the next page (or to no chip at all), not to this game.
     const int32_t end = static_cast<int32_t>(std::min<int64_t>(int64_t{row.offset} + row.size, kPageSize));
-    ok = ReadToFile(s, row.offset, end, Command::ReadFlash, path) && ok;
+    if (!ReadToFile(s, row.offset, end, Command::ReadFlash, path)) {
+      ok = false;
+      unfinished = s.Host().Status(kPanelOperation);
+    }
     if (end - row.offset < row.size) {
       const std::string text = "\"" + DisplayTitle(row.title) + "\" is cut: its header claims " +
                                std::to_string(row.size) + " bytes from 0x" +
@@ -148,7 +162,7 @@ bool ReadGames(Session& s, const std::vector<size_t>& rows, const std::string& t
       ok = false;
     }
   }
-  EndOperation(s, "btnRead", "&Read");
+  EndRead(s, "btnRead", "&Read", unfinished);
   return ok;
 }
 
@@ -156,7 +170,7 @@ bool AdvancedRead(Session& s, int sizeIndex, const std::string& path) {
   s.Host().BeginOperation("btnReadAll", true);
   s.PageBase = 0;
   const bool ok = ReadToFile(s, 0, ReadSizeBytes(sizeIndex), Command::ReadFlash, path);
-  EndOperation(s, "btnReadAll", "&Read");
+  EndRead(s, "btnReadAll", "&Read", ok ? "" : s.Host().Status(kPanelOperation));
   return ok;
 }
 
@@ -242,7 +256,7 @@ std::string ProposeSaveFileName(const std::string& current) {
 bool ReadSaveRam(Session& s, const std::string& path) {
   s.Host().BeginOperation("btnReadSRAM", true);
   const bool ok = ReadToFile(s, 0, static_cast<int32_t>(kSaveRamSize), Command::ReadSave, path);
-  EndOperation(s, "btnReadSRAM", "&Read SRAM");
+  EndRead(s, "btnReadSRAM", "&Read SRAM", ok ? "" : s.Host().Status(kPanelOperation));
   return ok;
 }
 

@@ -1,12 +1,30 @@
 #include "ops/read_engine.h"
 
+#include <cerrno>
 #include <vector>
 
+#include "link/link.h"
 #include "link/session.h"
 #include "ops/progress.h"
+#include "support/atomic_output.h"
 #include "support/file_util.h"
 
 namespace cartivo {
+
+namespace {
+
+// What a read that did not finish left at its target.
+std::string Unfinished(const AtomicOutput& out, const std::string& path) {
+  if (out.IsStream()) {
+    return "the data sent to " +
+           (path == kStandardOutputName ? std::string("standard output") : "\"" + path + "\"") +
+           " is incomplete.";
+  }
+  if (out.TargetExisted()) return "the old file \"" + path + "\" was kept.";
+  return "no file was written (\"" + path + "\").";
+}
+
+}  // namespace
 
 bool ReadToFile(Session& s, int32_t start, int32_t end, Command command, const std::string& path) {
   OperationHost& host = s.Host();
@@ -16,33 +34,45 @@ bool ReadToFile(Session& s, int32_t start, int32_t end, Command command, const s
   host.SetProgress(0);
   const int64_t total = int64_t{end} - start;
   OperationProgress progress(host, "Now reading...  Estimate remain time: ", total);
-  FileHandle file(path, "wb");
-  if (!file) {
-    host.SetStatus(kPanelOperation, "File create error!");
+  AtomicOutput out;
+  // The simulated adapter's own image or save file: replacing it by what is read
+  // from it would leave the card a copy of a part of itself, or empty.
+  if (s.GetLink() && s.GetLink()->HoldsFile(path)) {
+    host.SetStatus(kPanelOperation, "File create error! (" + path +
+                                        ": the adapter works on this file; choose another name)");
     return false;
   }
+  if (!out.Open(path)) {
+    const bool kept = !IsStreamOutput(path) && IsRegularFile(path);
+    host.SetStatus(kPanelOperation, "File create error! (" + out.Error() + ")" +
+                                        (kept ? "; the old file \"" + path + "\" was kept." : ""));
+    return false;
+  }
+  // Whatever ends the read early, the target stays as it was; the message says so.
+  const auto fail = [&](const std::string& what) {
+    out.Discard();
+    host.SetStatus(kPanelOperation, what + Unfinished(out, path));
+    s.Busy = false;
+    return false;
+  };
   host.ReadFileStarted(path);
   std::vector<uint8_t> block(kReadBlockSize);
   for (int64_t done = 0; done < total;) {
     host.ProcessEvents();
-    if (!s.Busy) return false;
+    if (!s.Busy) return fail("Read stopped: ");
     const auto n = static_cast<uint32_t>(std::min<int64_t>(kReadBlockSize, total - done));
-    if (!s.ReadBlock(command, static_cast<int32_t>(start + done), n, block.data())) return false;
-    if (!WriteAll(file.get(), block.data(), n)) {
-      host.SetStatus(kPanelOperation, "File write error!");
-      s.Busy = false;
-      return false;
+    if (!s.ReadBlock(command, static_cast<int32_t>(start + done), n, block.data())) {
+      return fail("Read failed: ");
+    }
+    if (!WriteAll(out.get(), block.data(), n)) {
+      return fail(FileErrorText("File write error!", path, errno) + "; ");
     }
     host.ReadFileData({block.data(), n});
     done += n;
     progress.Advance(done);
   }
   // Buffered bytes reach the disk only here; a full disk shows up now at the latest.
-  if (!file.Close()) {
-    host.SetStatus(kPanelOperation, "File write error!");
-    s.Busy = false;
-    return false;
-  }
+  if (!out.Commit()) return fail("File write error! (" + out.Error() + "); ");
   progress.Complete("Read complete.  Time used: ");
   return true;
 }

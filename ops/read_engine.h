@@ -12,10 +12,13 @@ class Session;
 
 constexpr uint32_t kReadBlockSize = 4096;
 
-// Reads [start, end) (page-relative for flash) with `command` into a new file at
-// `path`. True when the whole range was read and written. A stopped or failed
-// read keeps the blocks read so far; a failed file write (a full disk) is a
-// failure ("File write error!") and stops the operation.
+// Reads [start, end) (page-relative for flash) with `command` into the file at
+// `path`. True when the whole range was read and the file is in place. The data
+// goes to a new file beside `path` that replaces it only then: a stopped or
+// failed read (or a failed file write, "File write error!" with the path and the
+// reason) leaves the file that was there untouched and no new file behind.
+// Standard output ("-"), a pipe or a device get the data as it comes. A failure
+// ends with a status text that says what became of `path`.
 bool ReadToFile(Session& session, int32_t start, int32_t end, Command command,
                 const std::string& path);
 

@@ -1,6 +1,8 @@
 #include "ops/write_engine.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "burn/burn_list.h"
@@ -26,6 +28,15 @@ std::string PageOverflowMessage(int64_t end) {
          HexPadded(static_cast<uint32_t>(end), 6) + ", past the page end 0x400000. Nothing was written.";
 }
 
+// "PATH: reason" for a source file that could not be opened; a folder or a device
+// in its place is refused before it is opened.
+std::string OpenFailure(const std::string& path) {
+  const int error = errno;
+  const bool exists = FileSizeByName(path) >= 0;
+  if (exists && !IsRegularFile(path)) return path + ": not a regular file";
+  return path + ": " + std::strerror(exists ? error : ENOENT);
+}
+
 struct OpenedSource {
   FileHandle file;
   std::string path;   // what `file` opened: the named file, the patched copy or the page image
@@ -41,6 +52,7 @@ OpenedSource OpenSource(Session& s, const WriteSource& source, TempFileGuard& te
   if (!source.path.empty()) {
     opened.path = source.path;
     if (IsRegularFile(source.path)) opened.file = FileHandle(source.path, "rb");
+    if (!opened.file) opened.cause = OpenFailure(source.path);
     return opened;
   }
   const auto& items = source.burnList->Items();
@@ -58,7 +70,7 @@ OpenedSource OpenSource(Session& s, const WriteSource& source, TempFileGuard& te
     opened.path = path;
     if (IsRegularFile(path)) opened.file = FileHandle(path, "rb");
     if (!opened.file) {
-      host.SetStatus(kPanelOperation, "Open file error!");
+      host.SetStatus(kPanelOperation, "Open file error! (" + OpenFailure(path) + ")");
       s.Busy = false;
       opened.fail = true;
       return opened;
@@ -71,12 +83,11 @@ OpenedSource OpenSource(Session& s, const WriteSource& source, TempFileGuard& te
     }
     return opened;
   }
-  const PageImageResult image = BuildPageImage(*source.burnList, source.color, host);
-  temp.Reset(image.path);
+  PageImageResult image = BuildPageImage(*source.burnList, source.color, host);
   switch (image.status) {
     case PageImageStatus::Ok:
       opened.path = image.path;
-      opened.file = FileHandle(image.path, "rb");
+      opened.file = std::move(image.file);
       break;
     case PageImageStatus::MenuMissing:
       host.SetStatus(kPanelOperation, "Create file error!");
@@ -121,7 +132,7 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
   host.SetStatus(kPanelOperation, "Now writting...");
   host.ProcessEvents();
 
-  TempFileGuard temp;  // the page image or the patched copy
+  TempFileGuard temp;  // the patched copy
   OpenedSource opened = OpenSource(s, source, temp);
   if (opened.fail) return false;
 

@@ -14,15 +14,16 @@ constexpr uint32_t kEraseBlockSize = 0x20000;
 }
 
 std::unique_ptr<SimAdapter> SimAdapter::Open(const std::string& path, bool createMissing,
-                                             std::string* why) {
+                                             std::string* why, bool readOnly) {
   std::string reason;
-  auto chip = MappedFile::Open(path, createMissing ? kDefaultSimChipSize : 0, 0xFF, &reason);
+  auto chip = MappedFile::Open(path, createMissing && !readOnly ? kDefaultSimChipSize : 0, 0xFF,
+                               &reason, readOnly);
   if (!chip) {
     if (why) *why = "the chip image \"" + path + "\" " + reason;
     return nullptr;
   }
   const std::string savePath = path + ".sav";
-  auto save = MappedFile::Open(savePath, kSimSaveSize, 0xFF, &reason);
+  auto save = MappedFile::Open(savePath, kSimSaveSize, 0xFF, &reason, readOnly);
   if (!save) {
     if (why) *why = "the save file \"" + savePath + "\" " + reason;
     return nullptr;
@@ -48,6 +49,10 @@ uint16_t SimAdapter::ChipIdForSize(uint64_t size) {
     default:
       return 0xFFFF;  // not a chip of the J3 family
   }
+}
+
+bool SimAdapter::HoldsFile(const std::string& path) const {
+  return chip_->IsFile(path) || save_->IsFile(path);
 }
 
 std::span<uint8_t> SimAdapter::Chip() { return chip_->Bytes(); }
@@ -169,11 +174,14 @@ void SimAdapter::ProgramFlash(uint32_t address, std::span<const uint8_t> data) {
 
 void SimAdapter::Execute(const DecodedFrame& frame) {
   const uint32_t n = std::min<uint32_t>(frame.length, kBlockData);
+  // A card opened for reading only takes no change (its pages may not even be writable).
+  const bool chipFixed = !chip_->Writable();
   switch (frame.command) {
     case Command::WriteFlash:
-      ProgramFlash(frame.address, frame.data.first(n));
+      if (!chipFixed) ProgramFlash(frame.address, frame.data.first(n));
       break;
     case Command::WriteSave: {
+      if (!save_->Writable()) break;
       const auto save = Save();
       for (uint32_t i = 0; i < n; ++i) save[(frame.address + i) % save.size()] = frame.data[i];
       break;
@@ -181,7 +189,7 @@ void SimAdapter::Execute(const DecodedFrame& frame) {
     case Command::EraseBlock: {
       const auto chip = Chip();
       const uint64_t start = frame.address - frame.address % kEraseBlockSize;
-      if (start < chip.size() && !faults_.eraseAnswerZero) {
+      if (start < chip.size() && !faults_.eraseAnswerZero && !chipFixed) {
         std::memset(chip.data() + start, 0xFF, std::min<uint64_t>(kEraseBlockSize, chip.size() - start));
       }
       pending_ = Pending{frame.command, frame.address, frame.length, false};

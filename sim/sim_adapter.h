@@ -50,14 +50,17 @@ class SimAdapter : public Link {
   // Opens the image at `path`; a missing file becomes an erased chip of
   // kDefaultSimChipSize when createMissing is set. Null when it cannot be used,
   // with `why` naming the file and the reason. The image and its save file stay
-  // locked while the adapter is open.
+  // locked while the adapter is open. `readOnly`: both are opened for reading only
+  // (a missing save file is then an erased one in memory), and frames that would
+  // change them change nothing.
   static std::unique_ptr<SimAdapter> Open(const std::string& path, bool createMissing,
-                                          std::string* why = nullptr);
+                                          std::string* why = nullptr, bool readOnly = false);
   ~SimAdapter() override;
 
   IoResult Write(std::span<const uint8_t> bytes) override;
   IoResult Read(std::span<uint8_t> into, int timeoutMs) override;
   std::string Address() const override { return "sim:" + path_; }
+  bool HoldsFile(const std::string& path) const override;
 
   // Identification value from the image size: 4/8/16 MiB = 0x8916/0x8917/0x8918.
   static uint16_t ChipIdForSize(uint64_t size);

@@ -115,4 +115,8 @@ bool WriteAll(std::FILE* file, const void* data, size_t count) {
   return count == 0 || std::fwrite(data, 1, count, file) == count;
 }
 
+std::string FileErrorText(const std::string& text, const std::string& path, int error) {
+  return text + " (" + path + ": " + std::strerror(error) + ")";
+}
+
 }  // namespace cartivo

@@ -27,11 +27,16 @@ bool IsRegularFile(const std::string& path);
 // Writes all bytes or fails; a short write (a full disk) is a failure.
 bool WriteAll(std::FILE* file, const void* data, size_t count);
 
+// A file error as the status shows it: the text, then the path and the system's
+// reason for `error` (an errno value): "File create error! (/x/y.gb: No such file or directory)".
+std::string FileErrorText(const std::string& text, const std::string& path, int error);
+
 // Owns a FILE*; closes it on every way out.
 class FileHandle {
  public:
   FileHandle() = default;
   FileHandle(const std::string& path, const char* mode) : file_(std::fopen(path.c_str(), mode)) {}
+  explicit FileHandle(std::FILE* file) : file_(file) {}
   ~FileHandle() { Close(); }
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;

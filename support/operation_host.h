@@ -28,6 +28,10 @@ class OperationHost {
 
   virtual void SetStatus(int panel, const std::string& text) = 0;
   virtual std::string Status(int panel) const = 0;
+  // Puts back a text that was shown already and replaced since (the chip's
+  // identification at the end of an operation empties the panel); a front end
+  // that prints its texts does not print it twice.
+  virtual void RestoreStatus(int panel, const std::string& text) { SetStatus(panel, text); }
   virtual void SetProgress(int position) = 0;
   virtual int Progress() const = 0;
   // Lets pending front-end events run (Stop, Ctrl-C, device changes).

@@ -1,5 +1,6 @@
 #include "support/temp_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +82,35 @@ std::string TempFileName(const std::string& folder) {
 std::string NewTempFileName() {
   const std::string& folder = Folder().Path();
   return folder.empty() ? "" : TempFileName(folder);
+}
+
+FileHandle NewAnonymousTempFile() {
+  const std::string& folder = Folder().Path();
+  if (folder.empty()) return FileHandle();
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    // A file system without unnamed files: a private name, dropped at once.
+    const std::string name = TempFileName(folder);
+    if (name.empty()) return FileHandle();
+    fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+    const int error = errno;
+    ::unlink(name.c_str());
+    if (fd < 0) {
+      errno = error;
+      NoteFailure("cannot open a temporary file", folder);
+      return FileHandle();
+    }
+  }
+  FileHandle file(::fdopen(fd, "w+b"));
+  if (!file) {
+    NoteFailure("cannot open a temporary file", folder);
+    ::close(fd);
+  }
+  return file;
+}
+
+std::string OpenFilePath(std::FILE* file) {
+  return file ? "/proc/self/fd/" + std::to_string(::fileno(file)) : "";
 }
 
 }  // namespace cartivo

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "support/file_util.h"
+
 namespace cartivo {
 
 // The system's folder for temporary files ($TMPDIR or /tmp), with a trailing separator.
@@ -14,6 +16,12 @@ std::string TempFileName(const std::string& folder);
 // A path that no other file uses: an empty file just created in the private folder.
 // Callers replace its content; "" when no file could be created.
 std::string NewTempFileName();
+// A new temporary file without a name (or whose name is gone at once), open for
+// reading and writing: it vanishes with its last descriptor, also when the process
+// is killed. Not open on failure (TempFailure() says why).
+FileHandle NewAnonymousTempFile();
+// A path that opens an open file again, as long as it stays open ("/proc/self/fd/N").
+std::string OpenFilePath(std::FILE* file);
 // Why the last temporary name could not be had, naming the folder and the
 // system's reason ("cannot create a temporary folder in "/x/": No such file or directory").
 std::string TempFailure();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "support/temp_file.h"
 #include "support/text_util.h"
 
 namespace cartivo {
@@ -31,10 +32,10 @@ std::string HomeOfUser() {
   return "";
 }
 
-// Last resort: a folder of this user's own under /tmp. A fixed shared name would let
-// another user create it first and read or replace the check file.
-std::string PrivateTmpFolder() {
-  const std::string folder = "/tmp/cartivo-" + std::to_string(::getuid());
+// A folder of this user's own under `parent`, made when missing. Another user could
+// have made it first (or left a link there) to read or replace the check file.
+std::string OwnFolderIn(const std::string& parent, const std::string& name) {
+  const std::string folder = parent + "/" + name;
   ::mkdir(folder.c_str(), 0700);
   struct stat st {};
   if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
@@ -44,25 +45,52 @@ std::string PrivateTmpFolder() {
   return "";
 }
 
+// The folder, made when missing, when this user can keep files in it; else "".
+std::string Usable(const std::string& folder) {
+  MakeFolders(folder);
+  struct stat st {};
+  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                 ::access(folder.c_str(), W_OK | X_OK) == 0
+             ? folder
+             : "";
+}
+
 }  // namespace
 
-std::string WorkFolder() {
-  std::string folder;
+std::string WorkFolderFor(const std::string& passwordHome) {
   if (const char* dir = std::getenv("CARTIVO_WORK_DIR"); dir && *dir) {
-    folder = dir;
-  } else if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
-    folder = std::string(data) + "/cartivo";
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    folder = std::string(home) + "/.local/share/cartivo";
-  } else if (const std::string user = HomeOfUser(); !user.empty()) {
-    folder = user + "/.local/share/cartivo";
-  } else {
-    folder = PrivateTmpFolder();
-    if (folder.empty()) return "";
+    MakeFolders(dir);
+    return AddBackslash(dir);
   }
-  MakeFolders(folder);
-  return AddBackslash(folder);
+  // A home that cannot be had (the password file names /nonexistent for system
+  // accounts) is passed over for a folder that can.
+  std::vector<std::string> candidates;
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
+    candidates.push_back(std::string(data) + "/cartivo");
+  }
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    candidates.push_back(std::string(home) + "/.local/share/cartivo");
+  } else if (!passwordHome.empty()) {
+    candidates.push_back(passwordHome + "/.local/share/cartivo");
+  }
+  for (const auto& candidate : candidates) {
+    if (const std::string folder = Usable(candidate); !folder.empty()) return AddBackslash(folder);
+  }
+  // Last resort: a folder of this user's own in the runtime folder or the temporary one.
+  // A fixed shared name would let another user create it first.
+  const std::string name = "cartivo-" + std::to_string(::getuid());
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+    if (const std::string folder = OwnFolderIn(runtime, "cartivo"); !folder.empty() && !Usable(folder).empty()) {
+      return AddBackslash(folder);
+    }
+  }
+  std::string tmp = TempDirectory();
+  if (tmp.size() > 1) tmp.pop_back();  // the trailing separator
+  const std::string folder = OwnFolderIn(tmp, name);
+  return folder.empty() || Usable(folder).empty() ? "" : AddBackslash(folder);
 }
+
+std::string WorkFolder() { return WorkFolderFor(HomeOfUser()); }
 
 namespace {
 // Never a bare name: that would land in whatever the current folder is.

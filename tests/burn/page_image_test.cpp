@@ -1,5 +1,7 @@
 #include "burn/page_image.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -83,7 +85,11 @@ class PageImageTest : public ::testing::Test {
                    const std::vector<Bytes>& contents, int64_t length, const Bytes& menu,
                    const std::vector<int64_t>& placed = {}) {
     ASSERT_EQ(result.status, PageImageStatus::Ok) << result.message;
-    EXPECT_EQ(TempFilesLeft(), std::vector<std::string>{result.path});
+    // The image has no name: a killed process cannot leave it behind.
+    EXPECT_TRUE(TempFilesLeft().empty());
+    struct stat st {};
+    ASSERT_EQ(::fstat(::fileno(result.file.get()), &st), 0);
+    EXPECT_EQ(st.st_nlink, 0u);
     EXPECT_EQ(result.length, length);
     ASSERT_EQ(result.games.size(), places.size());
     for (size_t i = 0; i < places.size(); ++i) {
@@ -94,7 +100,7 @@ class PageImageTest : public ::testing::Test {
     }
     EXPECT_TRUE(ReadFile(result.path) == Expected(menu, places, contents, length, placed))
         << "the image differs from menu + games + 0xFF padding + zero gaps";
-    EXPECT_TRUE(DeleteFileRetry(result.path, 10));
+    result.file.Close();
   }
 
   TempDir dir;

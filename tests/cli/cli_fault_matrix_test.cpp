@@ -1,7 +1,8 @@
 // Every command that talks to the card, under every fault the simulated adapter
 // injects, run as the real program: the exit status, what it says, and what the
 // card image, the save file and the output file hold afterwards. No row may end
-// with 0 when a frame failed.
+// with 0 when a frame failed, and a read that broke off leaves the file it was to
+// replace as it was, with no partial file beside it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ enum class Hold {
   Same,     // as before the run
   Done,     // what the command, finished, puts there
   NotDone,  // not what the finished command puts there (a partial transfer)
-  Partial,  // an output file: a true beginning of what a finished read gives, or nothing
+  Kept,     // an output file: the old one, byte for byte (a read that broke off)
   Damaged,  // an output file: as long as a finished read, with the wrong byte in it
 };
 
@@ -57,10 +58,10 @@ const Command kCommands[] = {
     {"info", {"info"}, false, 1, 4, true, ""},
     {"list", {"list"}, false, 1, 4, true, ""},
     {"write", {"write", "--yes", "{in}"}, false, 6, 128 + 1024, false, "card"},
-    {"read", {"read", "--out", "{out}", "1"}, false, 5, 256, true, "out"},
-    {"dump", {"dump", "--size", "64", "--out", "{out}"}, false, 5, 16, true, "out"},
+    {"read", {"read", "--yes", "--out", "{out}", "1"}, false, 5, 256, true, "out"},
+    {"dump", {"dump", "--yes", "--size", "64", "--out", "{out}"}, false, 5, 16, true, "out"},
     {"flash", {"flash", "--yes", "{in}"}, false, 5, 128 + 2048, false, "card"},
-    {"sram-read", {"sram-read", "{out}"}, false, 5, 32, true, "out"},
+    {"sram-read", {"sram-read", "--yes", "{out}"}, false, 5, 32, true, "out"},
     {"sram-write", {"sram-write", "{in}"}, false, 5, 32, false, "save"},
     {"erase", {"erase", "--yes"}, false, 5, 32, true, "card"},
     {"format", {"format", "--yes"}, false, 5, 128, false, "card"},
@@ -104,7 +105,7 @@ Expect Expected(const Command& c, Fault f) {
   const auto done = [&](const char* what) { return touches == what ? Hold::Done : unchanged; };
   const auto broken = [&](const char* what) {
     if (touches != what) return unchanged;
-    return touches == "out" ? Hold::Partial : Hold::NotDone;
+    return touches == "out" ? Hold::Kept : Hold::NotDone;
   };
   const Expect success{0, "", done("card"), done("save"), done("out")};
   const bool listing = std::string(c.name) == "info" || std::string(c.name) == "list";
@@ -145,6 +146,7 @@ struct Outcome {
   CliRun run;
   Bytes card, save, out;
   bool outExists = false;
+  std::vector<std::string> folder;  // the names in the run's folder afterwards
 };
 
 struct Fixture {
@@ -154,6 +156,9 @@ struct Fixture {
   std::string out = dir / "out.bin";
   Bytes cardBefore, saveBefore;
 };
+
+// The output file a read replaces: there before every run.
+Bytes OldOut() { return Bytes(0x3000, 0x6C); }
 
 // Data in the chip's last block, outside any listed game: an erase or a format
 // that stops early leaves it, so a broken-off run can never pass for a whole one.
@@ -169,6 +174,7 @@ void Prepare(Fixture& fx, const Command& c) {
   WriteFile(fx.image + ".sav", SaveBefore());
   const std::string name = c.name;
   WriteFile(fx.in, name == "write" ? NewRom() : name == "flash" ? FlashFile() : SaveWritten());
+  if (std::string(c.touches) == "out") WriteFile(fx.out, OldOut());
   fx.cardBefore = ReadFile(fx.image);
   fx.saveBefore = ReadFile(fx.image + ".sav");
 }
@@ -184,6 +190,10 @@ Outcome RunRow(Fixture& fx, const Command& c, Fault f) {
   o.save = ReadFile(fx.image + ".sav");
   o.outExists = fs::exists(fx.out);
   if (o.outExists) o.out = ReadFile(fx.out);
+  for (const auto& entry : fs::directory_iterator(fx.dir.path())) {
+    o.folder.push_back(entry.path().filename().string());
+  }
+  std::sort(o.folder.begin(), o.folder.end());
   return o;
 }
 
@@ -237,9 +247,9 @@ void CheckHeld(const char* what, Hold hold, const Bytes& now, const Bytes& befor
     case Hold::NotDone:
       EXPECT_FALSE(now == done) << "a transfer that failed left the finished result";
       break;
-    case Hold::Partial:
-      EXPECT_LT(now.size(), done.size());
-      EXPECT_TRUE(std::equal(now.begin(), now.end(), done.begin())) << "not a beginning of the data";
+    case Hold::Kept:
+      EXPECT_TRUE(exists);
+      EXPECT_TRUE(now == OldOut()) << "the file a broken-off read was to replace changed";
       break;
     case Hold::Damaged: {
       ASSERT_EQ(now.size(), done.size());
@@ -290,13 +300,46 @@ TEST(CliFaultMatrix, EveryCardCommandUnderEveryFault) {
       CheckHeld("card", e.card, o.card, fx.cardBefore, CardDone(fx, c));
       CheckHeld("save", e.save, o.save, fx.saveBefore, SaveDone(fx));
       if (std::string(c.touches) == "out") {
-        if (e.out == Hold::Same) {
-          EXPECT_TRUE(!o.outExists || o.out.empty()) << "an output file from a run that read nothing";
-        } else {
-          CheckHeld("out", e.out, o.out, {}, OutDone(fx, c), o.outExists);
+        CheckHeld("out", e.out, o.out, OldOut(), OutDone(fx, c), o.outExists);
+        if (e.out == Hold::Kept) {
+          EXPECT_THAT(o.run.err, ::testing::HasSubstr("the old file \"" + fx.out + "\" was kept."));
         }
       }
+      for (const auto& name : o.folder) {
+        EXPECT_TRUE(name == "card.bin" || name == "card.bin.sav" || name == "in.bin" ||
+                    name == "out.bin" || name == "work")
+            << "left in the folder: " << name;
+      }
     }
+  }
+}
+
+// The factory test's read-back file in the work folder: a fault while it is read
+// back leaves the one of the last pass as it was, and nothing beside it.
+TEST(CliFaultMatrix, TheFactoryTestsReadBackKeepsTheOldFile) {
+  // After the listing (frames 1 to 4): the format (128), the file (2048), one
+  // identification, then the 16 read-back frames.
+  constexpr int64_t kReadBack = 5 + 128 + 2048 + 1;
+  const std::string faults[] = {"unplug=" + std::to_string(kReadBack + 1),
+                                "unplug=" + std::to_string(kReadBack + 15),
+                                "short=" + std::to_string(kReadBack + 7)};
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault);
+    Fixture fx;
+    MakeChipImage(fx.image, kChip, {{kGameAt, Game()}});
+    WriteFile(fx.in, FlashFile());
+    const std::string work = fx.dir / "work";
+    fs::create_directory(work);
+    const Bytes old = OldOut();
+    WriteFile(work + "/GBTestROM.gb", old);
+    const CliRun run = RunCli({"--adapter", "sim:" + fx.image, "--yes", "test", "--rom", fx.in},
+                              {"CARTIVO_WORK_DIR=" + work, "CARTIVO_SIM_FAULTS=" + fault});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_THAT(run.err, ::testing::HasSubstr("Read failed: the old file \"" + work + "/GBTestROM.gb\" was kept."));
+    EXPECT_TRUE(ReadFile(work + "/GBTestROM.gb") == old);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(work)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"GBTestROM.gb"});
   }
 }
 

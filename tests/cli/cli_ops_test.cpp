@@ -144,14 +144,17 @@ TEST_F(CliOps, UnplugMidWriteEndsWithTheErrorCode) {
   EXPECT_EQ(write.err.find("Write complete"), std::string::npos);
 }
 
-TEST_F(CliOps, UnplugMidDumpKeepsThePartialFile) {
+TEST_F(CliOps, UnplugMidDumpLeavesNoPartialFile) {
   MakeChipImage(image, 0x800000, {});
+  // 1 id + 128 listing reads before the dump: ten 4 KiB blocks made it.
   const CliRun dump =
       Cli({"dump", "--size", "1024", "--out", dir / "chip.bin"}, {"CARTIVO_SIM_FAULTS=unplug=139"});
   EXPECT_EQ(dump.status, 1);
   EXPECT_NE(dump.err.find("Error Code: 19"), std::string::npos) << dump.err;
-  // 1 id + 128 listing reads before the dump: ten 4 KiB blocks made it.
-  EXPECT_EQ(ReadFile(dir / "chip.bin").size(), 10u * 4096);
+  EXPECT_NE(dump.err.find("Read failed: no file was written (\"" + (dir / "chip.bin") + "\")."),
+            std::string::npos)
+      << dump.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "chip.bin"));
 }
 
 TEST_F(CliOps, UnplugMidEraseShowsTheBlockAddress) {

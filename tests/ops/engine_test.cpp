@@ -195,25 +195,28 @@ TEST_F(EngineTest, StopBetweenBlocksEndsTheWriteAndKeepsWhatWasSent) {
   EXPECT_FALSE(card.host.status[kPanelOperation].starts_with("Write complete"));
 }
 
-TEST_F(EngineTest, UnplugMidReadKeepsThePartialFileAndReportsTheCode) {
+TEST_F(EngineTest, UnplugMidReadLeavesNoFileAndReportsTheCode) {
   const std::string path = card.dir / "dump.bin";
   card.sim->Faults().unplugAfterFrames = card.sim->FrameCount() + 5;
   EXPECT_FALSE(ReadToFile(card.session, 0, 0x10000, Command::ReadFlash, path));
-  EXPECT_EQ(card.host.status[kPanelOperation], "Error Code: 19");
-  EXPECT_EQ(ReadFile(path).size(), 5u * 4096);
+  EXPECT_EQ(card.host.statusHistory[kPanelOperation].end()[-2], "Error Code: 19");
+  EXPECT_EQ(card.host.status[kPanelOperation], "Read failed: no file was written (\"" + path + "\").");
+  EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_FALSE(card.session.Busy);
 }
 
 TEST_F(EngineTest, ReadIntoAFolderThatCannotHoldTheFileFailsWithoutReading) {
-  EXPECT_FALSE(ReadToFile(card.session, 0, 0x1000, Command::ReadFlash, card.dir / "no/such/dir/x.gb"));
-  EXPECT_EQ(card.host.status[kPanelOperation], "File create error!");
+  const std::string path = card.dir / "no/such/dir/x.gb";
+  EXPECT_FALSE(ReadToFile(card.session, 0, 0x1000, Command::ReadFlash, path));
+  EXPECT_EQ(card.host.status[kPanelOperation], "File create error! (" + path + ": No such file or directory)");
   EXPECT_TRUE(card.FramesOf(Command::ReadFlash).empty());
 }
 
 TEST_F(EngineTest, FullDiskIsAnErrorNotACompletedRead) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   EXPECT_FALSE(ReadToFile(card.session, 0, 0x10000, Command::ReadFlash, "/dev/full"));
-  EXPECT_EQ(card.host.status[kPanelOperation], "File write error!");
+  EXPECT_EQ(card.host.status[kPanelOperation],
+            "File write error! (/dev/full: No space left on device); the data sent to \"/dev/full\" is incomplete.");
 }
 
 TEST_F(EngineTest, EmptyRangeGivesAnEmptyFileAndCompletes) {

@@ -136,7 +136,7 @@ TEST_F(FlowTest, SeveralGamesReadIntoAFolderKeepEveryTitleApart) {
   EXPECT_FALSE(fs::exists(out.path().parent_path() / "EVIL.GB"));
 }
 
-TEST_F(FlowTest, StopDuringTheSecondGameLeavesItPartialAndTheThirdUnread) {
+TEST_F(FlowTest, StopDuringTheSecondGameLeavesItUnwrittenAndTheThirdUnread) {
   Start({{0x00000, MakeRom("ONE", 0x40000, 1)},
          {0x40000, MakeRom("TWO", 0x40000, 2)},
          {0x80000, MakeRom("THREE", 0x40000, 3)}});
@@ -147,8 +147,11 @@ TEST_F(FlowTest, StopDuringTheSecondGameLeavesItPartialAndTheThirdUnread) {
   };
   EXPECT_FALSE(ReadGames(card->session, {0, 1, 2}, out.path().string()));
   EXPECT_EQ(fs::file_size(out.path() / "ONE.GB"), 0x40000u);
-  EXPECT_LT(fs::file_size(out.path() / "TWO.GB"), 0x40000u);
+  EXPECT_FALSE(fs::exists(out.path() / "TWO.GB"));  // nothing that looks like a game
   EXPECT_FALSE(fs::exists(out.path() / "THREE.GB"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(card->host.status[kPanelOperation],
+            "Read stopped: no file was written (\"" + (out.path() / "TWO.GB").string() + "\").");
   EXPECT_FALSE(card->session.Busy);
 }
 

@@ -45,7 +45,7 @@ class Operations : public QObject {
     QCOMPARE(w.dialogs->shown.front().request.fileName, QString("BIG.gb"));
     QCOMPARE(captionWhileRunning, QString("&Stop"));
     QCOMPARE(w.CountOf(Command::ReadFlash), readsAtStop);  // not one block more
-    QCOMPARE(std::filesystem::file_size(target), readsAtStop * 4096);
+    QVERIFY(!std::filesystem::exists(target));  // nothing that looks like a game
     // The Stop click's EndOperation and the handler's own: two identifications.
     std::vector<Command> after;
     for (size_t i = framesAtStop; i < w.Sim()->Frames().size(); ++i) after.push_back(w.Sim()->Frames()[i].command);
@@ -55,7 +55,8 @@ class Operations : public QObject {
     QVERIFY(w.Get("btnRead")->isEnabled());
     QVERIFY(!w.session().Busy);
     QCOMPARE(w.Get<QProgressBar>("ProgressBar")->value(), 0);
-    QCOMPARE(w.form->StatusText(1), QString(""));  // the identification emptied it
+    // What the stop left, past the identification that empties the status.
+    QCOMPARE(w.form->StatusText(1), "Read stopped: no file was written (\"" + QString::fromStdString(target) + "\").");
   }
 
   void closeQuestionDuringAWrite_data() {

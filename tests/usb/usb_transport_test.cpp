@@ -252,8 +252,16 @@ TEST_F(UsbTransport, PulledOutInTheMiddleOfAnOperation) {
     ASSERT_TRUE(Connect()) << c.name;
     DeviceWatch watch("usb");
     usb.UnplugAfter(c.framesIn);
+    host.statusHistory[kPanelOperation].clear();
     EXPECT_FALSE(c.run(session)) << c.name;
-    EXPECT_EQ(Status(), "Error Code: 19") << c.name;
+    // A read ends by saying what became of its file, after the error text.
+    const auto& shown = host.statusHistory[kPanelOperation];
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Error Code: 19"), shown.end()) << c.name;
+    if (std::string(c.name) == "read") {
+      EXPECT_EQ(Status(), "Read failed: no file was written (\"" + (dir / "out.gb") + "\").");
+    } else {
+      EXPECT_EQ(Status(), "Error Code: 19") << c.name;
+    }
     usb.RemoveAdapter();
     Plug();
     bool changed = false;

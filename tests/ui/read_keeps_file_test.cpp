@@ -1,0 +1,101 @@
+// A read in the window that does not finish (Stop, the window closed during it,
+// the adapter gone) leaves the file it was to replace as it was, leaves no
+// partial file beside it, and says so in the status bar.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "suites.h"
+#include "ui_fixture.h"
+
+namespace cartivo::testing {
+
+namespace fs = std::filesystem;
+
+class ReadKeepsFile : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void aReadThatDoesNotFinishKeepsTheOldFile_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<bool>("old");
+    for (const char* button : {"btnRead", "btnReadSRAM", "btnReadAll"}) {
+      for (const char* ending : {"stop", "close", "unplug"}) {
+        for (const bool old : {true, false}) {
+          QTest::newRow(QString("%1, %2, %3").arg(button, ending, old ? "old file" : "no file").toLatin1())
+              << button << ending << old;
+        }
+      }
+    }
+  }
+
+  void aReadThatDoesNotFinishKeepsTheOldFile() {
+    QFETCH(QString, button);
+    QFETCH(QString, ending);
+    QFETCH(bool, old);
+    Window w(0x800000, {{0, MakeRom("BIG", 0x100000, 5)}}, {"/alltest"});
+    QVERIFY(w.Start());
+    const std::string target = w.dir / "kept.bin";
+    const std::vector<uint8_t> before(0x2345, 0x3C);
+    if (old) WriteFile(target, before);
+
+    const Command reads = button == "btnReadSRAM" ? Command::ReadSave : Command::ReadFlash;
+    if (button == "btnRead") {
+      w.Get<QTreeWidget>("lvCardRom")->topLevelItem(0)->setSelected(true);
+      w.dialogs->files = {Files({target})};
+    } else if (button == "btnReadSRAM") {
+      w.dialogs->files = {Files({target}, 0)};
+    } else {
+      w.Get<QComboBox>("cbSize")->setCurrentIndex(5);  // 1 MiB
+      w.Get<QLineEdit>("Edit1")->setText(QString::fromStdString(target));
+    }
+    w.Sim()->ClearFrames();
+    if (ending == "unplug") w.Sim()->Faults().unplugAfterFrames = w.Sim()->FrameCount() + 12;
+    if (ending == "close") w.dialogs->answers = {kIdYes};
+    bool ended = false;
+    w.During([&] {
+      if (w.CountOf(reads) < 10) return false;
+      if (ending == "stop") w.Get(button.toLatin1().constData())->click();
+      if (ending == "close") w.form->close();
+      ended = true;
+      return true;
+    });
+    w.Get(button.toLatin1().constData())->click();
+
+    QVERIFY(ending == "unplug" || ended);
+    QVERIFY(w.CountOf(reads) < (reads == Command::ReadSave ? 32u : 256u));  // it did not finish
+    QVERIFY(!w.session().Busy);
+    if (old) {
+      QVERIFY(ReadFile(target) == before);
+    } else {
+      QVERIFY(!fs::exists(target));
+    }
+    for (const auto& entry : fs::directory_iterator(w.dir.path())) {
+      const std::string name = entry.path().filename().string();
+      QVERIFY2(name == "card.bin" || name == "card.bin.sav" || (old && name == "kept.bin"), name.c_str());
+    }
+    const QString path = QString::fromStdString(target);
+    const QString said = old ? "the old file \"" + path + "\" was kept." : "no file was written (\"" + path + "\").";
+    QVERIFY2(w.form->StatusText(1).endsWith(said), qPrintable(w.form->StatusText(1)));
+    QVERIFY(w.form->StatusText(1).startsWith(ending == "unplug" ? "Read failed: " : "Read stopped: "));
+  }
+
+  void aFinishedReadReplacesTheOldFile() {
+    Window w;
+    QVERIFY(w.Start());
+    const std::string target = w.dir / "save.sav";
+    WriteFile(target, std::vector<uint8_t>(0x100, 0x11));
+    w.dialogs->files = {Files({target}, 0)};
+    w.Get("btnReadSRAM")->click();
+    QCOMPARE(ReadFile(target), std::vector<uint8_t>(0x20000, 0xFF));
+    QVERIFY(w.form->StatusText(1).isEmpty() || w.form->StatusText(1).startsWith("Read complete"));
+  }
+};
+
+static RegisterSuite<ReadKeepsFile> registered("ReadKeepsFile");
+
+}  // namespace cartivo::testing
+
+#include "read_keeps_file_test.moc"
