@@ -278,7 +278,8 @@ TEST_F(CliOutputs, APageImageDoesNotOutliveAKilledProgram) {
   ASSERT_EQ(run.status, 128 + SIGKILL) << run.err;
   const Bytes chip = ReadFile(image);
   const Bytes menu = MenuResourceBytes();
-  ASSERT_TRUE(std::equal(menu.begin(), menu.begin() + 0x150, chip.begin())) << "the write had not begun";
+  // The menu's header goes out last of all; the code before it comes first.
+  ASSERT_TRUE(std::equal(menu.begin(), menu.begin() + 0x100, chip.begin())) << "the write had not begun";
   EXPECT_EQ(RegularFilesUnder(tmp), std::vector<std::string>{});
 }
 

@@ -398,7 +398,6 @@ TEST_P(MenuEmuTest, OddLengthsFromThePageImageAreFoundAndStarted) {
   ASSERT_EQ(result.status, PageImageStatus::Ok) << result.message;
   std::ifstream in(result.path, std::ios::binary);
   const std::vector<uint8_t> image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  fs::remove(result.path);
   fs::remove_all(dir);
 
   // List order: PLAIN (32K), then the two that take 64K, the newest first.
