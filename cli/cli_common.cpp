@@ -6,6 +6,7 @@
 
 #include "cli/cli.h"
 #include "cli/cli_host.h"
+#include "cli/cli_report.h"
 #include "link/session.h"
 #include "support/atomic_output.h"
 #include "support/file_util.h"
@@ -27,8 +28,7 @@ std::string CommandArgs::Get(const std::string& name, const std::string& fallbac
 }
 
 int Fail(CliContext& ctx, const std::string& message) {
-  ctx.host.FinishLine();
-  std::fprintf(stderr, "%s\n", ctx.host.Interrupted() ? ctx.host.StopText().c_str() : message.c_str());
+  ctx.host.Error(ctx.host.Interrupted() ? ctx.host.StopText() : message);
   return kExitFailed;
 }
 
@@ -41,7 +41,7 @@ int ListingFailure(CliContext& ctx) {
 }
 
 int Usage(const std::string& message) {
-  std::fprintf(stderr, "cartivo-cli: %s (see cartivo-cli --help)\n", message.c_str());
+  SayError(message, "cartivo-cli: ", " (see cartivo-cli --help)");
   return kExitUsage;
 }
 
@@ -88,10 +88,10 @@ int CheckPage(CliContext& ctx) {
   if (ctx.session.selectedPage >= 0) return -1;
   ctx.host.FinishLine();
   const size_t pages = ctx.session.pageItems.size();
-  std::fprintf(stderr, "cartivo-cli: --page %s: page %s is not on this card (%s has %s)\n",
-               ctx.args.Get("page").c_str(), ctx.args.Get("page").c_str(),
-               ctx.session.titleHint.c_str(),
-               pages == 1 ? "page 1 only" : ("pages 1 to " + std::to_string(pages)).c_str());
+  const std::string page = ctx.args.Get("page");
+  SayError("--page " + page + ": page " + page + " is not on this card (" + ctx.session.titleHint +
+               " has " + (pages == 1 ? "page 1 only" : "pages 1 to " + std::to_string(pages)) + ")",
+           "cartivo-cli: ");
   return kExitUsage;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "cli/cli_report.h"
 #include "link/session.h"
 #include "support/text_util.h"
 
@@ -60,6 +61,10 @@ bool IsRunningText(const std::string& text) {
   return text.starts_with("Now ") ||
          (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos);
 }
+// "Write complete.  Time used: ..." and its kind: chatter, which --quiet drops.
+bool IsCompletionText(const std::string& text) {
+  return text.find(" complete.  Time used: ") != std::string::npos;
+}
 }  // namespace
 
 void CliHost::Draw() {
@@ -78,8 +83,9 @@ void CliHost::Draw() {
 
 void CliHost::SetStatus(int panel, const std::string& text) {
   status_[panel] = text;
-  if (panel != kPanelOperation || text.empty() || quiet_) return;
+  if (panel != kPanelOperation || text.empty()) return;
   if (IsRunningText(text)) {
+    if (quiet_) return;
     if (tty_) Draw();
     else if (text.starts_with("Now ") && text.find("Estimate") == std::string::npos && text != lastPrinted_) {
       std::fprintf(stderr, "%s\n", text.c_str());
@@ -88,8 +94,14 @@ void CliHost::SetStatus(int panel, const std::string& text) {
     return;
   }
   FinishLine();
-  std::fprintf(stderr, "%s\n", text.c_str());
   lastPrinted_ = text;
+  if (IsCompletionText(text)) {
+    if (!quiet_) std::fprintf(stderr, "%s\n", text.c_str());
+    return;
+  }
+  // Everything else is a failure or its cause: said even when quiet, and once
+  // (the steps after a failed one meet the same lost adapter again).
+  SayError(text);
 }
 
 void CliHost::SetProgress(int position) {
@@ -107,12 +119,13 @@ int CliHost::MsgBox(const std::string& text, const std::string& caption, MsgButt
                     MsgIcon icon) {
   FinishLine();
   if (buttons == MsgButtons::Ok) {
-    // A result ("Blank Check: OK!") goes with the results; a failure the status
-    // line has just shown is not repeated.
-    if (icon == MsgIcon::Information) {
+    // A result ("Blank Check: OK!") goes with the results. A failure goes to stderr
+    // once: the status line has often said it already. (The erase failure comes
+    // with the information icon and the caption "Error".)
+    if (icon == MsgIcon::Information && caption != "Error") {
       std::printf("%s: %s\n", caption.c_str(), text.c_str());
-    } else if (text != lastPrinted_ || quiet_) {
-      std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    } else {
+      SayError(text, caption + ": ");
     }
     return kIdOk;
   }
@@ -141,6 +154,11 @@ void CliHost::ReadFileStarted(const std::string& path) {
 
 void CliHost::ReadFileData(std::span<const uint8_t> bytes) {
   if (!readFiles_.empty()) readFiles_.back().second.Update(bytes);
+}
+
+void CliHost::Error(const std::string& text) {
+  FinishLine();
+  SayError(text);
 }
 
 void CliHost::ShowBusyPanel(const std::string& caption) {

@@ -44,6 +44,10 @@ class CliHost : public OperationHost {
   std::string StopText() const;
   // Ends a progress line so that later output starts on a fresh line.
   void FinishLine();
+  // An error line on stderr, once per run and even when quiet (see SayError).
+  void Error(const std::string& text);
+  // --quiet: no progress and no chatter, only results, warnings and errors.
+  bool Quiet() const { return quiet_; }
 
  private:
   void Draw();

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "cli/cli_report.h"
 #include "support/version.h"
 
 namespace cartivo {
@@ -18,7 +19,8 @@ constexpr const char* kFooter =
     "ADDR is \"usb\" (the default: the first USB adapter) or sim:PATH, a simulated adapter\n"
     "over the chip image PATH; the commands that write create a missing image as an erased\n"
     "8 MiB chip. CARTIVO_ADAPTER in the environment gives ADDR when --adapter is not given.\n"
-    "--adapter, --yes and --quiet may come before or after the command.\n"
+    "--adapter, --yes, --quiet and --json may come before or after the command. With --json\n"
+    "a failure of any kind ends as one JSON object with an \"error\" field on standard output.\n"
     "Sizes are shown in kilobits and megabits, as on card labels: a 4 MiB page is \"32M\".\n"
     "Exit status: 0 done, 1 failed (a declined question too), 2 bad usage.\n"
     "cartivo-cli help COMMAND (or cartivo-cli COMMAND --help) explains a command.";
@@ -92,9 +94,28 @@ std::string Leftover(const std::string& arg, const Registered* chosen) {
          Quoted(arg) + " is one too many";
 }
 
+// --json anywhere before a "--": even a command line that cannot be parsed is
+// answered in JSON then.
+bool AsksForJson(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") return false;
+    if (arg == "--json") return true;
+  }
+  return false;
+}
+
+bool TakesJson(const CliCommand& command) {
+  for (const CliOption& o : command.options) {
+    if (std::string(o.name) == "json") return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int ParseCommandLine(int argc, const char* const* argv, ParsedCommandLine& parsed) {
+  SetJsonReport(AsksForJson(argc, argv));
   CLI::App app{"cartivo-cli " + VersionText() + ": writes and reads Game Boy flash cards",
                "cartivo-cli"};
   app.formatter(std::make_shared<HelpFormatter>());
@@ -110,6 +131,9 @@ int ParseCommandLine(int argc, const char* const* argv, ParsedCommandLine& parse
   CLI::Option* yes = app.add_flag("-y,--yes")->description("answer yes to every question (the default answer is no)");
   CLI::Option* quiet =
       app.add_flag("-q,--quiet")->description("no progress or status lines; results and errors only");
+  // The commands with a JSON answer take it before the command as well.
+  CLI::Option* json = app.add_flag("--json")->description(
+      "JSON answers (the commands that have them); any failure as {\"error\": ...}");
 
   std::vector<Registered> registered;
   registered.reserve(kCliCommands.size());
@@ -188,6 +212,10 @@ int ParseCommandLine(int argc, const char* const* argv, ParsedCommandLine& parse
   parsed.command = chosen->command;
 
   const std::string name = chosen->command->name;
+  // Given after a command without a JSON answer, --json fell through to here.
+  if (json->count() > 0) {
+    if (!TakesJson(*chosen->command)) return Usage("unknown option --json for " + name);
+  }
   for (const auto& [option, opt] : chosen->options) {
     const std::string flag = "--" + std::string(option->name);
     if (opt->count() == 0) {
@@ -215,6 +243,7 @@ int ParseCommandLine(int argc, const char* const* argv, ParsedCommandLine& parse
       return Usage("give --" + std::string(option->conflictsWith) + " or --" + option->name + ", not both");
     }
   }
+  if (json->count() > 0 && !parsed.args.Has("json")) parsed.args.options.emplace_back("json", "");
   if (chosen->positional) parsed.args.positional = chosen->positional->results();
   const int given = static_cast<int>(parsed.args.positional.size());
   if (given < chosen->command->minArgs) {

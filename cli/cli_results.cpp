@@ -3,6 +3,7 @@
 
 #include "cli/cli.h"
 #include "cli/cli_host.h"
+#include "cli/cli_report.h"
 #include "link/session.h"
 #include "support/text_util.h"
 
@@ -19,6 +20,7 @@ void PrintChecksums(CliContext& ctx) {
                   d.crc32.c_str(), d.sha1.c_str(), d.sha256.c_str());
     }
     std::printf("]}\n");
+    JsonAnswerPrinted();
     return;
   }
   for (const auto& [path, digests] : files) {

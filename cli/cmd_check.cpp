@@ -3,6 +3,7 @@
 
 #include "burn/header_check.h"
 #include "cli/cli.h"
+#include "cli/cli_report.h"
 #include "support/text_util.h"
 
 namespace cartivo {
@@ -11,7 +12,8 @@ namespace {
 
 std::string Hex(unsigned value, int width) { return "\"0x" + HexPadded(value, width) + "\""; }
 
-void PrintJson(const std::vector<std::string>& paths, const std::vector<HeaderCheck>& checks) {
+void PrintJson(const std::vector<std::string>& paths, const std::vector<HeaderCheck>& checks,
+               size_t unsound) {
   std::printf("{\"files\":[");
   for (size_t i = 0; i < checks.size(); ++i) {
     const HeaderCheck& c = checks[i];
@@ -32,7 +34,14 @@ void PrintJson(const std::vector<std::string>& paths, const std::vector<HeaderCh
     }
     std::printf("]}");
   }
-  std::printf("]}\n");
+  std::printf("]");
+  if (unsound > 0) {
+    std::printf(",\n \"error\":%s",
+                JsonQuote(std::to_string(unsound) + " of " + std::to_string(checks.size()) +
+                          " files have problems").c_str());
+  }
+  std::printf("}\n");
+  JsonAnswerPrinted();
 }
 
 }  // namespace
@@ -40,26 +49,27 @@ void PrintJson(const std::vector<std::string>& paths, const std::vector<HeaderCh
 int CmdCheck(CliContext& ctx) {
   const auto& paths = ctx.args.positional;
   std::vector<HeaderCheck> checks;
-  bool sound = true;
+  size_t unsound = 0;
   for (const auto& path : paths) {
     checks.push_back(CheckRomFile(path));
     HeaderCheck& c = checks.back();
     if (!c.readable) c.problems.push_back("cannot be read: no such file, or not a readable file");
-    sound = sound && c.problems.empty();
+    if (!c.problems.empty()) ++unsound;
   }
   if (ctx.args.Has("json")) {
-    PrintJson(paths, checks);
+    PrintJson(paths, checks, unsound);
   } else {
     for (size_t i = 0; i < checks.size(); ++i) {
       if (checks[i].problems.empty()) {
-        std::printf("%s: ok (%s)\n", paths[i].c_str(), Latin1ToUtf8(checks[i].title).c_str());
+        // The title is the file's data: shown without its control characters.
+        std::printf("%s: ok (%s)\n", paths[i].c_str(), DisplayTitle(checks[i].title).c_str());
       }
       for (const auto& problem : checks[i].problems) {
         std::printf("%s: %s\n", paths[i].c_str(), problem.c_str());
       }
     }
   }
-  return sound ? kExitOk : kExitFailed;
+  return unsound == 0 ? kExitOk : kExitFailed;
 }
 
 }  // namespace cartivo

@@ -5,6 +5,7 @@
 #include "card/chips.h"
 #include "cli/cli.h"
 #include "cli/cli_host.h"
+#include "cli/cli_report.h"
 #include "link/session.h"
 #include "support/text_util.h"
 
@@ -24,10 +25,18 @@ void PrintJson(const Session& s) {
                 JsonQuote(Latin1ToUtf8(row.title)).c_str(), row.offset, row.size,
                 JsonQuote(row.sizeText).c_str());
   }
-  std::printf("],\n \"summary\":%s", JsonQuote(s.cardSummary).c_str());
-  // Rows beside a failed listing are only what was found before it failed.
+  // Rows beside a failed listing are only what was found before it failed, and
+  // the page has no summary then: it would count nothing, or not what the rows show.
+  std::printf("],\n \"summary\":%s",
+              s.cardListError.empty() ? JsonQuote(s.cardSummary).c_str() : "null");
   if (!s.cardListError.empty()) std::printf(",\n \"error\":%s", JsonQuote(s.cardListError).c_str());
   std::printf("}\n");
+  JsonAnswerPrinted();
+}
+
+// The page's summary line, or what stands in for it when the listing broke off.
+std::string SummaryLine(const Session& s) {
+  return s.cardListError.empty() ? s.cardSummary : "not listed to the end (" + s.cardListError + ")";
 }
 
 // JSON carries the failure in its "error" field; text output says it on stderr.
@@ -50,7 +59,7 @@ int CmdInfo(CliContext& ctx) {
   std::printf("Chip:    %s (%u MiB, %d page(s))\n", s.titleHint.c_str(), chip->size >> 20,
               chip->pages);
   std::printf("Page:    %s\n", s.pageItems[static_cast<size_t>(s.selectedPage)].c_str());
-  std::printf("Card:    %s\n", s.cardSummary.c_str());
+  std::printf("Card:    %s\n", SummaryLine(s).c_str());
   return Finish(ctx);
 }
 
@@ -67,7 +76,7 @@ int CmdList(CliContext& ctx) {
     std::printf("%3zu  0x%06X  %-5s  %s\n", i + 1, static_cast<unsigned>(row.offset),
                 row.sizeText.c_str(), DisplayTitle(row.title).c_str());
   }
-  std::printf("%s\n", s.cardSummary.c_str());
+  if (s.cardListError.empty()) std::printf("%s\n", s.cardSummary.c_str());
   return Finish(ctx);
 }
 

@@ -10,6 +10,7 @@
 #include "cli/cli_host.h"
 #include "link/session.h"
 #include "ops/flows.h"
+#include "ops/format.h"
 #include "ops/write_engine.h"
 #include "support/file_util.h"
 #include "support/text_util.h"
@@ -111,6 +112,13 @@ int CmdRead(CliContext& ctx) {
 int CmdDump(CliContext& ctx) {
   const std::string out = ctx.args.Get("out");
   const int index = DumpSizeIndex(ctx.args.Get("size"));
+  // Past the chip the adapter answers 0xFF: a file of "nothing" that looks like a dump.
+  const int64_t chip = WholeChipRange(ctx.session);
+  if (ReadSizeBytes(index) > chip) {
+    return Usage("--size " + ctx.args.Get("size") + " is more than the chip holds (" +
+                 ctx.session.titleHint + ": " + std::to_string(chip / 1024) + " KiB); give at most " +
+                 std::to_string(chip / 1024));
+  }
   if (!ConfirmReplace(ctx, {out})) return Fail(ctx, kNothingRead);
   if (!AdvancedRead(ctx.session, index, out)) return Fail(ctx, "Read failed.");
   PrintChecksums(ctx);
@@ -127,6 +135,13 @@ int CmdSramRead(CliContext& ctx) {
 int CmdSramWrite(CliContext& ctx) {
   const std::string& path = ctx.args.positional[0];
   if (!IsRegularFile(path)) return Fail(ctx, "Cannot open \"" + path + "\": no such file.");
+  const int64_t size = FileSizeByName(path);
+  if (size == 0) return Fail(ctx, "\"" + path + "\" is empty (0 bytes); nothing was written.");
+  if (size > kSaveRamSize) {
+    ctx.host.FinishLine();
+    std::fprintf(stderr, "Warning: \"%s\" holds %lld bytes; save RAM takes the first %lld, the rest is not written.\n",
+                 path.c_str(), static_cast<long long>(size), static_cast<long long>(kSaveRamSize));
+  }
   if (!WriteSaveRam(ctx.session, path, !ctx.args.Has("no-verify"))) return Fail(ctx, "Write failed.");
   return kExitOk;
 }

@@ -42,12 +42,32 @@ std::string CheckPortRegisters(const std::string& value) {
   return ParseRegisters(value, registers) ? "" : "takes sixteen hexadecimal digits: P0IO P1IO P2IO P3IO P0 P1 P2 P3";
 }
 
+namespace {
+
+// The line for a pass the card gave no verdict on: the label's "FAILED in 00000000"
+// or "CANCLED" would blame the card for a lost adapter or a full work folder.
+std::string NotTestedLine(const TestFaultInfo& why, const TestPass& pass) {
+  switch (why.fault) {
+    case TestFault::Adapter:
+      return "NOT TESTED: the link to the adapter failed (" + why.cause +
+             "); this says nothing about the card.";
+    case TestFault::WorkFolder:
+      return "NOT TESTED: the read-back file \"" + ReadBackPath(pass.mode) + "\" could not be written (" +
+             why.cause + "); the card was not at fault.";
+    case TestFault::Stopped:
+    case TestFault::None:
+      break;
+  }
+  return "";
+}
+
+}  // namespace
+
 int CmdTest(CliContext& ctx) {
   const bool rom = ctx.args.Has("rom");
   if (rom == ctx.args.Has("sram")) return Usage("test needs one of --rom and --sram");
   if (ctx.args.positional.size() != 1) return Usage("test needs exactly one test file");
   const std::string& path = ctx.args.positional[0];
-  if (!IsRegularFile(path)) return Fail(ctx, "Cannot open \"" + path + "\": no such file.");
 
   const bool writeOnly = ctx.args.Has("write-only");
   TestPass pass;
@@ -55,14 +75,34 @@ int CmdTest(CliContext& ctx) {
   pass.testFile = path;
   pass.button = writeOnly ? "btnTestWrite" : "btnTestSRAM";
   pass.caption = writeOnly ? "&Write" : kTestCaption;
-  const Verdict verdict = RunTestPass(ctx.session, pass, [](const Verdict&) {});
+  // Refused before anything is sent; then asked as `flash` asks, since the pass
+  // overwrites the start of the card (or the save RAM).
+  if (const std::string problem = TestPassProblem(ctx.session, pass); !problem.empty()) {
+    return Fail(ctx, problem);
+  }
+  const std::string question = rom ? "Are you sure to overwrite the card from address 0?"
+                                   : "Are you sure to overwrite the card's save RAM?";
+  if (ctx.host.MsgBox(question, "Write", MsgButtons::YesNo, MsgIcon::Question) != kIdYes) {
+    return Fail(ctx, "Cancelled: the card was not changed.");
+  }
+  TestFaultInfo why;
+  const Verdict verdict = RunTestPass(ctx.session, pass, [](const Verdict&) {}, &why);
   ctx.host.FinishLine();
-  std::printf("%s\n", verdict.text.c_str());
-  if (verdict.text != kVerdictOk) {
-    if (ctx.host.Interrupted()) std::fprintf(stderr, "Stopped (Ctrl-C).\n");
+  const std::string notTested = NotTestedLine(why, pass);
+  if (!notTested.empty()) {
+    std::printf("%s\n", notTested.c_str());
     return kExitFailed;
   }
-  if (!writeOnly) std::fprintf(stderr, "Read back into %s\n", ReadBackPath(pass.mode).c_str());
+  // A stop is the pass's CANCLED, in the write as in the read-back.
+  if (why.fault == TestFault::Stopped) {
+    std::printf("%s\n", kVerdictCancelled);
+    return Fail(ctx, "");
+  }
+  std::printf("%s\n", verdict.text.c_str());
+  if (verdict.text != kVerdictOk) return kExitFailed;
+  if (!writeOnly && !ctx.host.Quiet()) {
+    std::fprintf(stderr, "Read back into %s\n", ReadBackPath(pass.mode).c_str());
+  }
   return kExitOk;
 }
 

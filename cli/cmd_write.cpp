@@ -50,9 +50,15 @@ int CmdWrite(CliContext& ctx) {
   }
   // As the Add command does.
   ctx.session.SetPage(ctx.session.PageBase);
-  std::fprintf(stderr, "%s\n", list.FreeCaption().c_str());
-  for (const auto& item : list.Items()) {
-    std::fprintf(stderr, "  %-6s %s\n", item.sizeText.c_str(), item.path.c_str());
+  if (!ctx.host.Quiet()) {
+    std::fprintf(stderr, "%s\n", list.FreeCaption().c_str());
+    for (const auto& item : list.Items()) {
+      std::fprintf(stderr, "  %-6s %s\n", item.sizeText.c_str(), item.path.c_str());
+    }
+  }
+  // A game alone goes to the page without the menu, whose option --color is.
+  if (ctx.args.Has("color") && list.Items().size() == 1) {
+    std::fprintf(stderr, "Warning: --color does nothing for one game: it is written alone, without the menu.\n");
   }
   switch (WriteBurnList(ctx.session, list, ctx.args.Has("color"), !ctx.args.Has("no-verify"))) {
     case Outcome::Done:

@@ -8,6 +8,7 @@
 #include "cli/cli_host.h"
 #include "cli/cli_parser.h"
 #include "cli/new_image.h"
+#include "cli/cli_report.h"
 #include "link/session.h"
 #include "support/atomic_output.h"
 #include "support/operation_host.h"
@@ -28,10 +29,8 @@ int Connect(CliContext& ctx, const ParsedCommandLine& line) {
   // path would otherwise answer with an empty card.
   const std::string& adapter = line.adapter;
   if (adapter.starts_with("sim:") && !line.command->writesCard && !Exists(adapter.substr(4))) {
-    std::fprintf(stderr,
-                 "Device Disconnected: there is no such card image \"%s\".\n"
-                 "The commands that write create it; or select another with --adapter.\n",
-                 adapter.substr(4).c_str());
+    SayError("Device Disconnected: there is no such card image \"" + adapter.substr(4) + "\".");
+    std::fprintf(stderr, "The commands that write create it; or select another with --adapter.\n");
     return kExitFailed;
   }
   ApplyPageOption(ctx);
@@ -39,26 +38,20 @@ int Connect(CliContext& ctx, const ParsedCommandLine& line) {
   // Ctrl-C while the page was being listed: stop here, before any command runs.
   if (host.Interrupted()) return Fail(ctx, "");
   if (!connected && !session.openError.empty()) {
-    host.FinishLine();
-    std::fprintf(stderr, "Device Disconnected: %s.\nSelect another adapter with --adapter usb or --adapter sim:PATH.\n",
-                 session.openError.c_str());
+    host.Error("Device Disconnected: " + session.openError + ".");
+    std::fprintf(stderr, "Select another adapter with --adapter usb or --adapter sim:PATH.\n");
     return kExitFailed;
   }
   if (!connected) {
-    host.FinishLine();
+    host.Error("Device Disconnected: no adapter found" +
+               (adapter.empty() ? std::string() : " at \"" + adapter + "\"") + ".");
     std::fprintf(stderr,
-                 "Device Disconnected: no adapter found%s.\n"
-                 "Plug in the USB adapter, or select one with --adapter usb or "
-                 "--adapter sim:PATH.\n",
-                 adapter.empty() ? "" : (" at \"" + adapter + "\"").c_str());
+                 "Plug in the USB adapter, or select one with --adapter usb or --adapter sim:PATH.\n");
     return kExitFailed;
   }
   if (!session.ChipKnown) {
-    host.FinishLine();
-    std::fprintf(stderr, "Device Disconnected: the card answers %s.\n", session.titleHint.c_str());
-    if (!host.Status(kPanelOperation).empty()) {
-      std::fprintf(stderr, "%s\n", host.Status(kPanelOperation).c_str());
-    }
+    // The cause ("Error Code: 110") was said when the identification failed.
+    host.Error("Device Disconnected: the card answers " + session.titleHint + ".");
     return kExitFailed;
   }
   if (const int status = CheckPage(ctx); status >= 0) return status;
@@ -80,7 +73,7 @@ std::string OutputTarget(const ParsedCommandLine& line) {
 
 int main(int argc, char** argv) {
   ParsedCommandLine line;
-  if (const int status = ParseCommandLine(argc, argv, line); status >= 0) return status;
+  if (const int status = ParseCommandLine(argc, argv, line); status >= 0) return FinishRun(status);
 
   // Data on standard output is the data and nothing else: every text goes to stderr.
   if (const std::string out = OutputTarget(line); !out.empty() && IsStandardOutput(out)) {
@@ -99,5 +92,5 @@ int main(int argc, char** argv) {
   if (status < 0) status = line.command->run(ctx);
   host.FinishLine();
   made.TakeBackIfUnused(session, status);
-  return status;
+  return FinishRun(status);
 }

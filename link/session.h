@@ -68,6 +68,8 @@ class Session {
 
   // Error number of the last failed transfer (the platform's "last error").
   int LastError() const { return lastError_; }
+  // Forgets the last error, so that a flow can tell whether its own transfers failed.
+  void ClearLastError() { lastError_ = 0; }
   void ReportError() const;
 
   std::string adapterAddress;       // "" / "usb" or "sim:PATH"

@@ -1,7 +1,13 @@
 #include "ops/factory_test.h"
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "card/identify.h"
 #include "link/session.h"
@@ -22,25 +28,85 @@ Verdict Black(const char* text) { return {text, VerdictColour::Black}; }
 Verdict Green(const char* text) { return {text, VerdictColour::Green}; }
 Verdict Failed(int64_t offset) { return {FailedText(offset), VerdictColour::Red}; }
 
+// "" when `folder` can take a file of `bytes` bytes; else why not, naming it.
+std::string FolderProblem(const std::string& folder, int64_t bytes) {
+  if (folder.empty()) return "there is no work folder for the read-back file";
+  // A file made and removed again answers for a missing folder, its rights and a
+  // read-only file system at once.
+  std::string probe = AddBackslash(folder) + ".cartivo-XXXXXX";
+  std::vector<char> name(probe.begin(), probe.end());
+  name.push_back('\0');
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    return "the work folder \"" + folder + "\" cannot take the read-back file (" +
+           std::strerror(errno) + ")";
+  }
+  ::close(fd);
+  ::unlink(name.data());
+  struct statvfs fs {};
+  if (::statvfs(folder.c_str(), &fs) == 0) {
+    const auto blocks = ::geteuid() == 0 ? fs.f_bfree : fs.f_bavail;
+    const auto room = static_cast<int64_t>(blocks) * static_cast<int64_t>(fs.f_frsize);
+    if (room < bytes) {
+      return "the work folder \"" + folder + "\" has " + std::to_string(room) +
+             " bytes free; the read-back file takes " + std::to_string(bytes);
+    }
+  }
+  return "";
+}
+
+int64_t TestLength(const TestPass& pass) {
+  return std::clamp<int64_t>(FileSizeByName(pass.testFile), 0, std::numeric_limits<int32_t>::max());
+}
+
+// Why a step failed, when the card gave no verdict: only what is known for sure
+// counts (a transfer error, a stop the user asked of the program, a work folder
+// that cannot take the read-back); anything else stays the card's verdict.
+TestFaultInfo FaultOf(const Session& s, bool readBackFileFailed, const std::string& folderProblem) {
+  TestFaultInfo why{TestFault::None, s.Host().Status(kPanelOperation)};
+  if (s.LastError() != 0) {
+    why.fault = TestFault::Adapter;
+  } else if (s.Host().StopRequested()) {
+    why.fault = TestFault::Stopped;
+  } else if (readBackFileFailed || !folderProblem.empty()) {
+    why.fault = TestFault::WorkFolder;
+    if (!folderProblem.empty()) why.cause += (why.cause.empty() ? "" : " ") + ("(" + folderProblem + ")");
+  }
+  return why;
+}
+
 // Write, read back and compare, with the label kept up to date; the pass's verdict.
-Verdict WriteReadCompare(Session& s, const TestPass& pass, const VerdictSink& show) {
+Verdict WriteReadCompare(Session& s, const TestPass& pass, const VerdictSink& show, TestFaultInfo& why) {
   const bool rom = pass.mode == TestMode::Rom;
+  s.ClearLastError();
   show(Black(kVerdictWriting));
   if (!WriteToCard(s, {pass.testFile, nullptr, false}, rom ? WriteMode::Flash : WriteMode::SaveRam,
                    pass.verify)) {
+    why = FaultOf(s, false, "");
     return Failed(0);
   }
-  if (pass.caption != kTestCaption) return s.Busy ? Green(kVerdictOk) : Black(kVerdictCancelled);
-  if (!s.Busy) return Black(kVerdictCancelled);
+  if (pass.caption != kTestCaption) {
+    if (!s.Busy) why = FaultOf(s, false, "");
+    return s.Busy ? Green(kVerdictOk) : Black(kVerdictCancelled);
+  }
+  if (!s.Busy) {
+    why = FaultOf(s, false, "");
+    return Black(kVerdictCancelled);
+  }
 
   IdentifyChip(s);
   s.PageBase = 0;  // the identification set it from the selected page
   show(Black(kVerdictReading));
   const std::string readBack = ReadBackPath(pass.mode);
-  const int64_t length = std::clamp<int64_t>(FileSizeByName(pass.testFile), 0,
-                                             std::numeric_limits<int32_t>::max());
+  const int64_t length = TestLength(pass);
   const bool read = ReadToFile(s, 0, static_cast<int32_t>(length),
                                rom ? Command::ReadFlash : Command::ReadSave, readBack);
+  if (!read) {
+    // Busy still set after a failed read: the read-back file could not be created.
+    const bool notCreated = s.Busy;
+    const bool transferOrStop = s.LastError() != 0 || s.Host().StopRequested();
+    why = FaultOf(s, notCreated, transferOrStop ? "" : FolderProblem(FolderOf(readBack), length));
+  }
   if (!s.Busy) return Black(kVerdictCancelled);
   // A read-back file that could not be created must not let an older one of the
   // same name pass the comparison.
@@ -62,10 +128,33 @@ std::string ReadBackPath(TestMode mode) {
   return mode == TestMode::Sram ? TestSramFilePath() : TestRomFilePath();
 }
 
-Verdict RunTestPass(Session& s, const TestPass& pass, const VerdictSink& show) {
+std::string TestPassProblem(const Session& s, const TestPass& pass) {
+  const std::string quoted = "\"" + pass.testFile + "\"";
+  if (!IsRegularFile(pass.testFile)) return "Cannot open " + quoted + ": no such file.";
+  const int64_t size = FileSizeByName(pass.testFile);
+  // An empty file would test nothing, and in flash mode format page 1 away first.
+  if (size <= 0) return quoted + " is empty (0 bytes); nothing was written.";
+  const bool rom = pass.mode == TestMode::Rom;
+  const int64_t room = rom ? WholeChipRange(s) : kSaveRamSize;
+  if (size > room) {
+    return quoted + " holds " + std::to_string(size) + " bytes, more than the " +
+           (rom ? "chip's " : "save RAM's ") + std::to_string(room) + "; nothing was written.";
+  }
+  if (pass.caption == kTestCaption) {
+    if (const std::string problem = FolderProblem(FolderOf(ReadBackPath(pass.mode)), size);
+        !problem.empty()) {
+      return "Cannot test: " + problem + "; nothing was written.";
+    }
+  }
+  return "";
+}
+
+Verdict RunTestPass(Session& s, const TestPass& pass, const VerdictSink& show, TestFaultInfo* fault) {
   s.Host().BeginOperation(pass.button, true);
   s.PageBase = 0;  // format, write and read-back all address the chip from 0
-  const Verdict verdict = WriteReadCompare(s, pass, show);
+  TestFaultInfo why;
+  const Verdict verdict = WriteReadCompare(s, pass, show, why);
+  if (fault) *fault = why;
   show(verdict);
   EndOperation(s, pass.button, pass.caption);
   return verdict;

@@ -47,10 +47,32 @@ struct TestPass {
 // GBTestROM.gb or GBTestSRAM.sav in the work folder.
 std::string ReadBackPath(TestMode mode);
 
+// Why a pass ended without a verdict of the card's own. The label keeps its text;
+// a front end that can say more tells the user that the card was not at fault,
+// where "FAILED in 00000000" (a lost adapter) or "CANCLED" (a full work folder)
+// would blame it.
+enum class TestFault {
+  None,        // the card's own verdict (or a Stop click, which the label tells)
+  Stopped,     // the user stopped the program (Ctrl-C, a termination signal)
+  Adapter,     // a transfer to the adapter failed
+  WorkFolder,  // the read-back file could not be written
+};
+struct TestFaultInfo {
+  TestFault fault = TestFault::None;
+  std::string cause;  // what the engine said then: "Error Code: 19", "File create error!"
+};
+
+// What keeps `pass` from running, checked before anything is sent: a test file that
+// is missing, empty or longer than the chip (flash) or the save RAM, or, for a full
+// pass, a work folder that cannot take the read-back file. "" when nothing does.
+std::string TestPassProblem(const Session& session, const TestPass& pass);
+
 // One pass, from locking the window to identifying the chip again. The flash
 // pass runs with page base 0 and leaves the selected page's base in force.
-// Every label text goes to `show`; the last one is returned.
-Verdict RunTestPass(Session& session, const TestPass& pass, const VerdictSink& show);
+// Every label text goes to `show`; the last one is returned. `fault`, when given,
+// receives why the pass ended without the card's own verdict.
+Verdict RunTestPass(Session& session, const TestPass& pass, const VerdictSink& show,
+                    TestFaultInfo* fault = nullptr);
 
 // "&Blank": the whole-chip quick format, outside the operation pattern.
 Verdict BlankTestCard(Session& session, const VerdictSink& show);

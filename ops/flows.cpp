@@ -104,16 +104,15 @@ void EndBurnListWrite(Session& s) {
 }
 
 std::string GameFileName(const std::string& title) {
-  std::string name;
-  for (unsigned char c : title) {
-    const bool unsafe = c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':' || c == '*' ||
-                        c == '?' || c == '"' || c == '<' || c == '>' || c == '|';
-    name.push_back(unsafe ? '_' : static_cast<char>(c));
+  std::string name = ReplaceTitleControls(title, '_');
+  for (char& c : name) {
+    const bool unsafe = c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
+                        c == '<' || c == '>' || c == '|';
+    if (unsafe) c = '_';
   }
-  name = Latin1ToUtf8(name);
   // "", ".", ".." and hidden names would not be the game's own file in the folder.
   if (name.empty() || name.front() == '.') name.insert(name.begin(), '_');
-  return name;
+  return Latin1ToUtf8Within(name, kGameFileNameMaxBytes);
 }
 
 namespace {

@@ -43,7 +43,10 @@ Outcome WriteBurnList(Session& session, const BurnList& list, bool color, bool v
 void EndBurnListWrite(Session& session);
 
 // A card title made into a file name that always lands inside the chosen folder:
-// separators, "..", control characters and characters a file name cannot hold are replaced.
+// separators, "..", control characters and characters a file name cannot hold are
+// replaced. In UTF-8 it stays within kGameFileNameMaxBytes, so that " (n)" for a
+// second game of the same title and ".GB" still fit the file system's 255 bytes.
+inline constexpr size_t kGameFileNameMaxBytes = 255 - 16;
 std::string GameFileName(const std::string& title);
 // Reads the given card rows (indices into session.cardRows). One row goes to
 // `target` as a file; several go into the folder `target` as TITLE.GB each.

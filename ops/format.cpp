@@ -30,6 +30,14 @@ bool QuickFormat(Session& s, bool wholeChip) {
   for (int slot = 0; slot < slots; ++slot) {
     host.SetStatus(kPanelOperation, std::to_string(slot));
     host.ProcessEvents();
+    // The window's format has no Stop; Ctrl-C or a termination signal on the command
+    // line ends it between two slots, as it ends an erase.
+    if (host.StopRequested()) {
+      host.SetStatus(kPanelOperation, "Format stopped before slot " + std::to_string(slot) + " of " +
+                                          std::to_string(slots) + "; the games from there on are still listed.");
+      host.HideBusyPanel();
+      return false;
+    }
     const int64_t base = wholeChip ? 0 : s.PageBase;
     const auto address = static_cast<uint32_t>(base + int64_t{slot} * kSlotSize + kSlotHeaderStart);
     if (!s.WriteBlock(Command::WriteFlash, address, kBlockData, zeros.data())) {
@@ -53,7 +61,8 @@ bool EraseBlocks(Session& s, bool wholeChip) {
     if (!s.Busy) return false;
     const auto address = static_cast<int32_t>((wholeChip ? 0 : int64_t{s.PageBase}) + offset);
     if (!s.EraseBlock(static_cast<uint32_t>(address))) {
-      const std::string text = "Address: " + HexTrimmed(address) +
+      // Address 0 is "0", not nothing: "Address: , Erase error!" would name no block.
+      const std::string text = "Address: " + HexPadded(static_cast<uint32_t>(address), 1) +
                                (s.LastError() > 0 ? ", Error Code: " + std::to_string(s.LastError())
                                                   : std::string(", Erase error!"));
       host.SetStatus(kPanelOperation, text);

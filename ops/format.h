@@ -12,9 +12,10 @@ class Session;
 int32_t WholeChipRange(const Session& session);
 
 // Programs zeros over bytes 0x130..0x14F of every 32 KiB slot of the selected page
-// (or of the whole chip), which removes every game from the listing. There is no
-// Stop. A frame that does not go out ends the format: "Error Code: " and false,
-// since the headers behind it would still be listed.
+// (or of the whole chip), which removes every game from the listing. The window
+// has no Stop for it; a stop the host requests (Ctrl-C) ends it before the next
+// slot, false. A frame that does not go out ends the format: "Error Code: " and
+// false, since the headers behind it would still be listed.
 bool QuickFormat(Session& session, bool wholeChip);
 // Erases the page (32 blocks) or the whole chip; true when all were erased.
 bool EraseBlocks(Session& session, bool wholeChip);

@@ -75,18 +75,65 @@ std::string Latin1ToUtf8(const std::string& bytes) {
   return out;
 }
 
+namespace {
+
+// Length of the valid UTF-8 sequence that starts text[at] (RFC 3629: no overlong
+// forms, no surrogates, nothing past U+10FFFF), or 0 when it is not one.
+size_t Utf8SequenceLength(const std::string& text, size_t at) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return 1;
+  size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+void AppendEscape(std::string& out, unsigned code) {
+  char esc[8];
+  std::snprintf(esc, sizeof esc, "\\u%04x", code);
+  out += esc;
+}
+
+}  // namespace
+
 std::string JsonQuote(const std::string& utf8) {
   std::string out = "\"";
-  for (size_t i = 0; i < utf8.size(); ++i) {
+  for (size_t i = 0; i < utf8.size();) {
     const auto c = static_cast<unsigned char>(utf8[i]);
+    const size_t length = Utf8SequenceLength(utf8, i);
+    if (length == 0) {
+      AppendEscape(out, 0xFFFD);
+      ++i;
+      continue;
+    }
     // DEL and the C1 controls (U+0080..U+009F) are legal raw in JSON, but a
     // terminal showing the output would act on them: escaped, they mean the same.
-    const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
-    if (c == 0x7F || (c == 0xC2 && next >= 0x80 && next < 0xA0)) {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", c == 0x7F ? 0x7F : next);
-      out += esc;
-      if (c == 0xC2) ++i;
+    if (c == 0x7F || (c == 0xC2 && static_cast<unsigned char>(utf8[i + 1]) < 0xA0)) {
+      AppendEscape(out, c == 0x7F ? 0x7Fu : static_cast<unsigned char>(utf8[i + 1]));
+      i += length;
+      continue;
+    }
+    if (length > 1) {
+      out.append(utf8, i, length);
+      i += length;
       continue;
     }
     switch (c) {
@@ -97,13 +144,12 @@ std::string JsonQuote(const std::string& utf8) {
       case '\t': out += "\\t"; break;
       default:
         if (c < 0x20) {
-          char esc[8];
-          std::snprintf(esc, sizeof esc, "\\u%04x", c);
-          out += esc;
+          AppendEscape(out, c);
         } else {
           out.push_back(static_cast<char>(c));
         }
     }
+    ++i;
   }
   return out + "\"";
 }
@@ -124,14 +170,29 @@ bool IsYesAnswer(const std::string& answer) {
 
 namespace cartivo {
 
-std::string DisplayTitle(const std::string& bytes) {
+std::string ReplaceTitleControls(const std::string& bytes, char replacement) {
   std::string clean = bytes;
   for (char& c : clean) {
     const auto u = static_cast<unsigned char>(c);
-    // C0, DEL and C1 (Latin-1 0x80..0x9F): a terminal would act on them.
-    if (u < 0x20 || (u >= 0x7F && u < 0xA0)) c = '?';
+    if (u < 0x20 || (u >= 0x7F && u < 0xA0)) c = replacement;
   }
-  return Latin1ToUtf8(clean);
+  return clean;
+}
+
+std::string DisplayTitle(const std::string& bytes) {
+  return Latin1ToUtf8(ReplaceTitleControls(bytes, '?'));
+}
+
+std::string Latin1ToUtf8Within(const std::string& bytes, size_t maxBytes) {
+  size_t fits = 0;
+  size_t length = 0;
+  for (const unsigned char c : bytes) {
+    const size_t width = c < 0x80 ? 1 : 2;
+    if (length + width > maxBytes) break;
+    length += width;
+    ++fits;
+  }
+  return Latin1ToUtf8(bytes.substr(0, fits));
 }
 
 }  // namespace cartivo

@@ -43,10 +43,18 @@ inline uint32_t ReadLongLE(const uint8_t* p) {
 namespace cartivo {
 // Card and ROM titles are single-byte text; shown as Latin-1 in UTF-8 front ends.
 std::string Latin1ToUtf8(const std::string& bytes);
-// A card title for a terminal or a message: Latin-1 in UTF-8, with every control
-// character (C0, DEL, C1) shown as '?', so card data cannot drive the terminal.
+// Card and ROM titles are outside data: every control byte (C0, DEL and the C1
+// range 0x80..0x9F of Latin-1) becomes `replacement`, so a title can neither drive
+// a terminal nor hide inside a file name or a question. Other bytes stay.
+std::string ReplaceTitleControls(const std::string& bytes, char replacement);
+// A card or ROM title for a terminal, a message or a list: Latin-1 in UTF-8, with
+// every control shown as '?'.
 std::string DisplayTitle(const std::string& bytes);
-// A JSON string literal (with quotes) of UTF-8 text.
+// Latin-1 text in UTF-8, cut before the first character that would make it longer
+// than `maxBytes` (a high byte takes two), so the cut never splits a character.
+std::string Latin1ToUtf8Within(const std::string& bytes, size_t maxBytes);
+// A JSON string literal (with quotes). Text that is not valid UTF-8 (a path in
+// another encoding) has each stray byte escaped as U+FFFD, so the output stays JSON.
 std::string JsonQuote(const std::string& utf8);
 // A typed answer that means yes: "y" or "yes", in any case, blanks around it ignored.
 bool IsYesAnswer(const std::string& answer);

@@ -16,6 +16,7 @@
 
 #include "card/chips.h"
 #include "card/identify.h"
+#include "support/text_util.h"
 #include "support/version.h"
 #include "ui/app_icon.h"
 #include "ui/device_watcher.h"
@@ -176,9 +177,8 @@ void TMainForm::RefreshCardList() {
   const int shown = lvCardRom->topLevelItemCount();
   if (rows.empty() || static_cast<size_t>(shown) > rows.size()) lvCardRom->clear();
   for (size_t i = static_cast<size_t>(lvCardRom->topLevelItemCount()); i < rows.size(); ++i) {
-    // Card titles are single-byte card data.
-    const QString title = QString::fromLatin1(rows[i].title.data(),
-                                              static_cast<qsizetype>(rows[i].title.size()));
+    // Card titles are single-byte card data, shown without their control characters.
+    const QString title = QString::fromStdString(DisplayTitle(rows[i].title));
     new QTreeWidgetItem(lvCardRom, {title, QString::fromStdString(rows[i].sizeText)});
   }
   gbCardInfo->setTitle(QString::fromStdString(session_.cardInfoCaption));

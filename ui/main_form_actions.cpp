@@ -12,6 +12,7 @@
 #include "card/chips.h"
 #include "card/identify.h"
 #include "ops/flows.h"
+#include "support/text_util.h"
 #include "ui/key_tracker.h"
 #include "ui/main_form.h"
 
@@ -22,9 +23,8 @@ namespace {
 // Paths go to the library in the file system's own encoding.
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QString ShownPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
-QString Latin1(const std::string& bytes) {
-  return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
+// A ROM's title is the file's data: shown as the card list shows card titles.
+QString Title(const std::string& bytes) { return QString::fromStdString(DisplayTitle(bytes)); }
 
 }  // namespace
 
@@ -152,7 +152,7 @@ void TMainForm::AddFiles(const QStringList& paths) {
 void TMainForm::RefreshBurnList(int insertedAt) {
   const QSignalBlocker block(lvROMs);
   auto makeItem = [](const BurnItem& item) {
-    auto* row = new QTreeWidgetItem({ShownPath(item.path), Latin1(item.title),
+    auto* row = new QTreeWidgetItem({ShownPath(item.path), Title(item.title),
                                      QString::fromStdString(item.sizeText)});
     row->setData(0, Qt::UserRole, ShownPath(item.path));
     row->setData(1, Qt::UserRole, static_cast<qlonglong>(item.size));

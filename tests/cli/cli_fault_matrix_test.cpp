@@ -136,7 +136,7 @@ Expect Expected(const Command& c, Fault f) {
       }
       return success;
     case Fault::EraseZero:
-      if (std::string(c.name) == "erase") return {1, "Address: , Erase error!", Hold::Same, unchanged, unchanged};
+      if (std::string(c.name) == "erase") return {1, "Address: 0, Erase error!", Hold::Same, unchanged, unchanged};
       return success;
   }
   return success;

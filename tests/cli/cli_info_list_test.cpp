@@ -128,7 +128,10 @@ TEST(CliNoAdapter, SaysDisconnectedAndHowToSelectOne) {
     EXPECT_EQ(run.status, 1) << args.back();
     EXPECT_THAT(run.err, HasSubstr("Device Disconnected"));
     EXPECT_THAT(run.err, HasSubstr("--adapter"));
-    EXPECT_EQ(run.out, "");
+    // JSON asked for: the failure is JSON too.
+    EXPECT_EQ(run.out, args.back() == "--json"
+                           ? "{\"error\":\"Device Disconnected: no adapter found at \\\"usb\\\".\",\"exit\":1}\n"
+                           : "");
   }
 }
 

@@ -235,7 +235,8 @@ TEST_F(CliOps, ListCutShortByALostAdapterFails) {
   const CliRun list = Cli({"list"}, {"CARTIVO_SIM_FAULTS=unplug=40"});
   EXPECT_EQ(list.status, 1);
   EXPECT_NE(list.out.find("FIRST"), std::string::npos) << list.out;  // found before the loss
-  EXPECT_NE(list.out.find("[0 Game(s) Total, Size: 0K, Free: 32M]"), std::string::npos) << list.out;
+  // No summary of a page not listed to the end: "0 Game(s)" beside a listed game would be false.
+  EXPECT_EQ(list.out.find("Game(s) Total"), std::string::npos) << list.out;
   EXPECT_NE(list.err.find("Error Code: 19"), std::string::npos) << list.err;
 }
 

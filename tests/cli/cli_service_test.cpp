@@ -35,26 +35,28 @@ class CliService : public ::testing::Test {
 TEST_F(CliService, TestPrintsTheVerdictAndExitsByIt) {
   const auto bytes = Pattern(0x10000);
   WriteFile(file, bytes);
-  const CliRun ok = Cli({"test", "--rom", file});
+  const CliRun ok = Cli({"test", "--yes", "--rom", file});
   ASSERT_EQ(ok.status, 0) << ok.err;
   EXPECT_EQ(ok.out, "OK\n");
   EXPECT_EQ(ReadFile(dir / "work/GBTestROM.gb"), bytes);
   const auto chip = ReadFile(image);
   EXPECT_EQ(std::vector<uint8_t>(chip.begin(), chip.begin() + 0x10000), bytes);
 
-  const CliRun wrong = Cli({"test", "--rom", file}, {"CARTIVO_SIM_FAULTS=wrongbyte=0x1234:0x00"});
+  const CliRun wrong = Cli({"test", "--yes", "--rom", file}, {"CARTIVO_SIM_FAULTS=wrongbyte=0x1234:0x00"});
   EXPECT_EQ(wrong.status, 1);
   EXPECT_EQ(wrong.out, "FAILED in 00001234\n");
 
-  const CliRun unplugged = Cli({"test", "--rom", file}, {"CARTIVO_SIM_FAULTS=unplug=1000"});
+  // A lost adapter is no verdict on the card.
+  const CliRun unplugged = Cli({"test", "--yes", "--rom", file}, {"CARTIVO_SIM_FAULTS=unplug=1000"});
   EXPECT_EQ(unplugged.status, 1);
-  EXPECT_EQ(unplugged.out, "FAILED in 00000000\n");
+  EXPECT_EQ(unplugged.out,
+            "NOT TESTED: the link to the adapter failed (Error Code: 19); this says nothing about the card.\n");
 }
 
 TEST_F(CliService, SaveRamWriteOnlyWritesWithoutReadingBack) {
   const auto bytes = Pattern(1000);
   WriteFile(file, bytes);
-  const CliRun run = Cli({"test", "--sram", file, "--write-only"});
+  const CliRun run = Cli({"test", "--yes", "--sram", file, "--write-only"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "OK\n");
   const auto save = ReadFile(image + ".sav");

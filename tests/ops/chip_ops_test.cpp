@@ -76,6 +76,26 @@ TEST(QuickFormat, WriteStopsWhenItsFormatFails) {
   EXPECT_FALSE(card.session.Busy);
 }
 
+TEST(QuickFormat, AStopRequestedOfTheProgramEndsItBeforeTheNextSlot) {
+  for (const bool wholeChip : {false, true}) {
+    SCOPED_TRACE(wholeChip);
+    SimCard card(0x800000, {{0x8000, MakeRom("KEPT", 0x8000)}, {0x20000, MakeRom("ALSO", 0x8000)}});
+    ASSERT_TRUE(card.Connect());
+    card.sim->ClearFrames();
+    card.host.stopAfterAsks = 2;  // Ctrl-C comes while slot 2 is next
+    EXPECT_FALSE(QuickFormat(card.session, wholeChip));
+    const auto frames = card.FramesOf(Command::WriteFlash);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames.back().address, 0x8130u);
+    EXPECT_EQ(card.host.status[kPanelOperation],
+              "Format stopped before slot 2 of " + std::string(wholeChip ? "256" : "128") +
+                  "; the games from there on are still listed.");
+    EXPECT_EQ(card.sim->Chip()[0x8134], 0x00);  // slot 1 was formatted
+    EXPECT_EQ(card.sim->Chip()[0x20134], 'A');  // slot 4 was not
+    EXPECT_TRUE(card.host.busyPanel.empty());
+  }
+}
+
 TEST(BlankCheck, AnUnfinishedCheckSaysWhatHappenedNotWhereDirtWas) {
   struct Case {
     const char* what;

@@ -118,12 +118,12 @@ TEST_F(EngineTest, SaveRamReadOnPageTwoCarriesThePageBase) {
   EXPECT_EQ(saved[5], 0x42);
 }
 
-TEST_F(EngineTest, EraseAnsweredWithZeroReportsTheBlockWithoutDigits) {
+TEST_F(EngineTest, EraseAnsweredWithZeroNamesBlockZeroAsZero) {
   card.sim->Faults().eraseAnswerZero = true;
   EXPECT_FALSE(EraseBlocks(card.session, false));
-  EXPECT_EQ(card.host.status[kPanelOperation], "Address: , Erase error!");
+  EXPECT_EQ(card.host.status[kPanelOperation], "Address: 0, Erase error!");
   ASSERT_EQ(card.host.boxes.size(), 1u);
-  EXPECT_EQ(card.host.boxes[0].text, "Address: , Erase error!");
+  EXPECT_EQ(card.host.boxes[0].text, "Address: 0, Erase error!");
   EXPECT_EQ(card.host.boxes[0].caption, "Error");
   EXPECT_EQ(card.FramesOf(Command::EraseBlock).size(), 1u);
   EXPECT_FALSE(card.session.Busy);
@@ -238,8 +238,26 @@ TEST(GameFileNames, TitlesBecomeNamesInsideTheFolder) {
       {"PUZZLE", "PUZZLE"},   {"../../etc", "_.._.._etc"}, {"..", "_.."},
       {"", "_"},              {"A/B\\C", "A_B_C"},         {"X\x01Y", "X_Y"},
       {"WHAT?*", "WHAT__"},   {"\xC4" "BC", "\xC3\x84" "BC"},
+      // C1 controls (Latin-1 0x80..0x9F) are controls too, not letters.
+      {"CSI\x9B" "31m", "CSI_31m"}, {"\x85NEL\x9F", "_NEL_"},
   };
   for (const auto& [title, name] : cases) EXPECT_EQ(GameFileName(title), name) << title;
+
+  // A title runs to its first zero byte: up to 204 bytes, each high one two in UTF-8.
+  // The name keeps room for " (n)" and ".GB" within the file system's 255 bytes.
+  const std::pair<std::string, size_t> long_titles[] = {
+      {std::string(204, '\xE9'), 238},       // 119 two-byte characters; a 120th would pass 239
+      {"A" + std::string(203, '\xE9'), 239},
+      {std::string(204, 'A'), 204},           // fits as it is
+  };
+  for (const auto& [title, length] : long_titles) {
+    const std::string name = GameFileName(title);
+    EXPECT_EQ(name.size(), length);
+    EXPECT_LE(name.size() + std::string(" (128).GB").size(), 255u);
+    if (title.back() == '\xE9') {
+      EXPECT_TRUE(name.ends_with("\xC3\xA9"));  // never half a character
+    }
+  }
 }
 
 TEST(SaveFileNames, ProposalKeepsOnlyExactSavNames) {

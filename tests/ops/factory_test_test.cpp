@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "common/sim_fixture.h"
 #include "ops/factory_test.h"
@@ -194,6 +195,102 @@ TEST_F(FactoryTest, FailuresOfTheLinkAndOfFilesAreNeverOk) {
   labels.clear();
   testFile = card.dir / "missing.bin";
   EXPECT_EQ(Run(TestMode::Rom), (Verdict{"FAILED in 00000000", VerdictColour::Red}));
+}
+
+TEST_F(FactoryTest, APassThatEndsWithoutTheCardsOwnVerdictSaysWhy) {
+  // The label keeps the texts it always had; the fault tells whether the card was to blame.
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    Verdict verdict;
+    TestFault fault;
+    const char* cause;  // the start of what the engine said then
+  };
+  const auto unplugAfter = [this](int64_t frames) {
+    return [this, frames] { card.sim->Faults().unplugAfterFrames = card.sim->FrameCount() + frames; };
+  };
+  const Case cases[] = {
+      // 128 format frames, 256 write frames, the identification, then the read-back.
+      {"adapter lost in the read-back", unplugAfter(128 + 256 + 1 + 1), {"CANCLED", VerdictColour::Black},
+       TestFault::Adapter, "Error Code: 19"},
+      {"adapter lost in the write", unplugAfter(128 + 100), {"FAILED in 00000000", VerdictColour::Red},
+       TestFault::Adapter, "Error Code: 19"},
+      {"read-back file cannot be made",
+       [this] { fs::create_directories(card.dir / "work/GBTestROM.gb"); },
+       {"FAILED in FFFFFFFF", VerdictColour::Red}, TestFault::WorkFolder, "File create error!"},
+      {"Ctrl-C in the write", [this] { card.host.stopAfterAsks = 5; },
+       {"FAILED in 00000000", VerdictColour::Red}, TestFault::Stopped, ""},
+      {"Stop clicked in the read-back",
+       [this] { StopWhen([this] { return card.FramesOf(Command::ReadFlash).size() >= 1; }); },
+       {"CANCLED", VerdictColour::Black}, TestFault::None, ""},
+      {"the card returns a wrong byte",
+       [this] {
+         card.sim->Faults().wrongByteAddress = 0x1234;
+         card.sim->Faults().wrongByteValue = static_cast<uint8_t>(~Pattern(8192)[0x1234]);
+       },
+       {"FAILED in 00001234", VerdictColour::Red}, TestFault::None, ""},
+  };
+  WriteFile(testFile, Pattern(8192));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(card.dir / "work");
+    card.host.stopAfterAsks = -1;
+    card.host.stopAsks = 0;
+    card.host.onEvents = nullptr;
+    ASSERT_TRUE(card.Connect());
+    card.sim->Faults() = {};
+    card.sim->ClearFrames();
+    c.arrange();
+    TestPass pass;
+    pass.testFile = testFile;
+    TestFaultInfo why;
+    why.fault = TestFault::WorkFolder;  // overwritten by every pass
+    EXPECT_EQ(RunTestPass(card.session, pass, [](const Verdict&) {}, &why), c.verdict);
+    EXPECT_EQ(why.fault, c.fault);
+    if (*c.cause) {
+      EXPECT_TRUE(why.cause.starts_with(c.cause)) << why.cause;
+    }
+  }
+}
+
+TEST_F(FactoryTest, APassIsRefusedBeforeAnythingIsSentWhenItCannotRun) {
+  WriteFile(card.dir / "empty.bin", {});
+  WriteFile(card.dir / "chip+1.bin", std::vector<uint8_t>(0x800001, 0x11));
+  WriteFile(card.dir / "save+1.bin", std::vector<uint8_t>(0x20001, 0x22));
+  WriteFile(card.dir / "fits.bin", Pattern(0x20000));
+  WriteFile(card.dir / "plain-file", {1});
+  struct Case {
+    const char* file;
+    TestMode mode;
+    const char* caption;
+    const char* workDir;  // under the card's folder
+    const char* says;     // "" when the pass may run
+  } const cases[] = {
+      {"missing.bin", TestMode::Rom, kTestCaption, "work", "no such file."},
+      {"empty.bin", TestMode::Rom, kTestCaption, "work", "is empty (0 bytes); nothing was written."},
+      {"empty.bin", TestMode::Sram, "&Write", "work", "is empty (0 bytes); nothing was written."},
+      {"chip+1.bin", TestMode::Rom, kTestCaption, "work", "holds 8388609 bytes, more than the chip's 8388608"},
+      {"save+1.bin", TestMode::Sram, kTestCaption, "work", "holds 131073 bytes, more than the save RAM's 131072"},
+      {"fits.bin", TestMode::Sram, kTestCaption, "work", ""},
+      {"fits.bin", TestMode::Rom, kTestCaption, "plain-file/work", "cannot take the read-back file (Not a directory)"},
+      {"fits.bin", TestMode::Rom, "&Write", "plain-file/work", ""},  // nothing is read back
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.workDir);
+    ::setenv("CARTIVO_WORK_DIR", (card.dir / c.workDir).c_str(), 1);
+    card.sim->ClearFrames();
+    TestPass pass;
+    pass.mode = c.mode;
+    pass.testFile = card.dir / c.file;
+    pass.caption = c.caption;
+    const std::string problem = TestPassProblem(card.session, pass);
+    if (*c.says) {
+      EXPECT_NE(problem.find(c.says), std::string::npos) << problem;
+    } else {
+      EXPECT_EQ(problem, "");
+    }
+    EXPECT_TRUE(card.sim->Frames().empty());
+  }
 }
 
 TEST_F(FactoryTest, BlankFormatsTheWholeChipAndNeedsALinkToSayOk) {

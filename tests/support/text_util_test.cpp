@@ -113,6 +113,44 @@ TEST(TitleText, ControlCharactersNeverReachATerminal) {
   EXPECT_EQ(JsonQuote(Latin1ToUtf8("A\x9B\x7F\x1B")), "\"A\\u009b\\u007f\\u001b\"");
 }
 
+TEST(TitleText, JsonStaysJsonWhateverTheBytes) {
+  // Paths come from the file system in any encoding: a byte that does not start a
+  // valid UTF-8 character is escaped as U+FFFD; valid characters pass as they are.
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string json;
+  } const cases[] = {
+      {"valid two- to four-byte characters", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xAE", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xAE\""},
+      {"a Latin-1 byte", "caf\xE9.gb", "\"caf\\ufffd.gb\""},
+      {"a stray continuation byte", "a\x80z", "\"a\\ufffdz\""},
+      {"a sequence cut short at the end", "ab\xE2\x82", "\"ab\\ufffd\\ufffd\""},
+      {"an overlong slash", "\xC0\xAF", "\"\\ufffd\\ufffd\""},
+      {"an encoded surrogate", "\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", "\"\\ufffd\\ufffd\\ufffd\\ufffd\""},
+      {"bytes that are never UTF-8", "\xFF\xFE", "\"\\ufffd\\ufffd\""},
+      {"a C1 control stays escaped as itself", "\xC2\x9B", "\"\\u009b\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(JsonQuote(c.text), c.json) << c.what;
+}
+
+TEST(TitleText, CutsWithinAByteCountOnCharacterBoundaries) {
+  struct Case {
+    std::string latin1;
+    size_t maxBytes;
+    std::string utf8;
+  } const cases[] = {
+      {"PUZZLE", 10, "PUZZLE"},
+      {"PUZZLE", 3, "PUZ"},
+      {"\xE9\xE9\xE9", 5, "\xC3\xA9\xC3\xA9"},  // a third 2-byte character would not fit
+      {"A\xE9", 2, "A"},                         // never half a character
+      {"A\xE9", 3, "A\xC3\xA9"},
+      {"", 0, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Latin1ToUtf8Within(c.latin1, c.maxBytes), c.utf8) << c.latin1;
+  EXPECT_EQ(ReplaceTitleControls(std::string("A\x00\x1F\x7F\x80\x9F\xA0", 7), '_'), "A_____\xA0");
+}
+
 }  // namespace
 }  // namespace cartivo
 

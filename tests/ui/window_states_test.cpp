@@ -151,6 +151,15 @@ class WindowStates : public QObject {
     QVERIFY(w.Start());
     QCOMPARE(w.Get<QTreeWidget>("lvCardRom")->topLevelItem(0)->text(0), QString::fromUtf8("CAF\u00C9"));
   }
+
+  void titlesAreShownWithoutTheirControlCharacters() {
+    // Card and ROM titles are outside data: C0, DEL and C1 controls show as '?'.
+    Window w(0x800000, {{0x0, MakeRom("A\x1B[2J\x9B" "B", 0x8000, 3)}});
+    QVERIFY(w.Start());
+    QCOMPARE(w.Get<QTreeWidget>("lvCardRom")->topLevelItem(0)->text(0), QString("A?[2J?B"));
+    w.form->AddFiles({QString::fromStdString(w.Rom("c.gb", "C\x85\x7F" "D", 0x8000, 1))});
+    QCOMPARE(w.Get<QTreeWidget>("lvROMs")->topLevelItem(0)->text(1), QString("C??D"));
+  }
 };
 
 static RegisterSuite<WindowStates> registered("WindowStates");
