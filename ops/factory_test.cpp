@@ -66,6 +66,8 @@ TestFaultInfo FaultOf(const Session& s, bool readBackFileFailed, const std::stri
   TestFaultInfo why{TestFault::None, s.Host().Status(kPanelOperation)};
   if (s.LastError() != 0) {
     why.fault = TestFault::Adapter;
+    // The transfer's own error, not whatever the step said last about its file.
+    why.cause = "Error Code: " + std::to_string(s.LastError());
   } else if (s.Host().StopRequested()) {
     why.fault = TestFault::Stopped;
   } else if (readBackFileFailed || !folderProblem.empty()) {
