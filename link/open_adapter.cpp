@@ -19,6 +19,8 @@ std::unique_ptr<Link> OpenAdapter(const std::string& address, bool createMissing
         sim->Faults() = {};
       }
     }
+    if (const char* trace = std::getenv("CARTIVO_SIM_TRACE"); sim && trace && !sim->SetTrace(trace))
+      std::fprintf(stderr, "CARTIVO_SIM_TRACE: cannot open \"%s\"; no trace kept\n", trace);
     return sim;
   }
   if (address.empty() || address == "usb") return OpenUsbAdapter({}, why);

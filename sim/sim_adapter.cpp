@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "sim/mapped_file.h"
+#include "sim/sim_trace.h"
 
 namespace cartivo {
 
@@ -37,6 +38,11 @@ std::unique_ptr<SimAdapter> SimAdapter::Open(const std::string& path, bool creat
 }
 
 SimAdapter::~SimAdapter() = default;
+
+bool SimAdapter::SetTrace(const std::string& path) {
+  trace_ = SimTrace::Open(path);
+  return trace_ != nullptr;
+}
 
 uint16_t SimAdapter::ChipIdForSize(uint64_t size) {
   switch (size) {
@@ -80,6 +86,7 @@ IoResult SimAdapter::Write(std::span<const uint8_t> bytes) {
     std::copy(frame->data.begin(), frame->data.end(), r.data.begin());
     frames_.push_back(r);
   }
+  if (trace_) trace_->Record(*frame);
   const bool shortened = frameCount_ == faults_.shortReplyAtFrame;
   ++frameCount_;
   pending_.reset();

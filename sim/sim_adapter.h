@@ -44,6 +44,7 @@ struct SimFaults {
 bool ParseSimFaults(const std::string& text, SimFaults& faults);
 
 class MappedFile;
+class SimTrace;
 
 class SimAdapter : public Link {
  public:
@@ -77,6 +78,10 @@ class SimAdapter : public Link {
   void ClearFrames() { frames_.clear(); }
   void SetRecording(bool on) { recording_ = on; }
   SimFaults& Faults() { return faults_; }
+  // Appends a line for every frame received from now on to the file at `path`
+  // (see sim_trace.h), kept whether or not frames are recorded in memory. False
+  // when the file cannot be opened.
+  bool SetTrace(const std::string& path);
 
  private:
   SimAdapter() = default;
@@ -106,6 +111,7 @@ class SimAdapter : public Link {
   std::vector<RecordedFrame> frames_;
   int64_t frameCount_ = 0;
   bool recording_ = true;
+  std::unique_ptr<SimTrace> trace_;
   SimFaults faults_;
 };
 

@@ -51,6 +51,17 @@ struct StreamDigests::State {
   MdCtx sha256 = NewDigest(EVP_sha256());
 };
 
+uint32_t Crc32(std::span<const uint8_t> bytes, uint32_t crc) {
+  uLong running = crc;
+  // zlib takes at most a uInt at a time.
+  for (size_t at = 0; at < bytes.size();) {
+    const auto n = static_cast<uInt>(std::min<size_t>(bytes.size() - at, 1u << 30));
+    running = crc32(running, bytes.data() + at, n);
+    at += n;
+  }
+  return static_cast<uint32_t>(running);
+}
+
 StreamDigests::StreamDigests() : state_(std::make_unique<State>()) {}
 StreamDigests::~StreamDigests() = default;
 StreamDigests::StreamDigests(StreamDigests&&) noexcept = default;

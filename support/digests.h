@@ -17,6 +17,9 @@ struct Digests {
   std::string sha256;  // 64 lower-case hex digits
 };
 
+// The CRC32 of `bytes`, continuing from `crc` (0 to start).
+uint32_t Crc32(std::span<const uint8_t> bytes, uint32_t crc = 0);
+
 class StreamDigests {
  public:
   StreamDigests();

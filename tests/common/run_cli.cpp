@@ -28,6 +28,7 @@ CliRun RunCli(const std::vector<std::string>& args, const std::vector<std::strin
     // Only what the test gives: no adapter or faults from the caller's environment.
     ::unsetenv("CARTIVO_ADAPTER");
     ::unsetenv("CARTIVO_SIM_FAULTS");
+    ::unsetenv("CARTIVO_SIM_TRACE");
     for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(CARTIVO_CLI_PATH));

@@ -4,7 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "common/rom_builder.h"
@@ -176,6 +180,44 @@ TEST_F(SimAdapterTest, RecordsEveryFrame) {
   EXPECT_EQ(sim->FrameCount(), 3);
   sim->ClearFrames();
   EXPECT_TRUE(sim->Frames().empty());
+}
+
+// CARTIVO_SIM_TRACE: what another process sent, one line a received frame,
+// complete once the adapter is closed, and added to by every adapter opened after.
+TEST(SimAdapterTrace, OneLineForEveryReceivedFrameAppended) {
+  TempDir dir;
+  const std::string image = dir / "chip.bin";
+  const std::string trace = dir / "trace.txt";
+  MakeChipImage(image, 0x800000, {});
+  ASSERT_EQ(::setenv("CARTIVO_SIM_TRACE", trace.c_str(), 1), 0);
+  {
+    const auto link = OpenAdapter("sim:" + image);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->Write(EncodeCommandFrame(Command::ReadFlash, 0x8000, 512)).error, 0);
+    const std::vector<uint8_t> data = {9, 8, 7};
+    EXPECT_EQ(link->Write(EncodeDataFrame(Command::WriteSave, 0x1FFE0, data)).error, 0);
+    const uint8_t junk[9] = {0x99, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(link->Write(junk).error, EPROTO);
+    dynamic_cast<SimAdapter&>(*link).Faults().unplugAfterFrames = 2;
+    EXPECT_EQ(link->Write(EncodeCommandFrame(Command::ReadChipId, 0, 0)).error, ENODEV);
+  }
+  {
+    const auto link = OpenAdapter("sim:" + image);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->Write(EncodeCommandFrame(Command::SetPage, 0x400000, 0)).error, 0);
+  }
+  ::unsetenv("CARTIVO_SIM_TRACE");
+  // The data field as sent: the three bytes, then zeros to 32.
+  uint8_t field[32] = {9, 8, 7};
+  char crc[9];
+  std::snprintf(crc, sizeof crc, "%08lx", crc32(0L, field, sizeof field));
+  const auto text = ReadFile(trace);
+  EXPECT_EQ(std::string(text.begin(), text.end()),
+            std::string("ReadFlash 0x008000 512\nWriteSave 0x01ffe0 3 ") + crc + "\nSetPage 0x400000 0\n");
+
+  const auto sim = SimAdapter::Open(image, false);
+  ASSERT_TRUE(sim);
+  EXPECT_FALSE(sim->SetTrace(dir / "no/folder/trace.txt"));
 }
 
 TEST_F(SimAdapterTest, RejectsWhatIsNotAFrame) {
