@@ -111,8 +111,8 @@ std::vector<FramesRow> Rows() {
       {"erase_refused_by_the_chip", k8M, {}, {}, {"--yes", "erase"}, "erasezero", 1},
       {"blank_check", k4M, {}, {}, {"blank-check"}},
       {"blank_check_finds_data", k4M, {{0x200000, "LATE", 0x8000, 13}}, {}, {"blank-check"}, "", 1},
-      {"test_rom", k8M, {}, {Pattern("t.gb", 0x8000, 14)}, {"test", "--rom", "@t.gb"}},
-      {"test_sram", k8M, {}, {Pattern("t.sav", 0x2000, 15)}, {"test", "--sram", "@t.sav"}},
+      {"test_rom", k8M, {}, {Pattern("t.gb", 0x8000, 14)}, {"--yes", "test", "--rom", "@t.gb"}},
+      {"test_sram", k8M, {}, {Pattern("t.sav", 0x2000, 15)}, {"--yes", "test", "--sram", "@t.sav"}},
       {"ports_read", k8M, {}, {}, {"ports"}},
       {"ports_write", k8M, {}, {}, {"ports", "--write", "0123456789ABCDEF"}},
   };
