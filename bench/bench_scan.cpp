@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "adapters/open_adapter.h"
 #include "burn/rom_header.h"
 #include "card/identify.h"
 #include "card/listing.h"
@@ -64,6 +65,7 @@ void ScanBenchmark(benchmark::State& state, bool withGames) {
   QuietHost host;
   Session session(host);
   session.adapterAddress = "sim:" + image.path();
+  session.openAdapter = OpenAdapter;
   if (!Reconnect(session) || !session.ChipKnown) {
     state.SkipWithError("the simulated adapter did not open");
     return;

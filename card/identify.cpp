@@ -45,7 +45,10 @@ void SelectPage(Session& s, int index) {
 
 bool Reconnect(Session& s) {
   s.CloseLink();
-  s.SetLink(OpenAdapter(s.adapterAddress, s.createMissingImage, &s.openError, s.readOnlyImage));
+  s.openError.clear();
+  if (s.openAdapter) {
+    s.SetLink(s.openAdapter(s.adapterAddress, s.createMissingImage, &s.openError, s.readOnlyImage));
+  }
   s.Host().ConnectionChanged(s.Connected());
   IdentifyChip(s);
   ShowGameInfo(s);

@@ -15,8 +15,9 @@ void IdentifyChip(Session& session);
 std::string ChipHint(uint16_t id);
 // The user picks page `index`: PageBase and PageIndex follow, then the card is listed.
 void SelectPage(Session& session, int index);
-// Closes the link, opens the adapter anew, identifies the chip and lists the card.
-// True when a link is open afterwards.
+// Closes the link, opens the adapter anew through the session's openAdapter (no
+// opener: no adapter), identifies the chip and lists the card. True when a link
+// is open afterwards.
 bool Reconnect(Session& session);
 
 }  // namespace cartivo

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "adapters/open_adapter.h"
 #include "card/identify.h"
 #include "cli/cli.h"
 #include "cli/cli_host.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
   Session session(host);
   host.SetSession(&session);
   session.adapterAddress = line.adapter;
+  session.openAdapter = OpenAdapter;
   session.createMissingImage = line.command->writesCard;
   session.readOnlyImage = !line.command->writesCard;
   CliContext ctx{session, host, line.args};

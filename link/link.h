@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -49,12 +50,10 @@ class Link {
   virtual bool HoldsFile(const std::string& /*path*/) const { return false; }
 };
 
-// Opens the adapter named by `address`: "sim:PATH" for the simulated adapter,
-// "" or "usb" for the first USB adapter. Null when there is none.
-// `createMissingImage`: a missing sim image becomes an erased 8 MiB chip.
-// `why`, when given, receives what went wrong with a simulated adapter's files.
-// `readOnlyImage`: the sim's files are opened for reading only (commands that only read).
-std::unique_ptr<Link> OpenAdapter(const std::string& address, bool createMissingImage = false,
-                                  std::string* why = nullptr, bool readOnlyImage = false);
+// Opens the adapter at an address (arguments as OpenAdapter in adapters/, the
+// registry that knows every kind of adapter). The layers below the registry
+// open adapters only through one of these, which a front end or a test gives them.
+using AdapterOpener = std::function<std::unique_ptr<Link>(
+    const std::string& address, bool createMissingImage, std::string* why, bool readOnlyImage)>;
 
 }  // namespace cartivo

@@ -73,6 +73,9 @@ class Session {
   void ReportError() const;
 
   std::string adapterAddress;       // "" / "usb" or "sim:PATH"
+  // How Reconnect opens adapterAddress: the front end sets the registry's
+  // OpenAdapter (adapters/); a test may set its own. None: there is no adapter.
+  AdapterOpener openAdapter;
   // How long a reply may take before the exchange counts as failed (ETIMEDOUT).
   int replyTimeoutMs = kReplyTimeoutMs;
   int eraseTimeoutMs = kEraseTimeoutMs;

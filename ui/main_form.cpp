@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include "adapters/open_adapter.h"
 #include "card/chips.h"
 #include "card/identify.h"
 #include "support/text_util.h"
@@ -31,6 +32,7 @@ TMainForm::TMainForm(const std::string& adapterAddress, std::unique_ptr<DialogSe
       session_(host_),
       dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()) {
   session_.adapterAddress = adapterAddress;
+  session_.openAdapter = OpenAdapter;
   // A missing image is an unplugged simulated adapter here, not a new card.
   session_.createMissingImage = false;
   BuildControls();

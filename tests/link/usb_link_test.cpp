@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "adapters/open_adapter.h"
 #include "link/link.h"
 
 namespace cartivo {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "adapters/open_adapter.h"
 #include "common/rom_builder.h"
 #include "link/link.h"
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "adapters/open_adapter.h"
 #include "common/rom_builder.h"
 #include "link/link.h"
 #include "sim/sim_adapter.h"

@@ -12,6 +12,7 @@
 #include <map>
 #include <thread>
 
+#include "adapters/open_adapter.h"
 #include "burn/burn_list.h"
 #include "card/identify.h"
 #include "card/listing.h"
@@ -37,6 +38,7 @@ class UsbTransport : public ::testing::Test {
     MakeChipImage(image, 0x800000,
                   {{0x8000, MakeRom("PUZZLE", 0x10000, 3)}, {0x18000, MakeRom("RACER", 0x8000, 4)}});
     session.adapterAddress = "usb";
+    session.openAdapter = OpenAdapter;
     session.replyTimeoutMs = 300;  // the time-out cases stay short
   }
   void Plug(const UsbDeviceSpec& spec = {}) { usb.PlugAdapter(image, spec); }

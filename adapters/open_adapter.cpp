@@ -1,0 +1,48 @@
+#include "adapters/open_adapter.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "link/usb_link.h"
+#include "sim/sim_adapter.h"
+
+namespace cartivo {
+
+namespace {
+
+constexpr std::string_view kSimPrefix = "sim:";
+
+// The simulated adapter's settings from the environment, for trying paths by
+// hand and from tests that run the programs. Every CARTIVO_SIM_* variable is
+// read here, once, when the adapter opens.
+void ApplySimEnvironment(SimAdapter& sim) {
+  // CARTIVO_SIM_FAULTS: the fault list ("unplug=100,slow=1", see ParseSimFaults).
+  if (const char* faults = std::getenv("CARTIVO_SIM_FAULTS")) {
+    if (!ParseSimFaults(faults, sim.Faults())) {
+      std::fprintf(stderr, "CARTIVO_SIM_FAULTS: cannot read \"%s\"; no faults set\n", faults);
+      sim.Faults() = {};
+    }
+  }
+  // CARTIVO_SIM_TRACE: a file that gets one line for every frame the adapter takes.
+  if (const char* trace = std::getenv("CARTIVO_SIM_TRACE"); trace && !sim.SetTrace(trace)) {
+    std::fprintf(stderr, "CARTIVO_SIM_TRACE: cannot open \"%s\"; no trace kept\n", trace);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Link> OpenAdapter(const std::string& address, bool createMissingImage,
+                                  std::string* why, bool readOnlyImage) {
+  if (why) why->clear();
+  if (address.starts_with(kSimPrefix)) {
+    auto sim = SimAdapter::Open(address.substr(kSimPrefix.size()), createMissingImage, why,
+                                 readOnlyImage);
+    if (sim) ApplySimEnvironment(*sim);
+    return sim;
+  }
+  if (address.empty() || address == "usb") return OpenUsbAdapter({}, why);
+  return nullptr;
+}
+
+}  // namespace cartivo
