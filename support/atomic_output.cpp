@@ -86,6 +86,14 @@ bool AtomicOutput::Fail(int error) {
   return false;
 }
 
+bool AtomicOutput::Adopt(int fd) {
+  file_ = FileHandle(::fdopen(fd, "wb"));
+  if (file_) return true;
+  const int error = errno;
+  ::close(fd);
+  return Fail(error);
+}
+
 bool AtomicOutput::Open(const std::string& target) {
   Discard();
   target_ = final_ = target;
@@ -95,13 +103,7 @@ bool AtomicOutput::Open(const std::string& target) {
     stream_ = existed_ = true;
     const int fd = ::fcntl(gDataFd >= 0 ? gDataFd : STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
     if (fd < 0) return Fail(errno);
-    file_ = FileHandle(::fdopen(fd, "wb"));
-    if (!file_) {
-      const int error = errno;
-      ::close(fd);
-      return Fail(error);
-    }
-    return true;
+    return Adopt(fd);
   }
   struct stat st {};
   existed_ = ::stat(target.c_str(), &st) == 0;
@@ -126,13 +128,7 @@ bool AtomicOutput::Open(const std::string& target) {
   partial_ = name.data();
   // The new file gets the old one's permissions, or a new file's.
   ::fchmod(fd, existed_ ? (st.st_mode & 07777) : NewFileMode());
-  file_ = FileHandle(::fdopen(fd, "wb"));
-  if (!file_) {
-    const int error = errno;
-    ::close(fd);
-    return Fail(error);
-  }
-  return true;
+  return Adopt(fd);
 }
 
 bool AtomicOutput::Commit() {

@@ -51,6 +51,8 @@ class AtomicOutput {
 
  private:
   bool Fail(int error);
+  // Writes through `fd` from now on; false (and the descriptor closed) when it cannot.
+  bool Adopt(int fd);
 
   FileHandle file_;
   std::string target_;     // as given

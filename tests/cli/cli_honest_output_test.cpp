@@ -11,6 +11,7 @@
 
 #include "common/json_check.h"
 #include "common/rom_builder.h"
+#include "common/cli_card_fixture.h"
 #include "common/run_cli.h"
 
 namespace cartivo::testing {
@@ -42,14 +43,8 @@ std::string Shown(const std::vector<std::string>& args) {
   return shown;
 }
 
-class CliHonest : public ::testing::Test {
+class CliHonest : public CliOnSimCard {
  protected:
-  CliRun Cli(std::vector<std::string> args, std::vector<std::string> env = {}, int signalMs = 0,
-             int signal = SIGINT) {
-    args.insert(args.begin(), {"--adapter", "sim:" + image});
-    env.push_back("CARTIVO_WORK_DIR=" + (dir / "work"));
-    return RunCli(args, env, signalMs, signal);
-  }
   // A fresh card (and save RAM) with the given contents; what they hold is kept to compare.
   void Card(uint32_t size, const std::vector<Placed>& contents = {}) {
     MakeChipImage(image, size, contents);
@@ -64,8 +59,6 @@ class CliHonest : public ::testing::Test {
     return dir / name;
   }
 
-  TempDir dir;
-  std::string image = dir / "card.bin";
   Bytes cardBefore, saveBefore;
 };
 

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "common/rom_builder.h"
+#include "common/cli_card_fixture.h"
 #include "common/run_cli.h"
 
 extern char** environ;
@@ -81,20 +82,13 @@ std::vector<std::string> RegularFilesUnder(const std::string& folder) {
   return files;
 }
 
-class CliOutputs : public ::testing::Test {
+class CliOutputs : public CliOnSimCard {
  protected:
   void SetUp() override {
     MakeChipImage(image, 0x400000, {{0, Game()}});
     WriteFile(image + ".sav", Save());
   }
-  CliRun Cli(std::vector<std::string> args, std::vector<std::string> env = {}) {
-    args.insert(args.begin(), {"--adapter", "sim:" + image});
-    env.push_back("CARTIVO_WORK_DIR=" + (dir / "work"));
-    return RunCli(args, env);
-  }
 
-  TempDir dir;
-  std::string image = dir / "card.bin";
 };
 
 TEST_F(CliOutputs, StandardOutputGetsTheDataAndNothingElse) {

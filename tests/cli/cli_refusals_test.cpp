@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "common/rom_builder.h"
+#include "common/cli_card_fixture.h"
 #include "common/run_cli.h"
 #include "sim/sim_adapter.h"
 
@@ -18,14 +19,8 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class CliRefusals : public ::testing::Test {
+class CliRefusals : public CliOnSimCard {
  protected:
-  CliRun Cli(std::vector<std::string> args, std::vector<std::string> env = {}, int signalMs = 0,
-             int signal = SIGINT) {
-    args.insert(args.begin(), {"--adapter", "sim:" + image});
-    env.push_back("CARTIVO_WORK_DIR=" + (dir / "work"));
-    return RunCli(args, env, signalMs, signal);
-  }
   void Card(uint32_t size, const std::vector<Placed>& contents) {
     MakeChipImage(image, size, contents);
     before = ReadFile(image);
@@ -35,8 +30,6 @@ class CliRefusals : public ::testing::Test {
     return dir / name;
   }
 
-  TempDir dir;
-  std::string image = dir / "card.bin";
   std::vector<uint8_t> before;
 };
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "common/rom_builder.h"
+#include "common/cli_card_fixture.h"
 #include "common/run_cli.h"
 
 namespace cartivo::testing {
@@ -54,16 +55,7 @@ std::vector<uint8_t> Pattern(size_t size, unsigned seed) {
   return bytes;
 }
 
-class CliResults : public ::testing::Test {
- protected:
-  CliRun Cli(std::vector<std::string> args, std::vector<std::string> env = {}) {
-    args.insert(args.begin(), {"--adapter", "sim:" + image});
-    env.push_back("CARTIVO_WORK_DIR=" + (dir / "work"));
-    return RunCli(args, env);
-  }
-  TempDir dir;
-  std::string image = dir / "card.bin";
-};
+using CliResults = CliOnSimCard;
 
 TEST_F(CliResults, VerifyPassesOnAGoodWriteAndNamesTheFirstWrongAddress) {
   MakeChipImage(image, 0x800000, {});

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "common/rom_builder.h"
+#include "common/cli_card_fixture.h"
 #include "common/run_cli.h"
 #include "support/resources.h"
 
@@ -13,22 +14,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CliService : public ::testing::Test {
+class CliService : public CliOnSimCard {
  protected:
   void SetUp() override { MakeChipImage(image, 0x800000, {}); }
-  CliRun Cli(std::vector<std::string> args, std::vector<std::string> env = {}) {
-    args.insert(args.begin(), {"--adapter", "sim:" + image});
-    env.push_back("CARTIVO_WORK_DIR=" + (dir / "work"));
-    return RunCli(args, env);
-  }
   std::vector<uint8_t> Pattern(size_t size) const {
     std::vector<uint8_t> bytes(size);
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(0x11 + i * 13 % 239);
     return bytes;
   }
 
-  TempDir dir;
-  std::string image = dir / "card.bin";
   std::string file = dir / "test.bin";
 };
 
