@@ -67,9 +67,9 @@ complete_line() {
 }
 
 commands="blank-check check dump erase flash format help info install-rules list ports read sram-read sram-write test write"
-first="$commands --adapter --help --quiet --version --yes"
+first="$commands --adapter --help --json --quiet --version --yes"
 roms="card.bin game.gb other.gbc roms/ saves/"
-write_options="--adapter --color --help --page --quiet --verify --yes"
+write_options="--adapter --color --help --no-verify --page --quiet --verify --yes"
 abs="$fixture"
 
 # The line typed | what the completion offers for the word at the cursor
