@@ -119,7 +119,7 @@ int CmdPorts(CliContext& ctx) {
   } else {
     ok = ReadPortRegisters(ctx.session, model);
   }
-  if (!ok) return Fail(ctx, "The port registers could not be exchanged: " + ctx.host.Status(kPanelOperation));
+  if (!ok) return Fail(ctx, "The port registers could not be exchanged: " + FailureText(ctx.host.LastFailure()));
   for (size_t i = 0; i < model.fields.size(); ++i) {
     std::printf("%s%s=%s", i ? " " : "", kPortRegisterNames[i], model.fields[i].c_str());
   }

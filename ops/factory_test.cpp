@@ -63,7 +63,7 @@ int64_t TestLength(const TestPass& pass) {
 // counts (a transfer error, a stop the user asked of the program, a work folder
 // that cannot take the read-back); anything else stays the card's verdict.
 TestFaultInfo FaultOf(const Session& s, bool readBackFileFailed, const std::string& folderProblem) {
-  TestFaultInfo why{TestFault::None, s.Host().Status(kPanelOperation)};
+  TestFaultInfo why{TestFault::None, FailureText(s.Host().LastFailure())};
   if (s.LastError() != 0) {
     why.fault = TestFault::Adapter;
     // The transfer's own error, not whatever the step said last about its file.
@@ -81,6 +81,7 @@ TestFaultInfo FaultOf(const Session& s, bool readBackFileFailed, const std::stri
 Verdict WriteReadCompare(Session& s, const TestPass& pass, const VerdictSink& show, TestFaultInfo& why) {
   const bool rom = pass.mode == TestMode::Rom;
   s.ClearLastError();
+  s.Host().ClearFailure();
   show(Black(kVerdictWriting));
   if (!WriteToCard(s, {pass.testFile, nullptr, false}, rom ? WriteMode::Flash : WriteMode::SaveRam,
                    pass.verify)) {

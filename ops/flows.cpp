@@ -119,17 +119,19 @@ namespace {
 // A read that did not finish says what became of its file; the identification
 // at the operation's end must not wipe that from the status.
 void EndRead(Session& s, const std::string& button, const std::string& caption,
-             const std::string& unfinished) {
+             const Failure& unfinished) {
   EndOperation(s, button, caption);
-  if (!unfinished.empty()) s.Host().RestoreStatus(kPanelOperation, unfinished);
+  if (unfinished.kind != FailKind::None) s.Host().RestoreStatus(kPanelOperation, FailureText(unfinished));
 }
+// The read's own failure: a read that fails always reports why.
+Failure ReadFailure(const Session& s, bool ok) { return ok ? Failure{} : s.Host().LastFailure(); }
 }  // namespace
 
 bool ReadGames(Session& s, const std::vector<size_t>& rows, const std::string& target) {
   if (rows.empty()) return false;
   s.Host().BeginOperation("btnRead", true);
   bool ok = true;
-  std::string unfinished;
+  Failure unfinished;
   std::set<std::string> used;
   for (size_t i = 0; i < rows.size(); ++i) {
     if (i > 0 && !s.Busy) break;
@@ -148,7 +150,7 @@ bool ReadGames(Session& s, const std::vector<size_t>& rows, const std::string& t
     const int32_t end = static_cast<int32_t>(std::min<int64_t>(int64_t{row.offset} + row.size, kPageSize));
     if (!ReadToFile(s, row.offset, end, Command::ReadFlash, path)) {
       ok = false;
-      unfinished = s.Host().Status(kPanelOperation);
+      unfinished = ReadFailure(s, false);
     }
     if (end - row.offset < row.size) {
       const std::string text = "\"" + DisplayTitle(row.title) + "\" is cut: its header claims " +
@@ -156,7 +158,7 @@ bool ReadGames(Session& s, const std::vector<size_t>& rows, const std::string& t
                                HexPadded(static_cast<uint32_t>(row.offset), 6) +
                                ", but the page ends after " + std::to_string(end - row.offset) +
                                "; only those were read.";
-      s.Host().SetStatus(kPanelOperation, text);
+      s.Host().Message(MessageLevel::Warning, text);
       s.Host().MsgBox(text, "Read", MsgButtons::Ok, MsgIcon::Warning);
       ok = false;
     }
@@ -169,7 +171,7 @@ bool AdvancedRead(Session& s, int sizeIndex, const std::string& path) {
   s.Host().BeginOperation("btnReadAll", true);
   s.PageBase = 0;
   const bool ok = ReadToFile(s, 0, ReadSizeBytes(sizeIndex), Command::ReadFlash, path);
-  EndRead(s, "btnReadAll", "&Read", ok ? "" : s.Host().Status(kPanelOperation));
+  EndRead(s, "btnReadAll", "&Read", ReadFailure(s, ok));
   return ok;
 }
 
@@ -203,18 +205,20 @@ Outcome FormatOrErase(Session& s, bool erase, bool wholeChip, std::string button
   }
   if (button.empty()) button = wholeChip ? "btnAllFormat" : "btnEraseChip";
   s.Host().BeginOperation(button, false);
+  s.Host().ClearFailure();
   const bool ok = erase ? EraseBlocks(s, wholeChip) : QuickFormat(s, wholeChip);
-  const std::string failure = s.Host().Status(kPanelOperation);
+  const Failure failure = s.Host().LastFailure();
   SelectPage(s, s.selectedPage);  // the hidden Refresh button
   EndOperation(s, button, "&Format");
   // The chip identification empties the status when the adapter answers again;
   // a format that failed must still say so.
-  if (!ok && !erase) s.Host().SetStatus(kPanelOperation, failure);
+  if (!ok && !erase && failure.kind != FailKind::None) s.Host().Fail(failure);
   return ok ? Outcome::Done : Outcome::Failed;
 }
 
 bool BlankCheckChip(Session& s) {
   s.Busy = true;
+  s.Host().ClearFailure();
   BlankEnd end = BlankEnd::Blank;
   const int32_t result = BlankCheck(s, &end);
   const std::string at = "0x" + HexPadded(static_cast<uint32_t>(result), 8);
@@ -229,7 +233,7 @@ bool BlankCheckChip(Session& s) {
     // A check that did not finish found no dirty byte: saying "Error in" would
     // send the user erasing a chip that may be blank.
     case BlankEnd::ReadFailed:
-      text = "Blank check failed at " + at + ": " + s.Host().Status(kPanelOperation) +
+      text = "Blank check failed at " + at + ": " + FailureText(s.Host().LastFailure()) +
              " (the chip was not checked from there on).";
       break;
     case BlankEnd::Stopped:
@@ -237,7 +241,7 @@ bool BlankCheckChip(Session& s) {
       break;
   }
   if (!text.empty()) {
-    s.Host().SetStatus(kPanelOperation, text);
+    s.Host().Message(MessageLevel::Error, text);
     s.Host().MsgBox(text, "Blank Check", MsgButtons::Ok, MsgIcon::Error);
   }
   s.Busy = false;
@@ -255,7 +259,7 @@ std::string ProposeSaveFileName(const std::string& current) {
 bool ReadSaveRam(Session& s, const std::string& path) {
   s.Host().BeginOperation("btnReadSRAM", true);
   const bool ok = ReadToFile(s, 0, static_cast<int32_t>(kSaveRamSize), Command::ReadSave, path);
-  EndRead(s, "btnReadSRAM", "&Read SRAM", ok ? "" : s.Host().Status(kPanelOperation));
+  EndRead(s, "btnReadSRAM", "&Read SRAM", ReadFailure(s, ok));
   return ok;
 }
 
