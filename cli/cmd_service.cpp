@@ -73,8 +73,7 @@ int CmdTest(CliContext& ctx) {
   TestPass pass;
   pass.mode = rom ? TestMode::Rom : TestMode::Sram;
   pass.testFile = path;
-  pass.button = writeOnly ? "btnTestWrite" : "btnTestSRAM";
-  pass.caption = writeOnly ? "&Write" : kTestCaption;
+  pass.writeOnly = writeOnly;
   // Refused before anything is sent; then asked as `flash` asks, since the pass
   // overwrites the start of the card (or the save RAM).
   if (const std::string problem = TestPassProblem(ctx.session, pass); !problem.empty()) {

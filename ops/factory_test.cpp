@@ -88,7 +88,7 @@ Verdict WriteReadCompare(Session& s, const TestPass& pass, const VerdictSink& sh
     why = FaultOf(s, false, "");
     return Failed(0);
   }
-  if (pass.caption != kTestCaption) {
+  if (pass.writeOnly) {
     if (!s.Busy) why = FaultOf(s, false, "");
     return s.Busy ? Green(kVerdictOk) : Black(kVerdictCancelled);
   }
@@ -143,7 +143,7 @@ std::string TestPassProblem(const Session& s, const TestPass& pass) {
     return quoted + " holds " + std::to_string(size) + " bytes, more than the " +
            (rom ? "chip's " : "save RAM's ") + std::to_string(room) + "; nothing was written.";
   }
-  if (pass.caption == kTestCaption) {
+  if (!pass.writeOnly) {
     if (const std::string problem = FolderProblem(FolderOf(ReadBackPath(pass.mode)), size);
         !problem.empty()) {
       return "Cannot test: " + problem + "; nothing was written.";
@@ -153,13 +153,14 @@ std::string TestPassProblem(const Session& s, const TestPass& pass) {
 }
 
 Verdict RunTestPass(Session& s, const TestPass& pass, const VerdictSink& show, TestFaultInfo* fault) {
-  s.Host().BeginOperation(pass.button, true);
+  const OperationKind operation = pass.writeOnly ? OperationKind::TestWrite : OperationKind::TestPass;
+  s.Host().BeginOperation(operation, true);
   s.PageBase = 0;  // format, write and read-back all address the chip from 0
   TestFaultInfo why;
   const Verdict verdict = WriteReadCompare(s, pass, show, why);
   if (fault) *fault = why;
   show(verdict);
-  EndOperation(s, pass.button, pass.caption);
+  EndOperation(s, operation);
   return verdict;
 }
 

@@ -10,6 +10,20 @@
 
 namespace cartivo {
 
+// Which operation runs: a front end maps it to its own button and caption.
+enum class OperationKind {
+  WriteList,      // the burn list's write
+  ReadGames,      // the selected card games
+  AdvancedRead,   // the chip from address 0
+  AdvancedWrite,
+  FormatPage,     // format or erase of the selected page
+  FormatChip,     // format or erase of the whole chip
+  ReadSave,
+  WriteSave,
+  TestPass,       // the factory test: write, read back, compare
+  TestWrite,      // the factory test's write alone
+};
+
 // What an engine is doing. FormatSlots counts header slots, not bytes.
 enum class Stage { Writing, Reading, Verifying, Checking, Erasing, FormatSlots };
 

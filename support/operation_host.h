@@ -70,9 +70,10 @@ class OperationHost {
   virtual void HideBusyPanel() = 0;
 
   // The two halves of a long operation's look: lock the window, disable the action
-  // buttons and (when stoppable) turn `button` into its Stop button; then undo it.
-  virtual void BeginOperation(const std::string& /*button*/, bool /*stoppable*/) {}
-  virtual void EndOperation(const std::string& /*button*/, const std::string& /*caption*/) {}
+  // buttons and (when stoppable) turn the operation's button into its Stop button;
+  // then undo it.
+  virtual void BeginOperation(OperationKind /*operation*/, bool /*stoppable*/) {}
+  virtual void EndOperation(OperationKind /*operation*/) {}
 
   // Notifications about session state; front ends that mirror it in widgets override them.
   virtual void ConnectionChanged(bool /*connected*/) {}
