@@ -2,6 +2,8 @@
 // time. The ROM file itself is only ever read.
 #pragma once
 
+#include "support/status_text.h"
+
 #include <string>
 #include <vector>
 
@@ -13,8 +15,8 @@ enum class IpsResult {
   PatchError = -1, // the patch exists but cannot be applied; nothing is left behind
 };
 
-// The caller's message for a patch error (shown with the window caption and the error icon).
-inline constexpr const char* kIpsPatchErrorText = "IPS Patch error!";
+// The caller's message for a patch error (shown with the window caption and the error icon)
+// is kIpsPatchErrorText, with the other status texts.
 
 // Folder of the ROM + its bare name + ".ips"; a path without a folder gives a
 // name in the current folder.

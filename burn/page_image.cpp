@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kPlaceMultiples = 7;
 
-PageImageResult Failure(PageImageStatus status, std::string message) {
+PageImageResult PageFailure(PageImageStatus status, std::string message) {
   PageImageResult result;
   result.status = status;
   result.message = std::move(message);
@@ -91,7 +91,7 @@ PageImageResult BuildPageImage(const BurnList& list, bool color, OperationHost& 
   // Without a name the image cannot outlive this process, however it ends.
   FileHandle file = NewAnonymousTempFile();
   const auto fileError = [](std::string cause) {
-    PageImageResult failure = Failure(PageImageStatus::FileOpenError, "File open error!");
+    PageImageResult failure = PageFailure(PageImageStatus::FileOpenError, "File open error!");
     failure.cause = std::move(cause);
     return failure;
   };
@@ -101,7 +101,7 @@ PageImageResult BuildPageImage(const BurnList& list, bool color, OperationHost& 
   // No temporary file at all: the menu has nowhere to go, whatever the resource.
   if (!file) return fileError(TempFailure());
   if (!SaveResourceToFile(menuName, kMenuResourceType, OpenFilePath(file.get()), &host)) {
-    return Failure(PageImageStatus::MenuMissing, "Create file error!");
+    return PageFailure(PageImageStatus::MenuMissing, "Create file error!");
   }
   // A menu that could not be saved whole is as good as no image file.
   const int64_t menuLength = static_cast<int64_t>(FindResource(menuName, kMenuResourceType).size());
@@ -119,7 +119,7 @@ PageImageResult BuildPageImage(const BurnList& list, bool color, OperationHost& 
   for (const BurnItem& item : list.Items()) {
     std::string why;
     if (ReadGame(item, game, why) == IpsResult::PatchError) {
-      PageImageResult failure = Failure(PageImageStatus::PatchError, kIpsPatchErrorText);
+      PageImageResult failure = PageFailure(PageImageStatus::PatchError, kIpsPatchErrorText);
       failure.item = item.path;
       failure.cause = why;
       return failure;
@@ -131,7 +131,7 @@ PageImageResult BuildPageImage(const BurnList& list, bool color, OperationHost& 
     if (place + placed > kMaxPageImage) {
       // Checked on the bytes actually read: a file that shrank since it was
       // listed can move the games behind it further out, not only nearer.
-      PageImageResult failure = Failure(
+      PageImageResult failure = PageFailure(
           PageImageStatus::TooLarge,
           "The games do not fit in one page: the image would end at 0x" +
               HexPadded(static_cast<uint32_t>(place + placed), 6) + ", past the page end 0x" +

@@ -9,16 +9,18 @@
 
 #include "cli/cli_report.h"
 #include "link/session.h"
+#include "support/space_time.h"
 #include "support/text_util.h"
 
 namespace cartivo {
 
 namespace {
-std::atomic<bool> gInterrupted{false};
+// Set from the signal handler: a lock-free atomic store is safe there.
+CancelToken gCancel;
 std::atomic<int> gSignal{0};
 void OnStopSignal(int signal) {
   gSignal = signal;
-  gInterrupted = true;
+  gCancel.Cancel();
 }
 }  // namespace
 
@@ -45,7 +47,7 @@ std::string CliHost::StopText() const {
 
 CliHost::~CliHost() { FinishLine(); }
 
-bool CliHost::Interrupted() const { return gInterrupted; }
+bool CliHost::Interrupted() const { return gCancel.Cancelled(); }
 
 void CliHost::FinishLine() {
   if (lineOpen_) {
@@ -55,52 +57,82 @@ void CliHost::FinishLine() {
 }
 
 namespace {
-// Running texts ("Now reading...", the format's slot counter) belong on the progress
-// line; everything else (completion, errors) is a line of its own.
-bool IsRunningText(const std::string& text) {
-  return text.starts_with("Now ") ||
-         (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos);
+constexpr double kSecondsPerDay = 86'400.0;
+
+std::string Mebibytes(int64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(bytes) / 1048576.0);
+  return text;
 }
-// "Write complete.  Time used: ..." and its kind: chatter, which --quiet drops.
-bool IsCompletionText(const std::string& text) {
-  return text.find(" complete.  Time used: ") != std::string::npos;
+
+// "Reading 1.5/8.0 MiB, 2.3 MB/s, 00:00:03.2 left"; the format counts slots.
+std::string ProgressLine(const ProgressEvent& e) {
+  if (e.stage == Stage::FormatSlots) {
+    return "Formatting slot " + std::to_string(e.done) + " of " + std::to_string(e.total);
+  }
+  std::string line = StageName(e.stage);
+  if (e.total > 0) line += " " + Mebibytes(e.done) + "/" + Mebibytes(e.total) + " MiB";
+  const double seconds = e.elapsedDays * kSecondsPerDay;
+  if (e.phase == Phase::Running && e.done > 0 && seconds > 0) {
+    char speed[32];
+    std::snprintf(speed, sizeof speed, ", %.1f MB/s", static_cast<double>(e.done) / seconds / 1e6);
+    line += speed;
+    line += ", " + TimeText(e.remainDays) + " left";
+  }
+  return line;
 }
 }  // namespace
 
 void CliHost::Draw() {
-  if (quiet_) return;
-  const std::string& text = status_[kPanelOperation];
-  if (tty_ && IsRunningText(text)) {
-    constexpr int kWidth = 30;
-    const int filled = progress_ * kWidth / kProgressMax;
-    std::string bar = "[" + std::string(static_cast<size_t>(filled), '#') +
-                      std::string(static_cast<size_t>(kWidth - filled), '.') + "] ";
-    std::fprintf(stderr, "\r\033[K%s%3d%% %s", bar.c_str(), progress_, text.c_str());
-    std::fflush(stderr);
-    lineOpen_ = true;
+  if (quiet_ || !tty_ || !running_) return;
+  constexpr int kWidth = 30;
+  const int filled = progress_ * kWidth / kProgressMax;
+  std::string bar = "[" + std::string(static_cast<size_t>(filled), '#') +
+                    std::string(static_cast<size_t>(kWidth - filled), '.') + "] ";
+  std::fprintf(stderr, "\r\033[K%s%3d%% %s", bar.c_str(), progress_, ProgressLine(last_).c_str());
+  std::fflush(stderr);
+  lineOpen_ = true;
+}
+
+void CliHost::OnProgress(const ProgressEvent& event) {
+  const std::string text = ProgressText(event);
+  status_[kPanelOperation] = text;
+  last_ = event;
+  switch (event.phase) {
+    case Phase::Start:
+      running_ = true;
+      if (quiet_) return;
+      if (tty_) {
+        Draw();
+      } else if (!text.empty() && text != lastPrinted_) {
+        // Without a terminal only the stage's start is said, not every step.
+        std::fprintf(stderr, "%s\n", text.c_str());
+        lastPrinted_ = text;
+      }
+      return;
+    case Phase::Running:
+      running_ = true;
+      Draw();
+      return;
+    case Phase::Complete:
+      // "Write complete.  Time used: ...": chatter, which --quiet drops.
+      running_ = false;
+      FinishLine();
+      lastPrinted_ = text;
+      if (!quiet_) std::fprintf(stderr, "%s\n", text.c_str());
+      return;
   }
 }
 
 void CliHost::SetStatus(int panel, const std::string& text) {
   status_[panel] = text;
   if (panel != kPanelOperation || text.empty()) return;
-  if (IsRunningText(text)) {
-    if (quiet_) return;
-    if (tty_) Draw();
-    else if (text.starts_with("Now ") && text.find("Estimate") == std::string::npos && text != lastPrinted_) {
-      std::fprintf(stderr, "%s\n", text.c_str());
-      lastPrinted_ = text;
-    }
-    return;
-  }
+  // Progress comes as events; a text set here is a failure, its cause or a
+  // flow's message: said even when quiet, and once (the steps after a failed
+  // one meet the same lost adapter again).
+  running_ = false;
   FinishLine();
   lastPrinted_ = text;
-  if (IsCompletionText(text)) {
-    if (!quiet_) std::fprintf(stderr, "%s\n", text.c_str());
-    return;
-  }
-  // Everything else is a failure or its cause: said even when quiet, and once
-  // (the steps after a failed one meet the same lost adapter again).
   SayError(text);
 }
 
@@ -112,7 +144,7 @@ void CliHost::SetProgress(int position) {
 
 void CliHost::ProcessEvents() {
   // Ctrl-C is the Stop click: the running engine ends at its next poll.
-  if (gInterrupted && session_ != nullptr) session_->Busy = false;
+  if (gCancel.Cancelled() && session_ != nullptr) session_->Busy = false;
 }
 
 int CliHost::MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,

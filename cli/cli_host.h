@@ -1,6 +1,7 @@
-// The terminal front end of the engines: a progress bar with the remaining time
-// on a terminal, plain status lines otherwise; questions asked on the terminal
-// or answered by --yes; Ctrl-C is Stop.
+// The terminal front end of the engines: on a terminal a progress bar with the
+// stage, bytes, speed and time left, drawn from the engines' progress events;
+// plain status lines otherwise; questions asked on the terminal or answered by
+// --yes; Ctrl-C sets the cancel token, which is Stop.
 #pragma once
 
 #include <string>
@@ -21,6 +22,7 @@ class CliHost : public OperationHost {
 
   void SetSession(Session* session) { session_ = session; }
 
+  void OnProgress(const ProgressEvent& event) override;
   void SetStatus(int panel, const std::string& text) override;
   std::string Status(int panel) const override { return status_[panel]; }
   void RestoreStatus(int panel, const std::string& text) override { status_[panel] = text; }
@@ -57,6 +59,8 @@ class CliHost : public OperationHost {
   bool quiet_;
   bool tty_;
   bool lineOpen_ = false;
+  bool running_ = false;  // a stage is under way: the bar may be drawn
+  ProgressEvent last_;
   bool yesHintShown_ = false;
   int progress_ = 0;
   std::string status_[2];

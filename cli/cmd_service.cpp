@@ -73,8 +73,7 @@ int CmdTest(CliContext& ctx) {
   TestPass pass;
   pass.mode = rom ? TestMode::Rom : TestMode::Sram;
   pass.testFile = path;
-  pass.button = writeOnly ? "btnTestWrite" : "btnTestSRAM";
-  pass.caption = writeOnly ? "&Write" : kTestCaption;
+  pass.writeOnly = writeOnly;
   // Refused before anything is sent; then asked as `flash` asks, since the pass
   // overwrites the start of the card (or the save RAM).
   if (const std::string problem = TestPassProblem(ctx.session, pass); !problem.empty()) {
@@ -119,7 +118,7 @@ int CmdPorts(CliContext& ctx) {
   } else {
     ok = ReadPortRegisters(ctx.session, model);
   }
-  if (!ok) return Fail(ctx, "The port registers could not be exchanged: " + ctx.host.Status(kPanelOperation));
+  if (!ok) return Fail(ctx, "The port registers could not be exchanged: " + FailureText(ctx.host.LastFailure()));
   for (size_t i = 0; i < model.fields.size(); ++i) {
     std::printf("%s%s=%s", i ? " " : "", kPortRegisterNames[i], model.fields[i].c_str());
   }

@@ -38,7 +38,7 @@ class PortTestModel {
   // P0IO, P1IO, P2IO: an arrow when the direction field reads "FF" or "00", else "<->".
   const std::string& GroupCaption(int port) const { return group_[port]; }
 
-  // The edits edP0IO ... edP3IO, edP0 ... edP3, in register order.
+  // The register fields P0IO ... P3IO, P0 ... P3, in register order.
   std::array<std::string, 8> fields;
 
   // The bytes the Write button sends: each field through HexTextToValue, low 8 bits.

@@ -7,7 +7,7 @@
 namespace cartivo {
 
 void Session::ReportError() const {
-  host_.SetStatus(kPanelOperation, "Error Code: " + std::to_string(lastError_));
+  host_.Fail({FailKind::Transport, -1, 0, lastError_, ""});
 }
 
 bool Session::Record(const IoResult& r, size_t expected) {

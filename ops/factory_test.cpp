@@ -63,7 +63,7 @@ int64_t TestLength(const TestPass& pass) {
 // counts (a transfer error, a stop the user asked of the program, a work folder
 // that cannot take the read-back); anything else stays the card's verdict.
 TestFaultInfo FaultOf(const Session& s, bool readBackFileFailed, const std::string& folderProblem) {
-  TestFaultInfo why{TestFault::None, s.Host().Status(kPanelOperation)};
+  TestFaultInfo why{TestFault::None, FailureText(s.Host().LastFailure())};
   if (s.LastError() != 0) {
     why.fault = TestFault::Adapter;
     // The transfer's own error, not whatever the step said last about its file.
@@ -81,13 +81,14 @@ TestFaultInfo FaultOf(const Session& s, bool readBackFileFailed, const std::stri
 Verdict WriteReadCompare(Session& s, const TestPass& pass, const VerdictSink& show, TestFaultInfo& why) {
   const bool rom = pass.mode == TestMode::Rom;
   s.ClearLastError();
+  s.Host().ClearFailure();
   show(Black(kVerdictWriting));
   if (!WriteToCard(s, {pass.testFile, nullptr, false}, rom ? WriteMode::Flash : WriteMode::SaveRam,
                    pass.verify)) {
     why = FaultOf(s, false, "");
     return Failed(0);
   }
-  if (pass.caption != kTestCaption) {
+  if (pass.writeOnly) {
     if (!s.Busy) why = FaultOf(s, false, "");
     return s.Busy ? Green(kVerdictOk) : Black(kVerdictCancelled);
   }
@@ -142,7 +143,7 @@ std::string TestPassProblem(const Session& s, const TestPass& pass) {
     return quoted + " holds " + std::to_string(size) + " bytes, more than the " +
            (rom ? "chip's " : "save RAM's ") + std::to_string(room) + "; nothing was written.";
   }
-  if (pass.caption == kTestCaption) {
+  if (!pass.writeOnly) {
     if (const std::string problem = FolderProblem(FolderOf(ReadBackPath(pass.mode)), size);
         !problem.empty()) {
       return "Cannot test: " + problem + "; nothing was written.";
@@ -152,13 +153,14 @@ std::string TestPassProblem(const Session& s, const TestPass& pass) {
 }
 
 Verdict RunTestPass(Session& s, const TestPass& pass, const VerdictSink& show, TestFaultInfo* fault) {
-  s.Host().BeginOperation(pass.button, true);
+  const OperationKind operation = pass.writeOnly ? OperationKind::TestWrite : OperationKind::TestPass;
+  s.Host().BeginOperation(operation, true);
   s.PageBase = 0;  // format, write and read-back all address the chip from 0
   TestFaultInfo why;
   const Verdict verdict = WriteReadCompare(s, pass, show, why);
   if (fault) *fault = why;
   show(verdict);
-  EndOperation(s, pass.button, pass.caption);
+  EndOperation(s, operation);
   return verdict;
 }
 

@@ -31,17 +31,13 @@ inline constexpr const char* kVerdictCancelled = "CANCLED";
 // "FAILED in " and eight upper-case hexadecimal digits; offset -1 shows as FFFFFFFF.
 std::string FailedText(int64_t offset);
 
-// The caption that makes a click a full pass; any other caption writes only.
-inline constexpr const char* kTestCaption = "Test";
-
 using VerdictSink = std::function<void(const Verdict&)>;
 
 struct TestPass {
   TestMode mode = TestMode::Rom;
   std::string testFile;
   bool verify = false;                  // per-block read-back during the write
-  std::string button = "btnTestSRAM";   // the clicked button, locked as its Stop button
-  std::string caption = kTestCaption;   // its caption when the pass started
+  bool writeOnly = false;               // the write alone: no read-back, no comparison
 };
 
 // GBTestROM.gb or GBTestSRAM.sav in the work folder.

@@ -65,9 +65,9 @@ int32_t ReadSizeBytes(int index) {
   return static_cast<int32_t>(std::lround(std::pow(2.0, index))) * 32768;
 }
 
-void EndOperation(Session& s, const std::string& button, const std::string& caption) {
+void EndOperation(Session& s, OperationKind operation) {
   s.Busy = false;
-  s.Host().EndOperation(button, caption);
+  s.Host().EndOperation(operation);
   IdentifyChip(s);
 }
 
@@ -87,7 +87,7 @@ Outcome WriteBurnList(Session& s, const BurnList& list, bool color, bool verify)
     return Outcome::Declined;
   }
   const std::string page = SelectedPageText(s);
-  s.Host().BeginOperation("btnWrite", true);
+  s.Host().BeginOperation(OperationKind::WriteList, true);
   WriteReport report;
   const bool ok = WriteToCard(s, {"", &list, color}, WriteMode::Flash, false, verify, &report);
   EndBurnListWrite(s);
@@ -97,7 +97,7 @@ Outcome WriteBurnList(Session& s, const BurnList& list, bool color, bool verify)
 
 void EndBurnListWrite(Session& s) {
   s.Busy = false;
-  s.Host().EndOperation("btnWrite", "&Write");
+  s.Host().EndOperation(OperationKind::WriteList);
   SelectPage(s, s.selectedPage);
   IdentifyChip(s);
   s.SetPage(s.PageBase);
@@ -118,18 +118,19 @@ std::string GameFileName(const std::string& title) {
 namespace {
 // A read that did not finish says what became of its file; the identification
 // at the operation's end must not wipe that from the status.
-void EndRead(Session& s, const std::string& button, const std::string& caption,
-             const std::string& unfinished) {
-  EndOperation(s, button, caption);
-  if (!unfinished.empty()) s.Host().RestoreStatus(kPanelOperation, unfinished);
+void EndRead(Session& s, OperationKind operation, const Failure& unfinished) {
+  EndOperation(s, operation);
+  if (unfinished.kind != FailKind::None) s.Host().RestoreStatus(kPanelOperation, FailureText(unfinished));
 }
+// The read's own failure: a read that fails always reports why.
+Failure ReadFailure(const Session& s, bool ok) { return ok ? Failure{} : s.Host().LastFailure(); }
 }  // namespace
 
 bool ReadGames(Session& s, const std::vector<size_t>& rows, const std::string& target) {
   if (rows.empty()) return false;
-  s.Host().BeginOperation("btnRead", true);
+  s.Host().BeginOperation(OperationKind::ReadGames, true);
   bool ok = true;
-  std::string unfinished;
+  Failure unfinished;
   std::set<std::string> used;
   for (size_t i = 0; i < rows.size(); ++i) {
     if (i > 0 && !s.Busy) break;
@@ -148,7 +149,7 @@ bool ReadGames(Session& s, const std::vector<size_t>& rows, const std::string& t
     const int32_t end = static_cast<int32_t>(std::min<int64_t>(int64_t{row.offset} + row.size, kPageSize));
     if (!ReadToFile(s, row.offset, end, Command::ReadFlash, path)) {
       ok = false;
-      unfinished = s.Host().Status(kPanelOperation);
+      unfinished = ReadFailure(s, false);
     }
     if (end - row.offset < row.size) {
       const std::string text = "\"" + DisplayTitle(row.title) + "\" is cut: its header claims " +
@@ -156,20 +157,20 @@ bool ReadGames(Session& s, const std::vector<size_t>& rows, const std::string& t
                                HexPadded(static_cast<uint32_t>(row.offset), 6) +
                                ", but the page ends after " + std::to_string(end - row.offset) +
                                "; only those were read.";
-      s.Host().SetStatus(kPanelOperation, text);
+      s.Host().Message(MessageLevel::Warning, text);
       s.Host().MsgBox(text, "Read", MsgButtons::Ok, MsgIcon::Warning);
       ok = false;
     }
   }
-  EndRead(s, "btnRead", "&Read", unfinished);
+  EndRead(s, OperationKind::ReadGames, unfinished);
   return ok;
 }
 
 bool AdvancedRead(Session& s, int sizeIndex, const std::string& path) {
-  s.Host().BeginOperation("btnReadAll", true);
+  s.Host().BeginOperation(OperationKind::AdvancedRead, true);
   s.PageBase = 0;
   const bool ok = ReadToFile(s, 0, ReadSizeBytes(sizeIndex), Command::ReadFlash, path);
-  EndRead(s, "btnReadAll", "&Read", ok ? "" : s.Host().Status(kPanelOperation));
+  EndRead(s, OperationKind::AdvancedRead, ReadFailure(s, ok));
   return ok;
 }
 
@@ -186,35 +187,37 @@ bool AdvancedWrite(Session& s, const std::string& path, bool verify) {
                     "Error", MsgButtons::Ok, MsgIcon::Error);
     return false;
   }
-  s.Host().BeginOperation("btnWriteAll", true);
+  s.Host().BeginOperation(OperationKind::AdvancedWrite, true);
   s.PageBase = 0;
   WriteReport report;
   const bool ok = WriteToCard(s, {path, nullptr, false}, WriteMode::Flash, false, verify, &report);
-  EndOperation(s, "btnWriteAll", "&Write");
+  EndOperation(s, OperationKind::AdvancedWrite);
   TellWriteEnd(s, report, WriteTarget::Chip, "");
   return ok;
 }
 
-Outcome FormatOrErase(Session& s, bool erase, bool wholeChip, std::string button) {
+Outcome FormatOrErase(Session& s, bool erase, bool wholeChip) {
   const std::string scope = wholeChip ? "chip" : "\"" + SelectedPageText(s) + "\"";
   const std::string text = std::string("Are you sure to ") + (erase ? "erase " : "format ") + scope + "?";
   if (!Ask(s, text, erase ? "Erase" : "Format", erase ? MsgIcon::Error : MsgIcon::Question)) {
     return Outcome::Declined;
   }
-  if (button.empty()) button = wholeChip ? "btnAllFormat" : "btnEraseChip";
-  s.Host().BeginOperation(button, false);
+  const OperationKind operation = wholeChip ? OperationKind::FormatChip : OperationKind::FormatPage;
+  s.Host().BeginOperation(operation, false);
+  s.Host().ClearFailure();
   const bool ok = erase ? EraseBlocks(s, wholeChip) : QuickFormat(s, wholeChip);
-  const std::string failure = s.Host().Status(kPanelOperation);
+  const Failure failure = s.Host().LastFailure();
   SelectPage(s, s.selectedPage);  // the hidden Refresh button
-  EndOperation(s, button, "&Format");
+  EndOperation(s, operation);
   // The chip identification empties the status when the adapter answers again;
   // a format that failed must still say so.
-  if (!ok && !erase) s.Host().SetStatus(kPanelOperation, failure);
+  if (!ok && !erase && failure.kind != FailKind::None) s.Host().Fail(failure);
   return ok ? Outcome::Done : Outcome::Failed;
 }
 
 bool BlankCheckChip(Session& s) {
   s.Busy = true;
+  s.Host().ClearFailure();
   BlankEnd end = BlankEnd::Blank;
   const int32_t result = BlankCheck(s, &end);
   const std::string at = "0x" + HexPadded(static_cast<uint32_t>(result), 8);
@@ -229,7 +232,7 @@ bool BlankCheckChip(Session& s) {
     // A check that did not finish found no dirty byte: saying "Error in" would
     // send the user erasing a chip that may be blank.
     case BlankEnd::ReadFailed:
-      text = "Blank check failed at " + at + ": " + s.Host().Status(kPanelOperation) +
+      text = "Blank check failed at " + at + ": " + FailureText(s.Host().LastFailure()) +
              " (the chip was not checked from there on).";
       break;
     case BlankEnd::Stopped:
@@ -237,7 +240,7 @@ bool BlankCheckChip(Session& s) {
       break;
   }
   if (!text.empty()) {
-    s.Host().SetStatus(kPanelOperation, text);
+    s.Host().Message(MessageLevel::Error, text);
     s.Host().MsgBox(text, "Blank Check", MsgButtons::Ok, MsgIcon::Error);
   }
   s.Busy = false;
@@ -253,17 +256,17 @@ std::string ProposeSaveFileName(const std::string& current) {
 }
 
 bool ReadSaveRam(Session& s, const std::string& path) {
-  s.Host().BeginOperation("btnReadSRAM", true);
+  s.Host().BeginOperation(OperationKind::ReadSave, true);
   const bool ok = ReadToFile(s, 0, static_cast<int32_t>(kSaveRamSize), Command::ReadSave, path);
-  EndRead(s, "btnReadSRAM", "&Read SRAM", ok ? "" : s.Host().Status(kPanelOperation));
+  EndRead(s, OperationKind::ReadSave, ReadFailure(s, ok));
   return ok;
 }
 
 bool WriteSaveRam(Session& s, const std::string& path, bool verify) {
-  s.Host().BeginOperation("btnWriteSRAM", true);
+  s.Host().BeginOperation(OperationKind::WriteSave, true);
   WriteReport report;
   const bool ok = WriteToCard(s, {path, nullptr, false}, WriteMode::SaveRam, false, verify, &report);
-  EndOperation(s, "btnWriteSRAM", "&Write SRAM");
+  EndOperation(s, OperationKind::WriteSave);
   TellWriteEnd(s, report, WriteTarget::SaveRam, "");
   return ok;
 }

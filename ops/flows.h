@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/engine_events.h"
+
 namespace cartivo {
 
 class Session;
@@ -24,7 +26,7 @@ constexpr int kReadSizeCount = 10;
 int32_t ReadSizeBytes(int index);
 
 // End of an operation: Busy cleared, the window restored, the chip identified again.
-void EndOperation(Session& session, const std::string& button, const std::string& caption);
+void EndOperation(Session& session, OperationKind operation);
 
 // The writes read the range written back and compare it unless `verify` is off
 // (the window's "Write Check", the command line's --no-verify). A difference is
@@ -58,9 +60,8 @@ bool AdvancedRead(Session& session, int sizeIndex, const std::string& path);
 bool AdvancedWrite(Session& session, const std::string& path, bool verify = true);
 
 // Format or erase of the selected page or the whole chip, after the confirmation
-// that matches the mode and scope. `button` names the clicked button (three share
-// the handler); empty: the page's or the advanced panel's, by scope.
-Outcome FormatOrErase(Session& session, bool erase, bool wholeChip, std::string button = "");
+// that matches the mode and scope.
+Outcome FormatOrErase(Session& session, bool erase, bool wholeChip);
 // The blank check with its outcome box; true when the chip is blank.
 bool BlankCheckChip(Session& session);
 

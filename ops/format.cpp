@@ -28,13 +28,12 @@ bool QuickFormat(Session& s, bool wholeChip) {
   const int slots = wholeChip ? WholeChipRange(s) / kSlotSize : kSlotsPerPage;
   const std::array<uint8_t, kBlockData> zeros{};
   for (int slot = 0; slot < slots; ++slot) {
-    host.SetStatus(kPanelOperation, std::to_string(slot));
+    host.Report({Stage::FormatSlots, Phase::Running, slot, slots, 0, 0});
     host.ProcessEvents();
     // The window's format has no Stop; Ctrl-C or a termination signal on the command
     // line ends it between two slots, as it ends an erase.
     if (host.StopRequested()) {
-      host.SetStatus(kPanelOperation, "Format stopped before slot " + std::to_string(slot) + " of " +
-                                          std::to_string(slots) + "; the games from there on are still listed.");
+      host.Fail({FailKind::FormatStopped, slot, slots, 0, ""});
       host.HideBusyPanel();
       return false;
     }
@@ -55,25 +54,22 @@ bool EraseBlocks(Session& s, bool wholeChip) {
   s.Busy = true;
   const int32_t total = wholeChip ? WholeChipRange(s) : kPageSize;
   host.SetProgress(0);
-  OperationProgress progress(host, "Now formatting...  Estimate remain time: ", total);
+  OperationProgress progress(host, Stage::Erasing, total);
   for (int32_t offset = 0; offset < total;) {
     host.ProcessEvents();
     if (!s.Busy) return false;
     const auto address = static_cast<int32_t>((wholeChip ? 0 : int64_t{s.PageBase}) + offset);
     if (!s.EraseBlock(static_cast<uint32_t>(address))) {
-      // Address 0 is "0", not nothing: "Address: , Erase error!" would name no block.
-      const std::string text = "Address: " + HexPadded(static_cast<uint32_t>(address), 1) +
-                               (s.LastError() > 0 ? ", Error Code: " + std::to_string(s.LastError())
-                                                  : std::string(", Erase error!"));
-      host.SetStatus(kPanelOperation, text);
-      host.MsgBox(text, "Error", MsgButtons::Ok, MsgIcon::Information);
+      const Failure failure{FailKind::Erase, address, 0, s.LastError(), ""};
+      host.Fail(failure);
+      host.MsgBox(FailureText(failure), "Error", MsgButtons::Ok, MsgIcon::Information);
       s.Busy = false;
       return false;
     }
     offset += kEraseBlockSize;
     progress.Advance(offset);
   }
-  progress.Complete("Erase complete.  Time used: ");
+  progress.Complete();
   return true;
 }
 
@@ -84,7 +80,7 @@ int32_t BlankCheck(Session& s, BlankEnd* end) {
   s.Busy = true;
   host.SetProgress(0);
   const int32_t total = WholeChipRange(s);
-  OperationProgress progress(host, "Now checking...  Estimate remain time: ", total);
+  OperationProgress progress(host, Stage::Checking, total);
   std::vector<uint8_t> block(kBlankBlock);
   for (int32_t offset = 0; offset < total;) {
     host.ProcessEvents();

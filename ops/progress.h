@@ -1,9 +1,8 @@
-// The progress bar and remaining-time text of a long operation: the status text
-// is rebuilt only when the bar moves to a new position.
+// The progress of one stage of a long operation: the bar's position, and a
+// progress event whenever the bar moves to a new position.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "support/operation_host.h"
 #include "support/space_time.h"
@@ -12,14 +11,13 @@ namespace cartivo {
 
 class OperationProgress {
  public:
-  // `words` come before the remaining time, e.g. "Now reading...  Estimate remain time: ".
   // The clock starts here; the total may follow once it is known.
-  OperationProgress(OperationHost& host, std::string words, int64_t total = 0)
-      : host_(host), words_(std::move(words)) {
+  OperationProgress(OperationHost& host, Stage stage, int64_t total = 0) : host_(host), stage_(stage) {
     timer_.Start();
     SetTotal(total);
   }
   void SetTotal(int64_t total) {
+    total_ = total;
     divisor_ = total / kProgressMax + 1;
     timer_.Total = static_cast<int32_t>(total);
   }
@@ -28,25 +26,29 @@ class OperationProgress {
   OperationProgress(const OperationProgress&) = delete;
   OperationProgress& operator=(const OperationProgress&) = delete;
 
+  // The stage begins (the "Now writting..." before the first block).
+  void Begin() { host_.Report({stage_, Phase::Start, 0, total_, 0, 0}); }
   void Advance(int64_t done) {
     const auto position = static_cast<int>(done / divisor_);
     if (position != host_.Progress()) {
-      host_.SetStatus(kPanelOperation, words_ + timer_.RemainTimeText(static_cast<int32_t>(done)));
+      host_.Report({stage_, Phase::Running, done, total_, timer_.ElapsedDays(),
+                    timer_.RemainDays(static_cast<int32_t>(done))});
     }
     host_.SetProgress(position);
     host_.ProcessEvents();
   }
-  // Stops the timer and shows `words` followed by the time used.
-  void Complete(const std::string& words) {
+  // Stops the timer and reports the stage complete with the time used.
+  void Complete() {
     timer_.Stop();
-    host_.SetStatus(kPanelOperation, words + timer_.UsedTimeText());
+    host_.Report({stage_, Phase::Complete, total_, total_, timer_.StopTime - timer_.StartTime, 0});
   }
 
  private:
   OperationHost& host_;
+  Stage stage_;
   TSpaceTime timer_;
+  int64_t total_ = 0;
   int64_t divisor_ = 1;
-  std::string words_;
 };
 
 }  // namespace cartivo

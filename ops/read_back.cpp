@@ -16,15 +16,15 @@ ReadBackResult ReadBackAndCompare(Session& s, const std::string& path, Command c
   OperationHost& host = s.Host();
   ReadBackResult result;
   s.Busy = true;
-  host.SetStatus(kPanelOperation, "Now verifying...");
+  host.Report({Stage::Verifying, Phase::Start, 0, length, 0, 0});
   host.ProcessEvents();
   FileHandle file(path, "rb");
   if (!file) {
-    host.SetStatus(kPanelOperation, "Open file error!");
+    host.Fail({FailKind::FileOpen, -1, 0, 0, ""});
     s.Busy = false;
     return result;
   }
-  OperationProgress progress(host, "Now verifying...  Estimate remain time: ", length);
+  OperationProgress progress(host, Stage::Verifying, length);
   std::vector<uint8_t> card(kReadBlockSize);
   std::vector<uint8_t> expected(kReadBlockSize);
   for (int64_t done = 0; done < length;) {
@@ -32,7 +32,7 @@ ReadBackResult ReadBackAndCompare(Session& s, const std::string& path, Command c
     if (!s.Busy) return result;
     const auto n = static_cast<uint32_t>(std::min<int64_t>(kReadBlockSize, length - done));
     if (std::fread(expected.data(), 1, n, file.get()) != n) {
-      host.SetStatus(kPanelOperation, "File read error!");
+      host.Fail({FailKind::FileRead, -1, 0, 0, ""});
       s.Busy = false;
       return result;
     }
@@ -41,8 +41,7 @@ ReadBackResult ReadBackAndCompare(Session& s, const std::string& path, Command c
     }
     if (const int64_t at = FirstDifference(card.data(), expected.data(), n); at >= 0) {
       result.firstDifference = address + done + at;
-      host.SetStatus(kPanelOperation,
-                     "Verify error! " + HexPadded(static_cast<uint32_t>(result.firstDifference), 8));
+      host.Fail({FailKind::Verify, result.firstDifference, 0, 0, ""});
       s.Busy = false;
       return result;
     }
@@ -50,7 +49,7 @@ ReadBackResult ReadBackAndCompare(Session& s, const std::string& path, Command c
     progress.Advance(done);
   }
   s.Busy = false;
-  progress.Complete("Verify complete.  Time used: ");
+  progress.Complete();
   result.ok = true;
   return result;
 }

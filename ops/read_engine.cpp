@@ -1,6 +1,7 @@
 #include "ops/read_engine.h"
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "link/link.h"
@@ -29,29 +30,29 @@ std::string Unfinished(const AtomicOutput& out, const std::string& path) {
 bool ReadToFile(Session& s, int32_t start, int32_t end, Command command, const std::string& path) {
   OperationHost& host = s.Host();
   s.Busy = true;
-  host.SetStatus(kPanelOperation, "Now reading...");
+  const int64_t total = int64_t{end} - start;
+  OperationProgress progress(host, Stage::Reading, total);
+  progress.Begin();
   host.ProcessEvents();
   host.SetProgress(0);
-  const int64_t total = int64_t{end} - start;
-  OperationProgress progress(host, "Now reading...  Estimate remain time: ", total);
   AtomicOutput out;
   // The simulated adapter's own image or save file: replacing it by what is read
   // from it would leave the card a copy of a part of itself, or empty.
   if (s.GetLink() && s.GetLink()->HoldsFile(path)) {
-    host.SetStatus(kPanelOperation, "File create error! (" + path +
-                                        ": the adapter works on this file; choose another name)");
+    host.Fail({FailKind::FileCreate, -1, 0, 0,
+               "(" + path + ": the adapter works on this file; choose another name)"});
     return false;
   }
   if (!out.Open(path)) {
     const bool kept = !IsStreamOutput(path) && IsRegularFile(path);
-    host.SetStatus(kPanelOperation, "File create error! (" + out.Error() + ")" +
-                                        (kept ? "; the old file \"" + path + "\" was kept." : ""));
+    host.Fail({FailKind::FileCreate, -1, 0, 0,
+               "(" + out.Error() + ")" + (kept ? "; the old file \"" + path + "\" was kept." : "")});
     return false;
   }
   // Whatever ends the read early, the target stays as it was; the message says so.
-  const auto fail = [&](const std::string& what) {
+  const auto fail = [&](FailKind kind, const std::string& what) {
     out.Discard();
-    host.SetStatus(kPanelOperation, what + Unfinished(out, path));
+    host.Fail({kind, -1, 0, kind == FailKind::ReadFailed ? s.LastError() : 0, what + Unfinished(out, path)});
     s.Busy = false;
     return false;
   };
@@ -59,21 +60,21 @@ bool ReadToFile(Session& s, int32_t start, int32_t end, Command command, const s
   std::vector<uint8_t> block(kReadBlockSize);
   for (int64_t done = 0; done < total;) {
     host.ProcessEvents();
-    if (!s.Busy) return fail("Read stopped: ");
+    if (!s.Busy) return fail(FailKind::ReadStopped, "");
     const auto n = static_cast<uint32_t>(std::min<int64_t>(kReadBlockSize, total - done));
     if (!s.ReadBlock(command, static_cast<int32_t>(start + done), n, block.data())) {
-      return fail("Read failed: ");
+      return fail(FailKind::ReadFailed, "");
     }
     if (!WriteAll(out.get(), block.data(), n)) {
-      return fail(FileErrorText("File write error!", path, errno) + "; ");
+      return fail(FailKind::FileWrite, "(" + path + ": " + std::strerror(errno) + "); ");
     }
     host.ReadFileData({block.data(), n});
     done += n;
     progress.Advance(done);
   }
   // Buffered bytes reach the disk only here; a full disk shows up now at the latest.
-  if (!out.Commit()) return fail("File write error! (" + out.Error() + "); ");
-  progress.Complete("Read complete.  Time used: ");
+  if (!out.Commit()) return fail(FailKind::FileWrite, "(" + out.Error() + "); ");
+  progress.Complete();
   return true;
 }
 

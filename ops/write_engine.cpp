@@ -62,7 +62,7 @@ OpenedSource OpenSource(Session& s, const WriteSource& source, TempFileGuard& te
     const IpsResult patch = ApplyIpsPatch(path, &why);
     if (patch == IpsResult::PatchError) {
       host.MsgBox(kIpsPatchErrorText, host.Caption(), MsgButtons::Ok, MsgIcon::Error);
-      if (!why.empty()) host.SetStatus(kPanelOperation, std::string(kIpsPatchErrorText) + " " + why);
+      if (!why.empty()) host.Fail({FailKind::Patch, -1, 0, 0, why});
       opened.fail = true;
       return opened;
     }
@@ -70,7 +70,7 @@ OpenedSource OpenSource(Session& s, const WriteSource& source, TempFileGuard& te
     opened.path = path;
     if (IsRegularFile(path)) opened.file = FileHandle(path, "rb");
     if (!opened.file) {
-      host.SetStatus(kPanelOperation, "Open file error! (" + OpenFailure(path) + ")");
+      host.Fail({FailKind::FileOpen, -1, 0, 0, OpenFailure(path)});
       s.Busy = false;
       opened.fail = true;
       return opened;
@@ -90,13 +90,13 @@ OpenedSource OpenSource(Session& s, const WriteSource& source, TempFileGuard& te
       opened.file = std::move(image.file);
       break;
     case PageImageStatus::MenuMissing:
-      host.SetStatus(kPanelOperation, "Create file error!");
+      host.Fail({FailKind::PageImage, -1, 0, 0, ""});
       s.Busy = false;
       opened.fail = true;
       break;
     case PageImageStatus::PatchError:
       host.MsgBox(kIpsPatchErrorText, host.Caption(), MsgButtons::Ok, MsgIcon::Error);
-      if (!image.cause.empty()) host.SetStatus(kPanelOperation, std::string(kIpsPatchErrorText) + " " + image.cause);
+      if (!image.cause.empty()) host.Fail({FailKind::Patch, -1, 0, 0, image.cause});
       opened.fail = true;
       break;
     case PageImageStatus::TooLarge:
@@ -127,9 +127,9 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
   told = {};
   OperationHost& host = s.Host();
   // The estimate counts from here, through patching, the page image and the format.
-  OperationProgress progress(host, "Now writting... Estimate remain time: ");
+  OperationProgress progress(host, Stage::Writing);
   s.Busy = true;
-  host.SetStatus(kPanelOperation, "Now writting...");
+  progress.Begin();
   host.ProcessEvents();
 
   TempFileGuard temp;  // the patched copy
@@ -143,8 +143,7 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
   if (mode == WriteMode::SaveRam) total = std::min(total, kSaveRamSize);
   progress.SetTotal(total);
   if (!opened.file) {
-    host.SetStatus(kPanelOperation, opened.cause.empty() ? std::string("File open error!")
-                                                         : "File open error! (" + opened.cause + ")");
+    host.Fail({FailKind::SourceOpen, -1, 0, 0, opened.cause});
     return false;
   }
   // Headers left in place would list the old games over the new data.
@@ -184,7 +183,7 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
       }
       const int64_t at = FirstDifference(readBackBlock.data(), data, n);
       if (at >= 0) {
-        host.SetStatus(kPanelOperation, "Check error! " + HexPadded(static_cast<uint32_t>(at), 8));
+        host.Fail({FailKind::Check, at, 0, 0, ""});
         return false;
       }
     }
@@ -193,7 +192,7 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
     return true;
   };
   const auto readFailed = [&] {
-    host.SetStatus(kPanelOperation, "File read error!");
+    host.Fail({FailKind::FileRead, -1, 0, 0, ""});
     s.Busy = false;
     return false;
   };
@@ -225,7 +224,7 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
     return false;
   }
   told.complete = true;
-  progress.Complete("Write complete.  Time used: ");
+  progress.Complete();
   if (!readBack) return true;
   const ReadBackResult back =
       ReadBackAndCompare(s, opened.path, readCommand, static_cast<uint32_t>(base), total);

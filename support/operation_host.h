@@ -1,11 +1,16 @@
 // What an engine may ask of its front end: the window, the command line, or a
-// test recorder. Engines run on one thread; ProcessEvents is where a front end
-// lets Stop clicks (or Ctrl-C) run between blocks.
+// test recorder. Engines report typed events (Report, Fail); the status texts
+// are made from them in support/status_text.cpp, and a front end that shows
+// them otherwise overrides OnProgress / OnFailure. ProcessEvents is where a
+// front end lets Stop clicks (or Ctrl-C) run between blocks.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
+
+#include "support/engine_events.h"
+#include "support/status_text.h"
 
 namespace cartivo {
 
@@ -25,6 +30,24 @@ constexpr int kProgressMax = 100;
 class OperationHost {
  public:
   virtual ~OperationHost() = default;
+
+  // ---- From the engines ----
+  void Report(const ProgressEvent& event) { OnProgress(event); }
+  // Records the operation's failure (what the flows act on) and shows it.
+  void Fail(const Failure& failure) {
+    lastFailure_ = failure;
+    OnFailure(failure);
+  }
+  // A message of a flow's own, shown in the operation's panel.
+  void Message(MessageLevel level, const std::string& text) { OnMessage(level, text); }
+  // The last failure reported; kind None when there was none since ClearFailure.
+  const Failure& LastFailure() const { return lastFailure_; }
+  void ClearFailure() { lastFailure_ = {}; }
+
+  // ---- How a front end shows them; by default the composed text in panel 1 ----
+  virtual void OnProgress(const ProgressEvent& event) { SetStatus(kPanelOperation, ProgressText(event)); }
+  virtual void OnFailure(const Failure& failure) { SetStatus(kPanelOperation, FailureText(failure)); }
+  virtual void OnMessage(MessageLevel /*level*/, const std::string& text) { SetStatus(kPanelOperation, text); }
 
   virtual void SetStatus(int panel, const std::string& text) = 0;
   virtual std::string Status(int panel) const = 0;
@@ -47,9 +70,10 @@ class OperationHost {
   virtual void HideBusyPanel() = 0;
 
   // The two halves of a long operation's look: lock the window, disable the action
-  // buttons and (when stoppable) turn `button` into its Stop button; then undo it.
-  virtual void BeginOperation(const std::string& /*button*/, bool /*stoppable*/) {}
-  virtual void EndOperation(const std::string& /*button*/, const std::string& /*caption*/) {}
+  // buttons and (when stoppable) turn the operation's button into its Stop button;
+  // then undo it.
+  virtual void BeginOperation(OperationKind /*operation*/, bool /*stoppable*/) {}
+  virtual void EndOperation(OperationKind /*operation*/) {}
 
   // Notifications about session state; front ends that mirror it in widgets override them.
   virtual void ConnectionChanged(bool /*connected*/) {}
@@ -61,6 +85,9 @@ class OperationHost {
   // The main window's caption, quoted by some message boxes and replaced on a failed open.
   virtual std::string Caption() const { return "Cartivo"; }
   virtual void SetCaption(const std::string& /*caption*/) {}
+
+ private:
+  Failure lastFailure_;
 };
 
 }  // namespace cartivo

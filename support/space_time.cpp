@@ -43,12 +43,15 @@ std::string TimeText(double days) {
          std::to_string(millis);
 }
 
+double TSpaceTime::RemainDays(int32_t done) const {
+  if (done == 0) return 0;
+  const double elapsed = clock_() - StartTime;
+  return elapsed / static_cast<double>(done) * (static_cast<double>(Total) - static_cast<double>(done));
+}
+
 std::string TSpaceTime::RemainTimeText(int32_t done) const {
   if (done == 0) return "Unknow";
-  const double elapsed = clock_() - StartTime;
-  const double remain =
-      elapsed / static_cast<double>(done) * (static_cast<double>(Total) - static_cast<double>(done));
-  return TimeText(remain);
+  return TimeText(RemainDays(done));
 }
 
 }  // namespace cartivo

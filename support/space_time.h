@@ -25,6 +25,9 @@ class TSpaceTime {
   std::string UsedTimeText() const { return TimeText(StopTime - StartTime); }
   // Straight-line estimate from the average speed so far; "Unknow" before any progress.
   std::string RemainTimeText(int32_t done) const;
+  // The same as numbers of days, for progress events.
+  double ElapsedDays() const { return clock_() - StartTime; }
+  double RemainDays(int32_t done) const;
 
   double StartTime = 0;
   double StopTime = 0;

@@ -1,3 +1,4 @@
+#include "ui/operation_buttons.h"
 #include "ui/main_form.h"
 
 #include <QCloseEvent>
@@ -97,6 +98,26 @@ QString TMainForm::StatusText(int panel) const { return statusPanels_[panel]->te
 
 QPushButton* TMainForm::Button(const QString& name) const {
   return findChild<QPushButton*>(name);
+}
+
+namespace {
+bool IsFormat(OperationKind operation) {
+  return operation == OperationKind::FormatPage || operation == OperationKind::FormatChip;
+}
+bool IsTest(OperationKind operation) {
+  return operation == OperationKind::TestPass || operation == OperationKind::TestWrite;
+}
+}  // namespace
+
+QString TMainForm::ButtonNameOf(OperationKind operation) const {
+  const ClickedButton* clicked = IsFormat(operation) ? &formatClicked_ : IsTest(operation) ? &testClicked_ : nullptr;
+  if (clicked != nullptr && !clicked->name.isEmpty()) return clicked->name;
+  return ButtonOf(operation).button;
+}
+
+QString TMainForm::CaptionOf(OperationKind operation) const {
+  if (IsTest(operation) && !testClicked_.caption.isEmpty()) return testClicked_.caption;
+  return ButtonOf(operation).caption;
 }
 
 // ---- States --------------------------------------------------------------------

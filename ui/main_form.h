@@ -201,6 +201,17 @@ class TMainForm : public QWidget {
   std::vector<size_t> SelectedCardRows() const;
   std::vector<size_t> SelectedBurnItems() const;
   QPushButton* Button(const QString& name) const;
+  // The button an operation locks and the caption it restores: the table in
+  // ui/operation_buttons.h, except for the button actually clicked where
+  // several share a handler (the format buttons, the test buttons).
+  QString ButtonNameOf(OperationKind operation) const;
+  QString CaptionOf(OperationKind operation) const;
+  struct ClickedButton {
+    QString name;     // "" = the table's
+    QString caption;  // "" = the table's
+  };
+  ClickedButton formatClicked_;
+  ClickedButton testClicked_;
 
   WindowHost host_;
   Session session_;

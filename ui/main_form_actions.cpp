@@ -46,7 +46,7 @@ void TMainForm::btnReadClick() {
   const std::vector<size_t> rows = SelectedCardRows();
   if (rows.empty()) return;
   if (session_.Busy) {
-    cartivo::EndOperation(session_, "btnRead", "&Read");
+    cartivo::EndOperation(session_, OperationKind::ReadGames);
     return;
   }
   QString target;
@@ -69,18 +69,20 @@ void TMainForm::btnReadClick() {
 void TMainForm::btnEraseChipClick() { FormatClick(btnEraseChip, false); }
 
 void TMainForm::FormatClick(QPushButton* sender, bool wholeChip) {
-  const std::string name = sender->objectName().toStdString();
+  // Three buttons share this handler: the clicked one is the operation's.
+  formatClicked_ = {sender->objectName(), ""};
+  const OperationKind operation = wholeChip ? OperationKind::FormatChip : OperationKind::FormatPage;
   if (session_.Busy) {
-    cartivo::EndOperation(session_, name, "&Format");
+    cartivo::EndOperation(session_, operation);
     return;
   }
   const bool erase = KeyTracker::Instance().RightCtrlDown();
-  FormatOrErase(session_, erase, wholeChip, name);
+  FormatOrErase(session_, erase, wholeChip);
 }
 
 void TMainForm::btnReadSRAMClick() {
   if (session_.Busy) {
-    cartivo::EndOperation(session_, "btnReadSRAM", "&Read SRAM");
+    cartivo::EndOperation(session_, OperationKind::ReadSave);
     return;
   }
   saveFileName_ = ShownPath(ProposeSaveFileName(LocalPath(saveFileName_)));
@@ -94,7 +96,7 @@ void TMainForm::btnReadSRAMClick() {
 
 void TMainForm::btnWriteSRAMClick() {
   if (session_.Busy) {
-    cartivo::EndOperation(session_, "btnWriteSRAM", "&Write SRAM");
+    cartivo::EndOperation(session_, OperationKind::WriteSave);
     return;
   }
   const FileAnswer answer = dialogs_->OpenFiles(this, {kSaveFileFilter, "", openDefaultExt_, ""});

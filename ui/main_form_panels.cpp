@@ -23,6 +23,11 @@
 #include "ui/key_tracker.h"
 #include "ui/main_form.h"
 
+namespace {
+// The test button's caption when a click runs the full pass; any other writes only.
+constexpr const char* kTestCaption = "Test";
+}  // namespace
+
 namespace cartivo {
 
 namespace {
@@ -191,7 +196,7 @@ void TMainForm::btnWriteAllBClick() {
 
 void TMainForm::btnReadAllClick() {
   if (session_.Busy) {
-    cartivo::EndOperation(session_, "btnReadAll", "&Read");
+    cartivo::EndOperation(session_, OperationKind::AdvancedRead);
     return;
   }
   if (gbAdvance->Edit1->text().isEmpty()) btnReadBClick();
@@ -201,7 +206,7 @@ void TMainForm::btnReadAllClick() {
 
 void TMainForm::btnWriteAllClick() {
   if (session_.Busy) {
-    cartivo::EndOperation(session_, "btnWriteAll", "&Write");
+    cartivo::EndOperation(session_, OperationKind::AdvancedWrite);
     return;
   }
   if (!IsRegularFile(LocalPath(gbAdvance->edWriteAll->text()))) btnWriteAllBClick();
@@ -215,7 +220,11 @@ void TMainForm::btnWriteAllClick() {
 void TMainForm::btnTestSRAMClick(QPushButton* sender) {
   if (session_.Busy) {
     // Stop: the clicked button keeps its caption; the running pass restores its own.
-    cartivo::EndOperation(session_, sender->objectName().toStdString(), sender->text().toStdString());
+    const ClickedButton started = testClicked_;
+    testClicked_ = {sender->objectName(), sender->text()};
+    cartivo::EndOperation(session_, started.caption == kTestCaption ? OperationKind::TestPass
+                                                                    : OperationKind::TestWrite);
+    testClicked_ = started;
     return;
   }
   if (!mode_.romTest && !mode_.sramTest) return;
@@ -227,8 +236,9 @@ void TMainForm::btnTestSRAMClick(QPushButton* sender) {
   pass.mode = mode_.romTest ? TestMode::Rom : TestMode::Sram;
   pass.testFile = file;
   pass.verify = gbTest->cbFastTest->isChecked();
-  pass.button = sender->objectName().toStdString();
-  pass.caption = caption.toStdString();
+  // The caption says which pass the click asks for; the clicked button is the operation's.
+  pass.writeOnly = caption != kTestCaption;
+  testClicked_ = {sender->objectName(), caption};
   RunTestPass(session_, pass, [this](const Verdict& v) { gbTest->ShowVerdict(v); });
 }
 

@@ -39,12 +39,12 @@ void WindowHost::ShowBusyPanel(const std::string& caption) {
 
 void WindowHost::HideBusyPanel() { form_.pFindGame->hide(); }
 
-void WindowHost::BeginOperation(const std::string& button, bool stoppable) {
-  form_.BeginOperation(QString::fromStdString(button), stoppable);
+void WindowHost::BeginOperation(OperationKind operation, bool stoppable) {
+  form_.BeginOperation(form_.ButtonNameOf(operation), stoppable);
 }
 
-void WindowHost::EndOperation(const std::string& button, const std::string& caption) {
-  form_.EndOperation(QString::fromStdString(button), QString::fromStdString(caption));
+void WindowHost::EndOperation(OperationKind operation) {
+  form_.EndOperation(form_.ButtonNameOf(operation), form_.CaptionOf(operation));
 }
 
 void WindowHost::ConnectionChanged(bool connected) { form_.imgConnect->setVisible(connected); }

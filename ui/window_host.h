@@ -25,8 +25,8 @@ class WindowHost : public OperationHost {
              MsgIcon icon) override;
   void ShowBusyPanel(const std::string& caption) override;
   void HideBusyPanel() override;
-  void BeginOperation(const std::string& button, bool stoppable) override;
-  void EndOperation(const std::string& button, const std::string& caption) override;
+  void BeginOperation(OperationKind operation, bool stoppable) override;
+  void EndOperation(OperationKind operation) override;
   void ConnectionChanged(bool connected) override;
   void DeviceStateChanged() override;
   void CardListChanged() override;

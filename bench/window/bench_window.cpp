@@ -42,12 +42,12 @@ void BM_WriteEngineThroughWindow(benchmark::State& state) {
   Session& session = form.GetSession();
   session.SetLink(std::make_unique<NullLink>());
   for (auto _ : state) {
-    form.Host().BeginOperation("btnWriteAll", true);
+    form.Host().BeginOperation(OperationKind::AdvancedWrite, true);
     if (!WriteToCard(session, {source, nullptr, false}, WriteMode::Flash, false)) {
       state.SkipWithError("write failed");
     }
     session.Busy = false;
-    form.Host().EndOperation("btnWriteAll", "&Write");
+    form.Host().EndOperation(OperationKind::AdvancedWrite);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }

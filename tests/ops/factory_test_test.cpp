@@ -13,6 +13,9 @@
 namespace cartivo::testing {
 namespace {
 
+// The window's test button caption: a click on it runs the full pass; another writes only.
+constexpr const char* kTestCaption = "Test";
+
 namespace fs = std::filesystem;
 
 std::vector<uint8_t> Pattern(size_t size) {
@@ -35,8 +38,7 @@ class FactoryTest : public ::testing::Test {
     TestPass pass;
     pass.mode = mode;
     pass.testFile = testFile;
-    pass.caption = caption;
-    pass.button = caption == kTestCaption ? "btnTestSRAM" : "btnTestWrite";
+    pass.writeOnly = caption != kTestCaption;
     return RunTestPass(card.session, pass, [this](const Verdict& v) { labels.push_back(v); });
   }
   std::vector<std::string> LabelTexts() const {
@@ -47,7 +49,7 @@ class FactoryTest : public ::testing::Test {
   // A Stop click as the window delivers it: nested in the engine's event pumping.
   void StopWhen(std::function<bool()> condition) {
     card.host.onEvents = [this, condition] {
-      if (card.session.Busy && condition()) EndOperation(card.session, "btnTestSRAM", "&Stop");
+      if (card.session.Busy && condition()) EndOperation(card.session, OperationKind::TestPass);
     };
   }
 
@@ -282,7 +284,7 @@ TEST_F(FactoryTest, APassIsRefusedBeforeAnythingIsSentWhenItCannotRun) {
     TestPass pass;
     pass.mode = c.mode;
     pass.testFile = card.dir / c.file;
-    pass.caption = c.caption;
+    pass.writeOnly = std::string(c.caption) != kTestCaption;
     const std::string problem = TestPassProblem(card.session, pass);
     if (*c.says) {
       EXPECT_NE(problem.find(c.says), std::string::npos) << problem;

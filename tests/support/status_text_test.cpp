@@ -1,0 +1,73 @@
+// The status texts come from typed events in one place, word for word as the
+// window has always shown them.
+#include <gtest/gtest.h>
+
+#include "support/status_text.h"
+
+namespace cartivo::testing {
+namespace {
+
+constexpr double kSecond = 1.0 / 86'400.0;
+
+TEST(StatusText, ProgressEventsMakeTheWindowsWords) {
+  struct Case {
+    ProgressEvent event;
+    const char* text;
+  } const cases[] = {
+      {{Stage::Writing, Phase::Start, 0, 0, 0, 0}, "Now writting..."},
+      {{Stage::Writing, Phase::Running, 0, 100, 0, 0}, "Now writting... Estimate remain time: Unknow"},
+      {{Stage::Writing, Phase::Running, 50, 100, 10 * kSecond, 10 * kSecond},
+       "Now writting... Estimate remain time: 00:00:10.0"},
+      {{Stage::Writing, Phase::Complete, 100, 100, 61.5 * kSecond, 0}, "Write complete.  Time used: 00:01:01.500"},
+      {{Stage::Reading, Phase::Start, 0, 100, 0, 0}, "Now reading..."},
+      {{Stage::Reading, Phase::Running, 25, 100, kSecond, 3 * kSecond},
+       "Now reading...  Estimate remain time: 00:00:03.0"},
+      {{Stage::Reading, Phase::Complete, 100, 100, 2 * kSecond, 0}, "Read complete.  Time used: 00:00:02.0"},
+      {{Stage::Verifying, Phase::Start, 0, 100, 0, 0}, "Now verifying..."},
+      {{Stage::Verifying, Phase::Running, 0, 100, 0, 0}, "Now verifying...  Estimate remain time: Unknow"},
+      {{Stage::Verifying, Phase::Complete, 100, 100, 0, 0}, "Verify complete.  Time used: 00:00:00.0"},
+      {{Stage::Checking, Phase::Running, 0, 100, 0, 0}, "Now checking...  Estimate remain time: Unknow"},
+      {{Stage::Erasing, Phase::Running, 0, 100, 0, 0}, "Now formatting...  Estimate remain time: Unknow"},
+      {{Stage::Erasing, Phase::Complete, 100, 100, 0, 0}, "Erase complete.  Time used: 00:00:00.0"},
+      {{Stage::FormatSlots, Phase::Running, 7, 128, 0, 0}, "7"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ProgressText(c.event), c.text);
+  }
+}
+
+TEST(StatusText, FailuresMakeTheWindowsWords) {
+  struct Case {
+    Failure failure;
+    const char* text;
+  } const cases[] = {
+      {{}, ""},
+      {{FailKind::Transport, -1, 0, 19, ""}, "Error Code: 19"},
+      {{FailKind::ReadStopped, -1, 0, 0, "the old file \"a.gb\" was kept."},
+       "Read stopped: the old file \"a.gb\" was kept."},
+      {{FailKind::ReadFailed, -1, 0, 110, "no file was written (\"a.gb\")."},
+       "Read failed: no file was written (\"a.gb\")."},
+      {{FailKind::FileCreate, -1, 0, 0, "(x: Permission denied)"}, "File create error! (x: Permission denied)"},
+      {{FailKind::FileWrite, -1, 0, 0, "(x: No space left on device); the old file \"x\" was kept."},
+       "File write error! (x: No space left on device); the old file \"x\" was kept."},
+      {{FailKind::FileOpen, -1, 0, 0, ""}, "Open file error!"},
+      {{FailKind::FileOpen, -1, 0, 0, "x: no such file"}, "Open file error! (x: no such file)"},
+      {{FailKind::SourceOpen, -1, 0, 0, ""}, "File open error!"},
+      {{FailKind::SourceOpen, -1, 0, 0, "why"}, "File open error! (why)"},
+      {{FailKind::FileRead, -1, 0, 0, ""}, "File read error!"},
+      {{FailKind::PageImage, -1, 0, 0, ""}, "Create file error!"},
+      {{FailKind::Patch, -1, 0, 0, "(truncated)"}, "IPS Patch error! (truncated)"},
+      {{FailKind::Check, 0x1f, 0, 0, ""}, "Check error! 0000001F"},
+      {{FailKind::Verify, 0x8000, 0, 0, ""}, "Verify error! 00008000"},
+      {{FailKind::FormatStopped, 3, 128, 0, ""},
+       "Format stopped before slot 3 of 128; the games from there on are still listed."},
+      {{FailKind::Erase, 0, 0, 0, ""}, "Address: 0, Erase error!"},
+      {{FailKind::Erase, 0x20000, 0, 110, ""}, "Address: 20000, Error Code: 110"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FailureText(c.failure), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace cartivo::testing
