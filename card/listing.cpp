@@ -60,20 +60,19 @@ std::string ScanPage(Session& s) {
     offset += step;
   }
   host.HideBusyPanel();
+  s.listedGames = count;
+  s.listedBytes = used;
   return SummaryText(count, used);
 }
 
 void ShowGameInfo(Session& s) {
   // No page selected (a remembered page the new chip lacks): nothing to list.
   if (s.Connected() && s.ChipKnown && s.selectedPage >= 0) {
-    s.cardSummary = ScanPage(s);
-    s.cardInfoCaption = " Card Information " + s.cardSummary;
+    ScanPage(s);
   } else {
-    s.cardSummary.clear();
+    s.listedGames = -1;
     s.cardListError = "The page was not listed.";
-    s.cardInfoCaption = " Card Information";
   }
-  s.cardInfoCaption += " ";
   s.Host().CardListChanged();
 }
 

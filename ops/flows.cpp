@@ -21,7 +21,7 @@ namespace cartivo {
 namespace {
 
 std::string SelectedPageText(const Session& s) {
-  return s.selectedPage >= 0 ? s.pageItems[static_cast<size_t>(s.selectedPage)] : "";
+  return s.selectedPage >= 0 ? PageItemText(s.selectedPage) : "";
 }
 
 bool Ask(Session& s, const std::string& text, const std::string& caption, MsgIcon icon) {
