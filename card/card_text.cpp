@@ -1,3 +1,4 @@
+#include "support/status_text.h"
 #include "card/card_text.h"
 
 #include "card/chips.h"
@@ -33,5 +34,7 @@ std::string CardInfoCaption(const Session& s) {
   const std::string summary = CardSummary(s);
   return summary.empty() ? std::string(" Card Information ") : " Card Information " + summary + " ";
 }
+
+std::string CardListError(const Session& s) { return FailureText(s.cardListFailure); }
 
 }  // namespace cartivo

@@ -32,7 +32,7 @@ void IdentifyChip(Session& s) {
     s.PageBase = PageBaseOf(s.selectedPage);
     s.PageIndex = s.selectedPage;
   }
-  s.Host().SetStatus(kPanelDevice, s.ChipKnown ? "Device Connected" : "Device Disconnected");
+  s.Host().ReportDevice(s.ChipKnown);
   s.Host().DeviceStateChanged();
 }
 

@@ -23,19 +23,19 @@ std::string ScanPage(Session& s) {
   int64_t used = 0;
   std::array<uint8_t, kHeaderBlockSize> block{};
   s.cardRows.clear();
-  s.cardListError.clear();
+  s.cardListFailure = {};
   host.CardListChanged();
   host.ProcessEvents();
   for (int64_t offset = 0; offset < kPageSize;) {
     if (host.StopRequested()) {
-      s.cardListError = "Stopped";
+      s.cardListFailure = {FailKind::ListStopped, offset, 0, 0, ""};
       count = 0;
       used = 0;
       break;
     }
     if (!s.ReadBlock(Command::ReadFlash, static_cast<int32_t>(offset), kHeaderBlockSize,
                      block.data())) {
-      s.cardListError = "Error Code: " + std::to_string(s.LastError());
+      s.cardListFailure = {FailKind::Transport, offset, 0, s.LastError(), ""};
       count = 0;
       used = 0;
       break;
@@ -71,7 +71,7 @@ void ShowGameInfo(Session& s) {
     ScanPage(s);
   } else {
     s.listedGames = -1;
-    s.cardListError = "The page was not listed.";
+    s.cardListFailure = {FailKind::NotListed, -1, 0, 0, ""};
   }
   s.Host().CardListChanged();
 }

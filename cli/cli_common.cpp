@@ -36,9 +36,9 @@ int Fail(CliContext& ctx, const std::string& message) {
 
 int ListingFailure(CliContext& ctx) {
   const Session& s = ctx.session;
-  if (s.cardListError.empty()) return -1;
+  if (CardListError(s).empty()) return -1;
   const std::string page = s.selectedPage >= 0 ? PageItemText(s.selectedPage) : "the page";
-  return Fail(ctx, "The games of " + page + " could not be listed (" + s.cardListError +
+  return Fail(ctx, "The games of " + page + " could not be listed (" + CardListError(s) +
                        "); nothing was done on them.");
 }
 

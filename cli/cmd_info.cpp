@@ -30,20 +30,20 @@ void PrintJson(const Session& s) {
   // Rows beside a failed listing are only what was found before it failed, and
   // the page has no summary then: it would count nothing, or not what the rows show.
   std::printf("],\n \"summary\":%s",
-              s.cardListError.empty() ? JsonQuote(CardSummary(s)).c_str() : "null");
-  if (!s.cardListError.empty()) std::printf(",\n \"error\":%s", JsonQuote(s.cardListError).c_str());
+              CardListError(s).empty() ? JsonQuote(CardSummary(s)).c_str() : "null");
+  if (!CardListError(s).empty()) std::printf(",\n \"error\":%s", JsonQuote(CardListError(s)).c_str());
   std::printf("}\n");
   JsonAnswerPrinted();
 }
 
 // The page's summary line, or what stands in for it when the listing broke off.
 std::string SummaryLine(const Session& s) {
-  return s.cardListError.empty() ? CardSummary(s) : "not listed to the end (" + s.cardListError + ")";
+  return CardListError(s).empty() ? CardSummary(s) : "not listed to the end (" + CardListError(s) + ")";
 }
 
 // JSON carries the failure in its "error" field; text output says it on stderr.
 int Finish(CliContext& ctx) {
-  if (ctx.session.cardListError.empty()) return kExitOk;
+  if (CardListError(ctx.session).empty()) return kExitOk;
   if (ctx.args.Has("json")) return kExitFailed;
   return ListingFailure(ctx);
 }
@@ -78,7 +78,7 @@ int CmdList(CliContext& ctx) {
     std::printf("%3zu  0x%06X  %-5s  %s\n", i + 1, static_cast<unsigned>(row.offset),
                 row.sizeText.c_str(), DisplayTitle(row.title).c_str());
   }
-  if (s.cardListError.empty()) std::printf("%s\n", CardSummary(s).c_str());
+  if (CardListError(s).empty()) std::printf("%s\n", CardSummary(s).c_str());
   return Finish(ctx);
 }
 

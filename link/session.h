@@ -11,6 +11,7 @@
 
 #include "link/frames.h"
 #include "link/link.h"
+#include "support/engine_events.h"
 
 namespace cartivo {
 
@@ -98,7 +99,7 @@ class Session {
   int64_t listedBytes = 0;
   // Why the last listing is not the whole page ("Error Code: 19", "Stopped"); "" when
   // it is complete. A failed listing is no base for a write or a read.
-  std::string cardListError;
+  Failure cardListFailure;
 
  private:
   bool Send(std::span<const uint8_t> frame);

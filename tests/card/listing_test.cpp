@@ -217,7 +217,7 @@ TEST(ScanPage, FailedReadEndsTheScanWithZeroGamesKeepingRows) {
     // The walk stopped at once: no read after the failed one.
     EXPECT_THAT(ScanOffsets(card), ElementsAreArray(c.reads));
     // The session knows the listing is not the page's whole content.
-    EXPECT_EQ(card.session.cardListError, "Error Code: " + std::to_string(c.error));
+    EXPECT_EQ(CardListError(card.session), "Error Code: " + std::to_string(c.error));
     EXPECT_EQ(card.host.busyPanel, "");
   }
 }
@@ -225,12 +225,12 @@ TEST(ScanPage, FailedReadEndsTheScanWithZeroGamesKeepingRows) {
 TEST(ScanPage, AStopRequestEndsTheWalkAsAnUnfinishedListing) {
   SimCard card(0x800000, WorkedExample(0));
   ASSERT_TRUE(card.Connect());
-  EXPECT_EQ(card.session.cardListError, "");  // a whole listing
+  EXPECT_EQ(CardListError(card.session), "");  // a whole listing
   card.sim->ClearFrames();
   card.host.stopAfterAsks = 3;  // Ctrl-C while the fourth slot is due
   ShowGameInfo(card.session);
   EXPECT_THAT(ScanOffsets(card), ElementsAreArray<uint32_t>({0x0, 0x8000, 0x10000}));
-  EXPECT_EQ(card.session.cardListError, "Stopped");
+  EXPECT_EQ(CardListError(card.session), "Stopped");
   EXPECT_EQ(CardSummary(card.session), "[0 Game(s) Total, Size: 0K, Free: 32M]");
 }
 

@@ -92,7 +92,7 @@ TEST_F(FlowTest, AListingThatFailedIsNoBaseForAWrite) {
   AddRom("new.gb", "NEW", 0x8000, 3);
   card->sim->Faults().shortReplyAtFrame = card->sim->FrameCount() + 1;
   SelectPage(card->session, 0);
-  ASSERT_EQ(card->session.cardListError, "Error Code: 5");
+  ASSERT_EQ(CardListError(card->session), "Error Code: 5");
   card->sim->ClearFrames();
   EXPECT_EQ(WriteBurnList(card->session, list, false), Outcome::Failed);
   EXPECT_TRUE(card->sim->Frames().empty());
