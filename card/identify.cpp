@@ -16,23 +16,23 @@ std::string ChipHint(uint16_t id) {
 void IdentifyChip(Session& s) {
   s.ChipKnown = false;
   if (!s.Connected()) {
-    s.titleHint = "Not Device!";
+    s.chipQuery = Session::ChipQuery::NoLink;
   } else {
     if (s.PageIndex < 0) s.PageIndex = 0;
     s.chipId = s.ReadChipId();
-    s.pageItems.clear();
+    s.pageCount = 0;
     s.selectedPage = -1;
     if (const ChipInfo* chip = FindChip(s.chipId)) {
       s.ChipKnown = true;
       if (s.readSizeIndex < 0) s.readSizeIndex = chip->defaultReadSizeIndex;
-      for (int k = 0; k < chip->pages; ++k) s.pageItems.push_back(PageItemText(k));
+      s.pageCount = chip->pages;
       if (s.PageIndex < chip->pages) s.selectedPage = s.PageIndex;
     }
-    s.titleHint = ChipHint(s.chipId);
+    s.chipQuery = Session::ChipQuery::Asked;
     s.PageBase = PageBaseOf(s.selectedPage);
     s.PageIndex = s.selectedPage;
   }
-  s.Host().SetStatus(kPanelDevice, s.ChipKnown ? "Device Connected" : "Device Disconnected");
+  s.Host().ReportDevice(s.ChipKnown);
   s.Host().DeviceStateChanged();
 }
 

@@ -23,19 +23,19 @@ std::string ScanPage(Session& s) {
   int64_t used = 0;
   std::array<uint8_t, kHeaderBlockSize> block{};
   s.cardRows.clear();
-  s.cardListError.clear();
+  s.cardListFailure = {};
   host.CardListChanged();
   host.ProcessEvents();
   for (int64_t offset = 0; offset < kPageSize;) {
     if (host.StopRequested()) {
-      s.cardListError = "Stopped";
+      s.cardListFailure = {FailKind::ListStopped, offset, 0, 0, ""};
       count = 0;
       used = 0;
       break;
     }
     if (!s.ReadBlock(Command::ReadFlash, static_cast<int32_t>(offset), kHeaderBlockSize,
                      block.data())) {
-      s.cardListError = "Error Code: " + std::to_string(s.LastError());
+      s.cardListFailure = {FailKind::Transport, offset, 0, s.LastError(), ""};
       count = 0;
       used = 0;
       break;
@@ -60,20 +60,19 @@ std::string ScanPage(Session& s) {
     offset += step;
   }
   host.HideBusyPanel();
+  s.listedGames = count;
+  s.listedBytes = used;
   return SummaryText(count, used);
 }
 
 void ShowGameInfo(Session& s) {
   // No page selected (a remembered page the new chip lacks): nothing to list.
   if (s.Connected() && s.ChipKnown && s.selectedPage >= 0) {
-    s.cardSummary = ScanPage(s);
-    s.cardInfoCaption = " Card Information " + s.cardSummary;
+    ScanPage(s);
   } else {
-    s.cardSummary.clear();
-    s.cardListError = "The page was not listed.";
-    s.cardInfoCaption = " Card Information";
+    s.listedGames = -1;
+    s.cardListFailure = {FailKind::NotListed, -1, 0, 0, ""};
   }
-  s.cardInfoCaption += " ";
   s.Host().CardListChanged();
 }
 

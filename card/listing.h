@@ -12,10 +12,10 @@ class Session;
 std::string SummaryText(int count, int64_t used);
 // Walks the selected page, fills session.cardRows and returns the summary.
 // A failed read ends the walk with 0 games; rows found before it stay, and
-// session.cardListError says why the listing is not whole.
+// session.cardListFailure says why the listing is not whole.
 std::string ScanPage(Session& session);
-// Lists the page when there is a link and a known chip, and sets the caption of the
-// card information group (" Card Information " + summary + " ").
+// Lists the page when there is a link and a known chip; what it counted (or that
+// it did not list) is in session.listedGames and listedBytes.
 void ShowGameInfo(Session& session);
 
 }  // namespace cartivo

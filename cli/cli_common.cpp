@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "card/chips.h"
+#include "card/card_text.h"
 #include "cli/cli.h"
 #include "cli/cli_host.h"
 #include "cli/cli_report.h"
@@ -34,9 +36,9 @@ int Fail(CliContext& ctx, const std::string& message) {
 
 int ListingFailure(CliContext& ctx) {
   const Session& s = ctx.session;
-  if (s.cardListError.empty()) return -1;
-  const std::string page = s.selectedPage >= 0 ? s.pageItems[static_cast<size_t>(s.selectedPage)] : "the page";
-  return Fail(ctx, "The games of " + page + " could not be listed (" + s.cardListError +
+  if (CardListError(s).empty()) return -1;
+  const std::string page = s.selectedPage >= 0 ? PageItemText(s.selectedPage) : "the page";
+  return Fail(ctx, "The games of " + page + " could not be listed (" + CardListError(s) +
                        "); nothing was done on them.");
 }
 
@@ -87,9 +89,9 @@ bool ConfirmReplace(CliContext& ctx, const std::vector<std::string>& paths) {
 int CheckPage(CliContext& ctx) {
   if (ctx.session.selectedPage >= 0) return -1;
   ctx.host.FinishLine();
-  const size_t pages = ctx.session.pageItems.size();
+  const size_t pages = static_cast<size_t>(ctx.session.pageCount);
   const std::string page = ctx.args.Get("page");
-  SayError("--page " + page + ": page " + page + " is not on this card (" + ctx.session.titleHint +
+  SayError("--page " + page + ": page " + page + " is not on this card (" + TitleHint(ctx.session) +
                " has " + (pages == 1 ? "page 1 only" : "pages 1 to " + std::to_string(pages)) + ")",
            "cartivo-cli: ");
   return kExitUsage;

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "card/chips.h"
+#include "card/card_text.h"
+#include "card/chips.h"
 #include "cli/cli.h"
 #include "cli/cli_host.h"
 #include "cli/cli_report.h"
@@ -28,20 +30,20 @@ void PrintJson(const Session& s) {
   // Rows beside a failed listing are only what was found before it failed, and
   // the page has no summary then: it would count nothing, or not what the rows show.
   std::printf("],\n \"summary\":%s",
-              s.cardListError.empty() ? JsonQuote(s.cardSummary).c_str() : "null");
-  if (!s.cardListError.empty()) std::printf(",\n \"error\":%s", JsonQuote(s.cardListError).c_str());
+              CardListError(s).empty() ? JsonQuote(CardSummary(s)).c_str() : "null");
+  if (!CardListError(s).empty()) std::printf(",\n \"error\":%s", JsonQuote(CardListError(s)).c_str());
   std::printf("}\n");
   JsonAnswerPrinted();
 }
 
 // The page's summary line, or what stands in for it when the listing broke off.
 std::string SummaryLine(const Session& s) {
-  return s.cardListError.empty() ? s.cardSummary : "not listed to the end (" + s.cardListError + ")";
+  return CardListError(s).empty() ? CardSummary(s) : "not listed to the end (" + CardListError(s) + ")";
 }
 
 // JSON carries the failure in its "error" field; text output says it on stderr.
 int Finish(CliContext& ctx) {
-  if (ctx.session.cardListError.empty()) return kExitOk;
+  if (CardListError(ctx.session).empty()) return kExitOk;
   if (ctx.args.Has("json")) return kExitFailed;
   return ListingFailure(ctx);
 }
@@ -56,9 +58,9 @@ int CmdInfo(CliContext& ctx) {
   }
   const ChipInfo* chip = FindChip(s.chipId);
   std::printf("Adapter: %s\n", s.GetLink()->Address().c_str());
-  std::printf("Chip:    %s (%u MiB, %d page(s))\n", s.titleHint.c_str(), chip->size >> 20,
+  std::printf("Chip:    %s (%u MiB, %d page(s))\n", TitleHint(s).c_str(), chip->size >> 20,
               chip->pages);
-  std::printf("Page:    %s\n", s.pageItems[static_cast<size_t>(s.selectedPage)].c_str());
+  std::printf("Page:    %s\n", PageItemText(s.selectedPage).c_str());
   std::printf("Card:    %s\n", SummaryLine(s).c_str());
   return Finish(ctx);
 }
@@ -69,14 +71,14 @@ int CmdList(CliContext& ctx) {
     PrintJson(s);
     return Finish(ctx);
   }
-  std::printf("%s\n", s.pageItems[static_cast<size_t>(s.selectedPage)].c_str());
+  std::printf("%s\n", PageItemText(s.selectedPage).c_str());
   if (!s.cardRows.empty()) std::printf("  #  Offset    Size   Game Name\n");
   for (size_t i = 0; i < s.cardRows.size(); ++i) {
     const CardRow& row = s.cardRows[i];
     std::printf("%3zu  0x%06X  %-5s  %s\n", i + 1, static_cast<unsigned>(row.offset),
                 row.sizeText.c_str(), DisplayTitle(row.title).c_str());
   }
-  if (s.cardListError.empty()) std::printf("%s\n", s.cardSummary.c_str());
+  if (CardListError(s).empty()) std::printf("%s\n", CardSummary(s).c_str());
   return Finish(ctx);
 }
 

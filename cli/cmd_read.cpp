@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "card/card_text.h"
 #include "cli/cli.h"
 #include "cli/cli_host.h"
 #include "link/session.h"
@@ -116,7 +117,7 @@ int CmdDump(CliContext& ctx) {
   const int64_t chip = WholeChipRange(ctx.session);
   if (ReadSizeBytes(index) > chip) {
     return Usage("--size " + ctx.args.Get("size") + " is more than the chip holds (" +
-                 ctx.session.titleHint + ": " + std::to_string(chip / 1024) + " KiB); give at most " +
+                 TitleHint(ctx.session) + ": " + std::to_string(chip / 1024) + " KiB); give at most " +
                  std::to_string(chip / 1024));
   }
   if (!ConfirmReplace(ctx, {out})) return Fail(ctx, kNothingRead);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "adapters/open_adapter.h"
+#include "card/card_text.h"
 #include "card/identify.h"
 #include "cli/cli.h"
 #include "cli/cli_host.h"
@@ -52,7 +53,7 @@ int Connect(CliContext& ctx, const ParsedCommandLine& line) {
   }
   if (!session.ChipKnown) {
     // The cause ("Error Code: 110") was said when the identification failed.
-    host.Error("Device Disconnected: the card answers " + session.titleHint + ".");
+    host.Error("Device Disconnected: the card answers " + TitleHint(session) + ".");
     return kExitFailed;
   }
   if (const int status = CheckPage(ctx); status >= 0) return status;

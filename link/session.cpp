@@ -59,7 +59,7 @@ uint16_t Session::ReadChipId() {
     ReportError();
     return 0;
   }
-  host_.SetStatus(kPanelOperation, "");
+  host_.ReportAnswered();
   return static_cast<uint16_t>(reply[0] | (reply[1] << 8));
 }
 

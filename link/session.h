@@ -11,6 +11,7 @@
 
 #include "link/frames.h"
 #include "link/link.h"
+#include "support/engine_events.h"
 
 namespace cartivo {
 
@@ -88,17 +89,20 @@ class Session {
   int32_t PageIndex = 0;
   int32_t PageBase = 0;
   uint16_t chipId = 0;
-  std::vector<std::string> pageItems;  // "Page NO. 1 (32M)" ...
-  int selectedPage = -1;               // index into pageItems, -1 = none
+  // The last identification: none yet, no link then, or the chip id was asked.
+  enum class ChipQuery { None, NoLink, Asked };
+  ChipQuery chipQuery = ChipQuery::None;
+  int pageCount = 0;                   // pages of the identified chip
+  int selectedPage = -1;               // 0 .. pageCount - 1, -1 = none
   int readSizeIndex = -1;              // the advanced read size, -1 = none chosen
-  std::string titleHint;               // "8917=E28F640J3A", "Not Device!"
 
   std::vector<CardRow> cardRows;
-  std::string cardSummary;  // "[N Game(s) Total, ...]" of the last listing; "" when not listed
+  // What the last listing counted; listedGames -1 when the page was not listed.
+  int listedGames = -1;
+  int64_t listedBytes = 0;
   // Why the last listing is not the whole page ("Error Code: 19", "Stopped"); "" when
   // it is complete. A failed listing is no base for a write or a read.
-  std::string cardListError;
-  std::string cardInfoCaption = " Card Information ";
+  Failure cardListFailure;
 
  private:
   bool Send(std::span<const uint8_t> frame);

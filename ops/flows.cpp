@@ -1,3 +1,4 @@
+#include "card/card_text.h"
 #include "ops/flows.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ namespace cartivo {
 namespace {
 
 std::string SelectedPageText(const Session& s) {
-  return s.selectedPage >= 0 ? s.pageItems[static_cast<size_t>(s.selectedPage)] : "";
+  return s.selectedPage >= 0 ? PageItemText(s.selectedPage) : "";
 }
 
 bool Ask(Session& s, const std::string& text, const std::string& caption, MsgIcon icon) {
@@ -75,9 +76,9 @@ Outcome WriteBurnList(Session& s, const BurnList& list, bool color, bool verify)
   if (list.Items().empty()) return Outcome::Failed;
   // Without a whole listing nobody has seen what the page holds: no question could
   // be asked about overwriting it.
-  if (!s.cardListError.empty()) {
+  if (!CardListError(s).empty()) {
     s.Host().MsgBox("The games of \"" + SelectedPageText(s) + "\" could not be listed (" +
-                        s.cardListError + "); nothing was written.",
+                        CardListError(s) + "); nothing was written.",
                     "Write", MsgButtons::Ok, MsgIcon::Error);
     return Outcome::Failed;
   }

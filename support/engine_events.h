@@ -58,6 +58,8 @@ enum class FailKind {
   Verify,        // the read-back after the write differed at `address`
   FormatStopped, // stopped before slot `address` of `total`
   Erase,         // the erase of the block at `address` failed; `cause` when the transfer did
+  ListStopped,   // the card listing was stopped
+  NotListed,     // the page was not listed (no link, no known chip, no page)
 };
 
 struct Failure {

@@ -38,6 +38,10 @@ class OperationHost {
     lastFailure_ = failure;
     OnFailure(failure);
   }
+  // The chip was identified again: known or not.
+  void ReportDevice(bool chipKnown) { OnDevice(chipKnown); }
+  // The adapter answered: whatever the operation's panel said is over.
+  void ReportAnswered() { OnAnswered(); }
   // A message of a flow's own, shown in the operation's panel.
   void Message(MessageLevel level, const std::string& text) { OnMessage(level, text); }
   // The last failure reported; kind None when there was none since ClearFailure.
@@ -48,6 +52,8 @@ class OperationHost {
   virtual void OnProgress(const ProgressEvent& event) { SetStatus(kPanelOperation, ProgressText(event)); }
   virtual void OnFailure(const Failure& failure) { SetStatus(kPanelOperation, FailureText(failure)); }
   virtual void OnMessage(MessageLevel /*level*/, const std::string& text) { SetStatus(kPanelOperation, text); }
+  virtual void OnDevice(bool chipKnown) { SetStatus(kPanelDevice, DeviceText(chipKnown)); }
+  virtual void OnAnswered() { SetStatus(kPanelOperation, ""); }
 
   virtual void SetStatus(int panel, const std::string& text) = 0;
   virtual std::string Status(int panel) const = 0;

@@ -90,8 +90,14 @@ std::string FailureText(const Failure& f) {
       // Address 0 is "0", not nothing: "Address: , Erase error!" would name no block.
       return "Address: " + HexPadded(static_cast<uint32_t>(f.address), 1) +
              (f.cause > 0 ? ", Error Code: " + std::to_string(f.cause) : std::string(", Erase error!"));
+    case FailKind::ListStopped:
+      return "Stopped";
+    case FailKind::NotListed:
+      return "The page was not listed.";
   }
   return "";
 }
+
+std::string DeviceText(bool chipKnown) { return chipKnown ? "Device Connected" : "Device Disconnected"; }
 
 }  // namespace cartivo

@@ -14,5 +14,7 @@ std::string ProgressText(const ProgressEvent& event);
 std::string FailureText(const Failure& failure);
 // The stage as a word for a progress line: "Writing", "Reading", ...
 std::string StageName(Stage stage);
+// The connection panel: whether an adapter answers with a known chip.
+std::string DeviceText(bool chipKnown);
 
 }  // namespace cartivo

@@ -1,3 +1,4 @@
+#include "card/card_text.h"
 #include "ui/operation_buttons.h"
 #include "ui/main_form.h"
 
@@ -175,7 +176,7 @@ void TMainForm::UpdateFreeCaption() {
 
 void TMainForm::DeviceStateChanged() {
   RefreshPages();
-  AALabel1->setToolTip(QString::fromStdString(session_.titleHint));
+  AALabel1->setToolTip(QString::fromStdString(TitleHint(session_)));
   RefreshPanels();
   ApplyDeviceState();
   UpdateListButtons();
@@ -183,7 +184,7 @@ void TMainForm::DeviceStateChanged() {
 
 void TMainForm::RefreshPages() {
   QStringList items;
-  for (const std::string& item : session_.pageItems) items << QString::fromStdString(item);
+  for (const std::string& item : PageItems(session_)) items << QString::fromStdString(item);
   QStringList shown;
   for (int i = 0; i < cbPart->count(); ++i) shown << cbPart->itemText(i);
   const QSignalBlocker block(cbPart);
@@ -204,7 +205,7 @@ void TMainForm::RefreshCardList() {
     const QString title = QString::fromStdString(DisplayTitle(rows[i].title));
     new QTreeWidgetItem(lvCardRom, {title, QString::fromStdString(rows[i].sizeText)});
   }
-  gbCardInfo->setTitle(QString::fromStdString(session_.cardInfoCaption));
+  gbCardInfo->setTitle(QString::fromStdString(CardInfoCaption(session_)));
   UpdateListButtons();
 }
 

@@ -1,3 +1,4 @@
+#include "card/card_text.h"
 #include "card/identify.h"
 
 #include <gmock/gmock.h>
@@ -66,9 +67,9 @@ TEST(IdentifyChip, Table) {
     card.session.readSizeIndex = c.readSizeBefore;
     IdentifyChip(card.session);
     const Session& s = card.session;
-    EXPECT_EQ(s.titleHint, c.hint);
+    EXPECT_EQ(TitleHint(s), c.hint);
     EXPECT_EQ(s.chipId, c.id);
-    EXPECT_EQ(s.pageItems.size(), c.pages);
+    EXPECT_EQ(PageItems(s).size(), c.pages);
     EXPECT_EQ(s.selectedPage, c.selected);
     EXPECT_EQ(s.PageBase, c.pageBase);
     EXPECT_EQ(s.PageIndex, c.pageIndex);
@@ -85,7 +86,7 @@ TEST(IdentifyChip, PageItemsInOrder) {
   SimCard card(0x1000000);
   card.session.PageIndex = 3;
   ASSERT_TRUE(card.Connect());
-  EXPECT_THAT(card.session.pageItems, ElementsAre("Page NO. 1 (32M)", "Page NO. 2 (32M)",
+  EXPECT_THAT(PageItems(card.session), ElementsAre("Page NO. 1 (32M)", "Page NO. 2 (32M)",
                                                   "Page NO. 3 (32M)", "Page NO. 4 (32M)"));
   EXPECT_EQ(card.session.selectedPage, 3);
   EXPECT_EQ(card.session.PageBase, 0xC00000);
@@ -98,10 +99,10 @@ TEST(IdentifyChip, FailedQueryIsAnUnknownChip) {
   card.sim->Faults().unplugAfterFrames = card.sim->FrameCount();
   IdentifyChip(card.session);
   EXPECT_FALSE(card.session.ChipKnown);
-  EXPECT_EQ(card.session.titleHint, "0000=Unknow Chip");
+  EXPECT_EQ(TitleHint(card.session), "0000=Unknow Chip");
   EXPECT_EQ(card.host.status[kPanelDevice], "Device Disconnected");
   EXPECT_EQ(card.host.status[kPanelOperation], "Error Code: 19");
-  EXPECT_THAT(card.session.pageItems, IsEmpty());
+  EXPECT_THAT(PageItems(card.session), IsEmpty());
 }
 
 TEST(IdentifyChip, SuccessEmptiesTheOperationPanel) {
@@ -121,9 +122,9 @@ TEST(IdentifyChip, NoLinkKeepsThePageList) {
   IdentifyChip(card.session);
   const Session& s = card.session;
   EXPECT_FALSE(s.ChipKnown);
-  EXPECT_EQ(s.titleHint, "Not Device!");
+  EXPECT_EQ(TitleHint(s), "Not Device!");
   EXPECT_EQ(card.host.status[kPanelDevice], "Device Disconnected");
-  EXPECT_THAT(s.pageItems, ElementsAre("Page NO. 1 (32M)", "Page NO. 2 (32M)"));
+  EXPECT_THAT(PageItems(s), ElementsAre("Page NO. 1 (32M)", "Page NO. 2 (32M)"));
   EXPECT_EQ(s.PageIndex, 1);
   EXPECT_EQ(s.PageBase, 0x400000);
   EXPECT_EQ(s.readSizeIndex, -1);
@@ -153,7 +154,7 @@ TEST(Reconnect, IdentifiesBeforeListing) {
   EXPECT_EQ(frames[0].command, Command::ReadChipId);
   EXPECT_EQ(card.FramesOf(Command::ReadChipId).size(), 1u);
   EXPECT_EQ(frames[1].command, Command::ReadFlash);
-  EXPECT_EQ(card.session.cardInfoCaption,
+  EXPECT_EQ(CardInfoCaption(card.session),
             " Card Information [0 Game(s) Total, Size: 0K, Free: 32M] ");
 }
 
@@ -165,10 +166,10 @@ TEST(Reconnect, ClosesTheOldLinkEvenWhenTheNewOpenFails) {
   EXPECT_FALSE(Reconnect(card.session));
   EXPECT_FALSE(card.session.Connected());
   EXPECT_FALSE(card.host.connected);
-  EXPECT_EQ(card.session.titleHint, "Not Device!");
+  EXPECT_EQ(TitleHint(card.session), "Not Device!");
   EXPECT_EQ(card.host.status[kPanelDevice], "Device Disconnected");
   // The caption drops the summary; the old rows stay.
-  EXPECT_EQ(card.session.cardInfoCaption, " Card Information ");
+  EXPECT_EQ(CardInfoCaption(card.session), " Card Information ");
   ASSERT_EQ(card.session.cardRows.size(), 1u);
   EXPECT_EQ(card.session.cardRows[0].title, "KEPT");
 }
@@ -180,7 +181,7 @@ TEST(Reconnect, RememberedPageTheChipLacksListsNothing) {
   EXPECT_TRUE(card.session.ChipKnown);
   EXPECT_EQ(card.session.selectedPage, -1);
   EXPECT_TRUE(card.FramesOf(Command::ReadFlash).empty());  // never at PageBase -4 MiB
-  EXPECT_EQ(card.session.cardInfoCaption, " Card Information ");
+  EXPECT_EQ(CardInfoCaption(card.session), " Card Information ");
   // The next identification falls back to page 1.
   IdentifyChip(card.session);
   EXPECT_EQ(card.session.selectedPage, 0);
@@ -191,9 +192,9 @@ TEST(Reconnect, UnknownChipListsNothing) {
   SimCard card(0x100000);  // an image of no known chip size
   EXPECT_TRUE(card.Connect());
   EXPECT_FALSE(card.session.ChipKnown);
-  EXPECT_EQ(card.session.titleHint, "FFFF=Unknow Chip");
+  EXPECT_EQ(TitleHint(card.session), "FFFF=Unknow Chip");
   EXPECT_TRUE(card.FramesOf(Command::ReadFlash).empty());
-  EXPECT_EQ(card.session.cardInfoCaption, " Card Information ");
+  EXPECT_EQ(CardInfoCaption(card.session), " Card Information ");
 }
 
 }  // namespace

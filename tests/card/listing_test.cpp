@@ -1,5 +1,6 @@
 // The card listing over the simulated adapter: the rows, the summary and the
 // exact offsets the scan reads.
+#include "card/card_text.h"
 #include "card/listing.h"
 
 #include <gmock/gmock.h>
@@ -71,7 +72,7 @@ TEST(ScanPage, WorkedExample) {
                                         {"MEDIUM", "512K", 0x10000, 0x10000},
                                         {"LARGE", "8M", 0x100000, 0x100000},
                                     }));
-  EXPECT_EQ(card.session.cardInfoCaption,
+  EXPECT_EQ(CardInfoCaption(card.session),
             " Card Information [3 Game(s) Total, Size: 9M, Free: 23M] ");
   const auto offsets = ScanOffsets(card);
   EXPECT_EQ(offsets.size(), 20u);
@@ -100,7 +101,7 @@ TEST(ScanPage, SecondPageReadsFromItsBaseAndKeepsRelativeOffsets) {
   // Page 1 of the same card is empty.
   SelectPage(card.session, 0);
   EXPECT_THAT(card.session.cardRows, IsEmpty());
-  EXPECT_EQ(card.session.cardInfoCaption,
+  EXPECT_EQ(CardInfoCaption(card.session),
             " Card Information [0 Game(s) Total, Size: 0K, Free: 32M] ");
 }
 
@@ -167,7 +168,7 @@ TEST(ScanPage, Layouts) {
     SimCard card(0x800000, c.contents);
     ASSERT_TRUE(card.Connect());
     EXPECT_THAT(RowsOf(card.session), ElementsAreArray(c.rows));
-    EXPECT_EQ(card.session.cardInfoCaption, std::string(" Card Information ") + c.summary + " ");
+    EXPECT_EQ(CardInfoCaption(card.session), std::string(" Card Information ") + c.summary + " ");
     EXPECT_EQ(card.FramesOf(Command::ReadFlash).size(), c.reads);
   }
 }
@@ -205,7 +206,7 @@ TEST(ScanPage, FailedReadEndsTheScanWithZeroGamesKeepingRows) {
     c.inject(card.sim->Faults(), card.sim->FrameCount() + 4);
     card.session.Busy = true;
     ShowGameInfo(card.session);
-    EXPECT_EQ(card.session.cardInfoCaption,
+    EXPECT_EQ(CardInfoCaption(card.session),
               " Card Information [0 Game(s) Total, Size: 0K, Free: 32M] ");
     EXPECT_EQ(card.host.status[kPanelOperation], "Error Code: " + std::to_string(c.error));
     EXPECT_FALSE(card.session.Busy);
@@ -216,7 +217,7 @@ TEST(ScanPage, FailedReadEndsTheScanWithZeroGamesKeepingRows) {
     // The walk stopped at once: no read after the failed one.
     EXPECT_THAT(ScanOffsets(card), ElementsAreArray(c.reads));
     // The session knows the listing is not the page's whole content.
-    EXPECT_EQ(card.session.cardListError, "Error Code: " + std::to_string(c.error));
+    EXPECT_EQ(CardListError(card.session), "Error Code: " + std::to_string(c.error));
     EXPECT_EQ(card.host.busyPanel, "");
   }
 }
@@ -224,13 +225,13 @@ TEST(ScanPage, FailedReadEndsTheScanWithZeroGamesKeepingRows) {
 TEST(ScanPage, AStopRequestEndsTheWalkAsAnUnfinishedListing) {
   SimCard card(0x800000, WorkedExample(0));
   ASSERT_TRUE(card.Connect());
-  EXPECT_EQ(card.session.cardListError, "");  // a whole listing
+  EXPECT_EQ(CardListError(card.session), "");  // a whole listing
   card.sim->ClearFrames();
   card.host.stopAfterAsks = 3;  // Ctrl-C while the fourth slot is due
   ShowGameInfo(card.session);
   EXPECT_THAT(ScanOffsets(card), ElementsAreArray<uint32_t>({0x0, 0x8000, 0x10000}));
-  EXPECT_EQ(card.session.cardListError, "Stopped");
-  EXPECT_EQ(card.session.cardSummary, "[0 Game(s) Total, Size: 0K, Free: 32M]");
+  EXPECT_EQ(CardListError(card.session), "Stopped");
+  EXPECT_EQ(CardSummary(card.session), "[0 Game(s) Total, Size: 0K, Free: 32M]");
 }
 
 TEST(ScanPage, ReplyThatNeverComesFailsAfterTheTimeOut) {
@@ -240,7 +241,7 @@ TEST(ScanPage, ReplyThatNeverComesFailsAfterTheTimeOut) {
   card.session.replyTimeoutMs = 50;
   card.sim->Faults().replyDelay = std::chrono::milliseconds(10'000);
   ShowGameInfo(card.session);
-  EXPECT_EQ(card.session.cardInfoCaption,
+  EXPECT_EQ(CardInfoCaption(card.session),
             " Card Information [0 Game(s) Total, Size: 0K, Free: 32M] ");
   EXPECT_EQ(card.host.status[kPanelOperation], "Error Code: " + std::to_string(ETIMEDOUT));
   EXPECT_EQ(card.FramesOf(Command::ReadFlash).size(), 1u);
@@ -265,7 +266,7 @@ TEST(ShowGameInfo, CaptionWithoutALinkKeepsTheRows) {
   card.session.CloseLink();
   IdentifyChip(card.session);
   ShowGameInfo(card.session);
-  EXPECT_EQ(card.session.cardInfoCaption, " Card Information ");
+  EXPECT_EQ(CardInfoCaption(card.session), " Card Information ");
   EXPECT_EQ(card.session.cardRows.size(), 3u);
 }
 

@@ -2,6 +2,7 @@
 // session: card/ knows no adapter kinds.
 #include <gtest/gtest.h>
 
+#include "card/card_text.h"
 #include "card/identify.h"
 #include "common/sim_fixture.h"
 
@@ -55,7 +56,7 @@ TEST(ReconnectOpener, WithoutAnOpenerThereIsNoAdapter) {
   EXPECT_FALSE(Reconnect(card.session));
   EXPECT_FALSE(card.session.Connected());
   EXPECT_EQ(card.session.openError, "");
-  EXPECT_EQ(card.session.titleHint, "Not Device!");
+  EXPECT_EQ(TitleHint(card.session), "Not Device!");
   EXPECT_EQ(card.host.status[kPanelDevice], "Device Disconnected");
 }
 

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 
+#include "card/card_text.h"
 #include "burn/burn_list.h"
 #include "card/chips.h"
 #include "common/sim_fixture.h"
@@ -61,7 +62,7 @@ TEST_F(FlowTest, TwoGamesGoBehindTheMenuAndTheImageIsGoneAfterwards) {
   ASSERT_EQ(card->session.cardRows.size(), 2u);
   EXPECT_EQ(card->session.cardRows[0].offset, 0x8000);
   EXPECT_EQ(card->session.cardRows[1].offset, 0x10000);
-  EXPECT_NE(card->session.cardInfoCaption.find("[2 Game(s) Total, Size: 768K, Free: 31M]"),
+  EXPECT_NE(CardInfoCaption(card->session).find("[2 Game(s) Total, Size: 768K, Free: 31M]"),
             std::string::npos);
   EXPECT_EQ(card->sim->Chip()[0x143], 0x80);  // Color
   EXPECT_EQ(card->sim->Chip()[0x14D], 0x29);
@@ -91,7 +92,7 @@ TEST_F(FlowTest, AListingThatFailedIsNoBaseForAWrite) {
   AddRom("new.gb", "NEW", 0x8000, 3);
   card->sim->Faults().shortReplyAtFrame = card->sim->FrameCount() + 1;
   SelectPage(card->session, 0);
-  ASSERT_EQ(card->session.cardListError, "Error Code: 5");
+  ASSERT_EQ(CardListError(card->session), "Error Code: 5");
   card->sim->ClearFrames();
   EXPECT_EQ(WriteBurnList(card->session, list, false), Outcome::Failed);
   EXPECT_TRUE(card->sim->Frames().empty());

@@ -3,6 +3,7 @@
 // command line or a translation would) gets the same outcomes.
 #include <gtest/gtest.h>
 
+#include "adapters/open_adapter.h"
 #include "card/identify.h"
 #include "common/recording_host.h"
 #include "common/rom_builder.h"
@@ -26,6 +27,7 @@ struct OwnWordsCard {
   OwnWordsCard() : session(host) {
     MakeChipImage(dir / "card.bin", 0x800000, {});
     session.adapterAddress = "sim:" + (dir / "card.bin");
+    session.openAdapter = OpenAdapter;
   }
   SimAdapter* Connect() {
     if (!Reconnect(session)) return nullptr;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 
+#include "card/card_text.h"
 #include "burn/burn_list.h"
 #include "burn/rom_header.h"
 #include "card/chips.h"
@@ -158,7 +159,7 @@ TEST(WriteOrder, AWriteBrokenOffAnywhereListsOnlyWholeGames) {
 
       card.sim->Faults().unplugAfterFrames = -1;  // plugged in again
       ASSERT_TRUE(card.Connect());
-      ASSERT_TRUE(card.session.cardListError.empty());
+      ASSERT_TRUE(CardListError(card.session).empty());
       if (k == total) {
         EXPECT_EQ(card.session.cardRows.size(), c.games.size());
       }

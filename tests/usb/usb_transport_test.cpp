@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "adapters/open_adapter.h"
+#include "card/card_text.h"
 #include "burn/burn_list.h"
 #include "card/identify.h"
 #include "card/listing.h"
@@ -78,7 +79,7 @@ TEST_F(UsbTransport, NoAdapterWhenTheIdsDiffer) {
     Plug(spec);
     EXPECT_EQ(OpenUsbAdapter(), nullptr) << std::hex << vendor << ":" << product;
     EXPECT_FALSE(Reconnect(session));
-    EXPECT_EQ(session.titleHint, "Not Device!");
+    EXPECT_EQ(TitleHint(session), "Not Device!");
     usb.RemoveAdapter();
   }
   EXPECT_EQ(usb.Claims(), 0);
@@ -246,7 +247,7 @@ TEST_F(UsbTransport, PulledOutInTheMiddleOfAnOperation) {
       {"listing", 10,
        [&](Session& s) {
          ShowGameInfo(s);  // the earlier cases left one game at the page's start
-         return s.cardSummary.starts_with("[1 Game(s)");
+         return CardSummary(s).starts_with("[1 Game(s)");
        }},
   };
   Plug();
