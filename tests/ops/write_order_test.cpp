@@ -33,6 +33,19 @@ std::vector<Placed> OldGames(uint32_t base) {
           {base + 0x140000, MakeRom("OLD THREE", 0x8000, 93)}};
 }
 
+// Writes "NEW 0", "NEW 1", ... of the given sizes into the card's folder and adds
+// them to `list`; `files` gets each title's bytes.
+void AddNewGames(SimCard& card, const std::vector<uint32_t>& sizes, BurnList& list,
+                 std::map<std::string, Bytes>& files) {
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    const std::string title = "NEW " + std::to_string(i);
+    const std::string path = card.dir / (title + ".gb");
+    files[title] = MakeRom(title, sizes[i], static_cast<uint8_t>(i + 1));
+    WriteFile(path, files[title]);
+    ASSERT_EQ(list.AddFile(path, card.host), AddResult::Added);
+  }
+}
+
 struct OrderCase {
   const char* name;
   std::vector<uint32_t> games;  // the burn list's files; one alone, or several behind the menu
@@ -54,13 +67,8 @@ TEST(WriteOrder, HeadersGoLastAndEveryEraseBlockStartsWithItsFirstFrame) {
     SelectPage(card.session, c.page);
     BurnList list;
     std::map<std::string, Bytes> files;
-    for (size_t i = 0; i < c.games.size(); ++i) {
-      const std::string title = "NEW " + std::to_string(i);
-      const std::string path = card.dir / (title + ".gb");
-      files[title] = MakeRom(title, c.games[i], static_cast<uint8_t>(i + 1));
-      WriteFile(path, files[title]);
-      ASSERT_EQ(list.AddFile(path, card.host), AddResult::Added);
-    }
+    AddNewGames(card, c.games, list, files);
+    if (HasFatalFailure()) return;
     const std::string flashPath = card.dir / "flash.bin";
     WriteFile(flashPath, MakeRom("FLASHED", c.flashSize, 7));
     card.sim->ClearFrames();
@@ -142,13 +150,8 @@ TEST(WriteOrder, AWriteBrokenOffAnywhereListsOnlyWholeGames) {
       // An old game still listed must be whole too (a write broken off before its first frame).
       std::map<std::string, Bytes> files;
       for (const Placed& old : OldGames(0)) files[CardTitle(std::span(old.bytes).first(512))] = old.bytes;
-      for (size_t i = 0; i < c.games.size(); ++i) {
-        const std::string title = "NEW " + std::to_string(i);
-        const std::string path = card.dir / (title + ".gb");
-        files[title] = MakeRom(title, c.games[i], static_cast<uint8_t>(i + 1));
-        WriteFile(path, files[title]);
-        ASSERT_EQ(list.AddFile(path, card.host), AddResult::Added);
-      }
+      AddNewGames(card, c.games, list, files);
+      if (HasFatalFailure()) return;
       card.sim->Faults().unplugAfterFrames = card.sim->FrameCount() + k;
       const Outcome outcome = WriteBurnList(card.session, list, false, false);
       EXPECT_EQ(outcome, k < total ? Outcome::Failed : Outcome::Done);
