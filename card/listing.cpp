@@ -17,7 +17,7 @@ std::string SummaryText(int count, int64_t used) {
 std::string ScanPage(Session& s) {
   OperationHost& host = s.Host();
   host.ShowBusyPanel("Now loading...");
-  host.ProcessEvents();
+  host.BetweenBlocks();
   int64_t step = kSlotSize;
   int count = 0;
   int64_t used = 0;
@@ -25,9 +25,9 @@ std::string ScanPage(Session& s) {
   s.cardRows.clear();
   s.cardListFailure = {};
   host.CardListChanged();
-  host.ProcessEvents();
+  host.BetweenBlocks();
   for (int64_t offset = 0; offset < kPageSize;) {
-    if (host.StopRequested()) {
+    if (s.CancelAsked()) {
       s.cardListFailure = {FailKind::ListStopped, offset, 0, 0, ""};
       count = 0;
       used = 0;
@@ -53,7 +53,7 @@ std::string ScanPage(Session& s) {
     s.cardRows.push_back({header.title, SizeText(header.size), static_cast<int32_t>(offset),
                           static_cast<int32_t>(header.size)});
     host.CardListChanged();
-    host.ProcessEvents();
+    host.BetweenBlocks();
     ++count;
     used += header.size;
     step = header.size;

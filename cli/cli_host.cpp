@@ -49,6 +49,8 @@ CliHost::~CliHost() { FinishLine(); }
 
 bool CliHost::Interrupted() const { return gCancel.Cancelled(); }
 
+const CancelToken& CliHost::StopToken() { return gCancel; }
+
 void CliHost::FinishLine() {
   if (lineOpen_) {
     std::fputc('\n', stderr);
@@ -142,10 +144,6 @@ void CliHost::SetProgress(int position) {
   if (tty_) Draw();
 }
 
-void CliHost::ProcessEvents() {
-  // Ctrl-C is the Stop click: the running engine ends at its next poll.
-  if (gCancel.Cancelled() && session_ != nullptr) session_->Busy = false;
-}
 
 int CliHost::MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                     MsgIcon icon) {

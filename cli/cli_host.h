@@ -28,7 +28,6 @@ class CliHost : public OperationHost {
   void RestoreStatus(int panel, const std::string& text) override { status_[panel] = text; }
   void SetProgress(int position) override;
   int Progress() const override { return progress_; }
-  void ProcessEvents() override;
   int MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
              MsgIcon icon) override;
   void ShowBusyPanel(const std::string& caption) override;
@@ -41,7 +40,8 @@ class CliHost : public OperationHost {
 
   // True once Ctrl-C was pressed (or SIGTERM or SIGHUP came) during this run.
   bool Interrupted() const;
-  bool StopRequested() const override { return Interrupted(); }
+  // Set by Ctrl-C, SIGTERM and SIGHUP: the session's cancel token.
+  static const CancelToken& StopToken();
   // "Stopped (Ctrl-C)." or the signal that stopped the run.
   std::string StopText() const;
   // Ends a progress line so that later output starts on a fresh line.

@@ -84,6 +84,8 @@ int main(int argc, char** argv) {
   CliHost host(line.yes, line.quiet);
   Session session(host);
   host.SetSession(&session);
+  // Ctrl-C is the Stop click: the running engine ends at its next block.
+  session.cancel = &CliHost::StopToken();
   session.adapterAddress = line.adapter;
   session.openAdapter = OpenAdapter;
   session.createMissingImage = line.command->writesCard;

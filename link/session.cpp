@@ -52,6 +52,10 @@ bool Session::Exchange(std::span<const uint8_t> frame, uint8_t* into, size_t len
   return Record(link_->Exchange(frame, {into, length}, timeoutMs), length);
 }
 
+bool Session::CancelAsked() const {
+  return (cancel != nullptr && cancel->Cancelled()) || host_.StopRequested();
+}
+
 uint16_t Session::ReadChipId() {
   const auto frame = EncodeCommandFrame(Command::ReadChipId, 0, 0);
   uint8_t reply[4] = {};

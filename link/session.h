@@ -84,6 +84,21 @@ class Session {
   bool readOnlyImage = false;       // the CLI's reading commands open the sim image read-only
   std::string openError;            // why the last Reconnect found no adapter, when known
 
+  // Set by the front end: the Stop button, the close question, Ctrl-C. The
+  // engines look at it between two blocks; none when nothing can stop them.
+  const CancelToken* cancel = nullptr;
+  // True once the front end asked the running operation to stop (the token, or
+  // a stop the host asks of the program).
+  bool CancelAsked() const;
+  // Between two blocks: true when the operation ends here, because it was asked
+  // to stop (Busy is cleared then) or a step before failed and cleared Busy.
+  bool StopAsked() {
+    if (cancel != nullptr && cancel->Cancelled()) Busy = false;
+    return !Busy;
+  }
+
+  // The running engine's own flag: set when it starts, cleared when it fails or
+  // stops. Only the thread that runs the engine reads or writes it.
   bool Busy = false;
   bool ChipKnown = false;
   int32_t PageIndex = 0;

@@ -68,7 +68,7 @@ TestFaultInfo FaultOf(const Session& s, bool readBackFileFailed, const std::stri
     why.fault = TestFault::Adapter;
     // The transfer's own error, not whatever the step said last about its file.
     why.cause = "Error Code: " + std::to_string(s.LastError());
-  } else if (s.Host().StopRequested()) {
+  } else if (s.CancelAsked()) {
     why.fault = TestFault::Stopped;
   } else if (readBackFileFailed || !folderProblem.empty()) {
     why.fault = TestFault::WorkFolder;
@@ -107,7 +107,7 @@ Verdict WriteReadCompare(Session& s, const TestPass& pass, const VerdictSink& sh
   if (!read) {
     // Busy still set after a failed read: the read-back file could not be created.
     const bool notCreated = s.Busy;
-    const bool transferOrStop = s.LastError() != 0 || s.Host().StopRequested();
+    const bool transferOrStop = s.LastError() != 0 || s.CancelAsked();
     why = FaultOf(s, notCreated, transferOrStop ? "" : FolderProblem(FolderOf(readBack), length));
   }
   if (!s.Busy) return Black(kVerdictCancelled);

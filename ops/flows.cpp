@@ -134,7 +134,7 @@ bool ReadGames(Session& s, const std::vector<size_t>& rows, const std::string& t
   Failure unfinished;
   std::set<std::string> used;
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0 && !s.Busy) break;
+    if (i > 0 && s.StopAsked()) break;
     const CardRow row = s.cardRows.at(rows[i]);
     std::string path = target;
     if (rows.size() > 1) {

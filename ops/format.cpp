@@ -24,15 +24,15 @@ int32_t WholeChipRange(const Session& s) {
 bool QuickFormat(Session& s, bool wholeChip) {
   OperationHost& host = s.Host();
   host.ShowBusyPanel("Now formatting...");
-  host.ProcessEvents();
+  host.BetweenBlocks();
   const int slots = wholeChip ? WholeChipRange(s) / kSlotSize : kSlotsPerPage;
   const std::array<uint8_t, kBlockData> zeros{};
   for (int slot = 0; slot < slots; ++slot) {
     host.Report({Stage::FormatSlots, Phase::Running, slot, slots, 0, 0});
-    host.ProcessEvents();
+    host.BetweenBlocks();
     // The window's format has no Stop; Ctrl-C or a termination signal on the command
     // line ends it between two slots, as it ends an erase.
-    if (host.StopRequested()) {
+    if (s.CancelAsked()) {
       host.Fail({FailKind::FormatStopped, slot, slots, 0, ""});
       host.HideBusyPanel();
       return false;
@@ -56,8 +56,8 @@ bool EraseBlocks(Session& s, bool wholeChip) {
   host.SetProgress(0);
   OperationProgress progress(host, Stage::Erasing, total);
   for (int32_t offset = 0; offset < total;) {
-    host.ProcessEvents();
-    if (!s.Busy) return false;
+    host.BetweenBlocks();
+    if (s.StopAsked()) return false;
     const auto address = static_cast<int32_t>((wholeChip ? 0 : int64_t{s.PageBase}) + offset);
     if (!s.EraseBlock(static_cast<uint32_t>(address))) {
       const Failure failure{FailKind::Erase, address, 0, s.LastError(), ""};
@@ -83,8 +83,8 @@ int32_t BlankCheck(Session& s, BlankEnd* end) {
   OperationProgress progress(host, Stage::Checking, total);
   std::vector<uint8_t> block(kBlankBlock);
   for (int32_t offset = 0; offset < total;) {
-    host.ProcessEvents();
-    if (!s.Busy) {
+    host.BetweenBlocks();
+    if (s.StopAsked()) {
       how = BlankEnd::Stopped;
       return offset;
     }

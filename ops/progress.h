@@ -35,7 +35,7 @@ class OperationProgress {
                     timer_.RemainDays(static_cast<int32_t>(done))});
     }
     host_.SetProgress(position);
-    host_.ProcessEvents();
+    host_.BetweenBlocks();
   }
   // Stops the timer and reports the stage complete with the time used.
   void Complete() {

@@ -17,7 +17,7 @@ ReadBackResult ReadBackAndCompare(Session& s, const std::string& path, Command c
   ReadBackResult result;
   s.Busy = true;
   host.Report({Stage::Verifying, Phase::Start, 0, length, 0, 0});
-  host.ProcessEvents();
+  host.BetweenBlocks();
   FileHandle file(path, "rb");
   if (!file) {
     host.Fail({FailKind::FileOpen, -1, 0, 0, ""});
@@ -28,8 +28,8 @@ ReadBackResult ReadBackAndCompare(Session& s, const std::string& path, Command c
   std::vector<uint8_t> card(kReadBlockSize);
   std::vector<uint8_t> expected(kReadBlockSize);
   for (int64_t done = 0; done < length;) {
-    host.ProcessEvents();
-    if (!s.Busy) return result;
+    host.BetweenBlocks();
+    if (s.StopAsked()) return result;
     const auto n = static_cast<uint32_t>(std::min<int64_t>(kReadBlockSize, length - done));
     if (std::fread(expected.data(), 1, n, file.get()) != n) {
       host.Fail({FailKind::FileRead, -1, 0, 0, ""});

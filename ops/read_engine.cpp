@@ -33,7 +33,7 @@ bool ReadToFile(Session& s, int32_t start, int32_t end, Command command, const s
   const int64_t total = int64_t{end} - start;
   OperationProgress progress(host, Stage::Reading, total);
   progress.Begin();
-  host.ProcessEvents();
+  host.BetweenBlocks();
   host.SetProgress(0);
   AtomicOutput out;
   // The simulated adapter's own image or save file: replacing it by what is read
@@ -59,8 +59,8 @@ bool ReadToFile(Session& s, int32_t start, int32_t end, Command command, const s
   host.ReadFileStarted(path);
   std::vector<uint8_t> block(kReadBlockSize);
   for (int64_t done = 0; done < total;) {
-    host.ProcessEvents();
-    if (!s.Busy) return fail(FailKind::ReadStopped, "");
+    host.BetweenBlocks();
+    if (s.StopAsked()) return fail(FailKind::ReadStopped, "");
     const auto n = static_cast<uint32_t>(std::min<int64_t>(kReadBlockSize, total - done));
     if (!s.ReadBlock(command, static_cast<int32_t>(start + done), n, block.data())) {
       return fail(FailKind::ReadFailed, "");

@@ -130,7 +130,7 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
   OperationProgress progress(host, Stage::Writing);
   s.Busy = true;
   progress.Begin();
-  host.ProcessEvents();
+  host.BetweenBlocks();
 
   TempFileGuard temp;  // the patched copy
   OpenedSource opened = OpenSource(s, source, temp);
@@ -197,8 +197,8 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
     return false;
   };
   for (int64_t done = 0; done < total;) {
-    host.ProcessEvents();
-    if (!s.Busy) return false;
+    host.BetweenBlocks();
+    if (s.StopAsked()) return false;
     const auto n = static_cast<uint32_t>(std::min<int64_t>(kBlockData, total - done));
     if (std::fread(data, 1, n, opened.file.get()) != n) return readFailed();
     // A header block waits for the end: until then no game of this write is listed.
@@ -207,8 +207,8 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
   }
   if (toFlash) {
     for (const int64_t offset : HeaderBlocksInOrder(total)) {
-      host.ProcessEvents();
-      if (!s.Busy) return false;
+      host.BetweenBlocks();
+      if (s.StopAsked()) return false;
       const auto n = static_cast<uint32_t>(std::min<int64_t>(kBlockData, total - offset));
       if (std::fseek(opened.file.get(), static_cast<long>(offset), SEEK_SET) != 0 ||
           std::fread(data, 1, n, opened.file.get()) != n) {

@@ -87,6 +87,7 @@ IoResult SimAdapter::Write(std::span<const uint8_t> bytes) {
     frames_.push_back(r);
   }
   if (trace_) trace_->Record(*frame);
+  if (onFrame) onFrame(*frame);
   const bool shortened = frameCount_ == faults_.shortReplyAtFrame;
   ++frameCount_;
   pending_.reset();

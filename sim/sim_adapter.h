@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -82,6 +83,9 @@ class SimAdapter : public Link {
   // (see sim_trace.h), kept whether or not frames are recorded in memory. False
   // when the file cannot be opened.
   bool SetTrace(const std::string& path);
+  // Called with every frame received, before the adapter acts on it, on the
+  // thread that sent it: a test can hold a running operation at a chosen frame.
+  std::function<void(const DecodedFrame&)> onFrame;
 
  private:
   SimAdapter() = default;

@@ -1,8 +1,8 @@
 // What an engine may ask of its front end: the window, the command line, or a
 // test recorder. Engines report typed events (Report, Fail); the status texts
 // are made from them in support/status_text.cpp, and a front end that shows
-// them otherwise overrides OnProgress / OnFailure. ProcessEvents is where a
-// front end lets Stop clicks (or Ctrl-C) run between blocks.
+// them otherwise overrides OnProgress / OnFailure. A stop comes the other way,
+// through the session's CancelToken, which the engines look at between blocks.
 #pragma once
 
 #include <cstdint>
@@ -63,11 +63,12 @@ class OperationHost {
   virtual void RestoreStatus(int panel, const std::string& text) { SetStatus(panel, text); }
   virtual void SetProgress(int position) = 0;
   virtual int Progress() const = 0;
-  // Lets pending front-end events run (Stop, Ctrl-C, device changes).
-  virtual void ProcessEvents() = 0;
-  // True once the user asked the program to stop outside any operation's Stop
-  // button (Ctrl-C or a termination signal on the command line); the card
-  // listing ends early then instead of walking the rest of the page.
+  // Called by the engines between two blocks, just before they look at the
+  // session's cancel token. Nothing to do for a front end whose engines run on
+  // a thread of their own; a test may act there as if the user clicked.
+  virtual void BetweenBlocks() {}
+  // A stop asked of the program other than through the session's cancel token
+  // (a test's); the engines treat it like the token.
   virtual bool StopRequested() const { return false; }
   virtual int MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                      MsgIcon icon) = 0;

@@ -13,7 +13,6 @@ class QuietHost : public OperationHost {
   std::string Status(int panel) const override { return status_[panel]; }
   void SetProgress(int position) override { progress_ = position; }
   int Progress() const override { return progress_; }
-  void ProcessEvents() override {}
   int MsgBox(const std::string&, const std::string&, MsgButtons buttons, MsgIcon) override {
     return buttons == MsgButtons::YesNo ? kIdYes : kIdOk;
   }

@@ -23,6 +23,7 @@
 #include "support/version.h"
 #include "ui/app_icon.h"
 #include "ui/device_watcher.h"
+#include "ui/hidden_panels.h"
 #include "ui/key_tracker.h"
 
 namespace cartivo {
@@ -35,6 +36,7 @@ TMainForm::TMainForm(const std::string& adapterAddress, std::unique_ptr<DialogSe
       dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()) {
   session_.adapterAddress = adapterAddress;
   session_.openAdapter = OpenAdapter;
+  session_.cancel = &runner_.Token();
   // A missing image is an unplugged simulated adapter here, not a new card.
   session_.createMissingImage = false;
   BuildControls();
@@ -45,13 +47,18 @@ TMainForm::TMainForm(const std::string& adapterAddress, std::unique_ptr<DialogSe
   ShowTestPanel();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+  // The job may be waiting for an answer: it gets the safe one, stops at its
+  // next block, and nothing it still posts reaches the widgets.
+  host_.Abandon();
+  runner_.Shutdown();
+}
 
 void TMainForm::FormCreate() {
   uint32_t major = 0, minor = 0, release = 0, build = 0;
   GetFileVersion("", major, minor, release, build);
   captionText_ = QString("Cartivo (Ver:%1.%2.%3)").arg(major).arg(minor).arg(release);
-  setWindowTitle(captionText_);
+  host_.SetCaption(captionText_.toStdString());
   setWindowIcon(AppIcon());
   pMain->setEnabled(false);
   EnableActionButtons(false);
@@ -61,6 +68,13 @@ void TMainForm::FormCreate() {
   }
   watcher_ = new DeviceWatcher(session_.adapterAddress, this);
   connect(watcher_, &DeviceWatcher::deviceSetChanged, this, &TMainForm::DeviceChange);
+  connect(&runner_, &OperationRunner::finished, this, &TMainForm::JobFinished);
+  std::vector<QPushButton*> stoppable = actionButtons_;
+  stoppable.push_back(gbTest->btnTestWrite);
+  for (QPushButton* button : stoppable) {
+    connect(button, &QPushButton::pressed, this,
+            [this, button] { pressedAsStop_ = button == stopButton_ && Busy() ? button : nullptr; });
+  }
   connect(&KeyTracker::Instance(), &KeyTracker::keyEvent, this, &TMainForm::CheckRControl);
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, &QWidget::close);
@@ -77,22 +91,86 @@ void TMainForm::showEvent(QShowEvent* event) {
 
 void TMainForm::FirstIdle() {
   InstallRuleAtStart();
-  Reconnect(session_);
-  if (mode_.advancedStart) ShowAdvancedPanel();
-  if (mode_.advancedStart || mode_.romTest || mode_.sramTest) {
+  RunJob(OperationRunner::Kind::Listing, [this] { Reconnect(session_); }, [this] {
+    if (mode_.advancedStart) ShowAdvancedPanel();
+    if (!mode_.advancedStart && !mode_.romTest && !mode_.sramTest) {
+      UpdateFreeCaption();
+      session_.PageIndex = cbPart->currentIndex();
+      session_.PageBase = PageBaseOf(session_.PageIndex);
+    }
     started_ = true;
-    return;
-  }
-  UpdateFreeCaption();
-  session_.PageIndex = cbPart->currentIndex();
-  session_.PageBase = PageBaseOf(session_.PageIndex);
-  started_ = true;
+  });
 }
 
 void TMainForm::DeviceChange() {
-  // Never under a running operation; a change seen now is not kept for later.
-  if (session_.Busy) return;
-  Reconnect(session_);
+  // Never under a running job; a change seen meanwhile is looked at once it has ended.
+  if (Busy()) {
+    devicePending_ = true;
+    return;
+  }
+  RunJob(OperationRunner::Kind::Listing, [this] { Reconnect(session_); });
+}
+
+// ---- Jobs on the adapter ----------------------------------------------------------
+
+bool TMainForm::RunJob(OperationRunner::Kind kind, std::function<void()> job, std::function<void()> then) {
+  if (Busy() || !runner_.Start(kind, std::move(job))) return false;
+  afterJob_ = std::move(then);
+  if (kind == OperationRunner::Kind::Operation) {
+    // Nothing else starts until it has ended; its own BeginOperation follows.
+    pMain->setEnabled(false);
+    EnableActionButtons(false);
+  }
+  return true;
+}
+
+void TMainForm::WhenIdle(std::function<void()> step) {
+  if (Busy()) {
+    whenIdle_.push_back(std::move(step));
+  } else {
+    step();
+  }
+}
+
+void TMainForm::JobFinished(OperationRunner::Kind kind) {
+  stopButton_ = nullptr;
+  cancelOnClose_ = true;
+  ApplyDeviceState();
+  UpdateListButtons();
+  if (auto then = std::exchange(afterJob_, {})) then();
+  if (closeAfterJob_) {
+    close();
+    return;
+  }
+  if (devicePending_ && !Busy()) {
+    devicePending_ = false;
+    DeviceChange();
+  }
+  while (!Busy() && !whenIdle_.empty()) {
+    auto step = std::move(whenIdle_.front());
+    whenIdle_.pop_front();
+    step();
+  }
+  (void)kind;
+}
+
+bool TMainForm::ClickTaken(QPushButton* button) {
+  const bool pressedAsStop = std::exchange(pressedAsStop_, nullptr) == button;
+  if (runner_.Running() && button != nullptr && button == stopButton_) {
+    runner_.Cancel();  // the operation ends at its next block, then runs its end steps
+    return true;
+  }
+  // Pressed while it was Stop, released after its operation ended: still a Stop.
+  if (pressedAsStop) return true;
+  return Busy();
+}
+
+void TMainForm::ListPage(int index) {
+  RunJob(OperationRunner::Kind::Listing, [this, index] { SelectPage(session_, index); });
+}
+
+void TMainForm::IdentifyWhenIdle() {
+  WhenIdle([this] { RunJob(OperationRunner::Kind::Quick, [this] { IdentifyChip(session_); }); });
 }
 
 QString TMainForm::StatusText(int panel) const { return statusPanels_[panel]->text(); }
@@ -123,9 +201,30 @@ QString TMainForm::CaptionOf(OperationKind operation) const {
 
 // ---- States --------------------------------------------------------------------
 
+WindowState TMainForm::State() const {
+  if (linkHeld_) return WindowState::Running;
+  if (runner_.Running()) {
+    return runner_.RunningKind() == OperationRunner::Kind::Operation ? WindowState::Running
+                                                                      : WindowState::Listing;
+  }
+  if (!view_.connected) return WindowState::NoDevice;
+  return view_.chipKnown ? WindowState::Ready : WindowState::UnknownChip;
+}
+
 void TMainForm::ApplyDeviceState() {
-  pMain->setEnabled(session_.ChipKnown);
-  EnableActionButtons(session_.ChipKnown);
+  switch (State()) {
+    case WindowState::Running:
+      return;  // BeginOperation locked the window; the job's end unlocks it
+    case WindowState::Listing:
+      // A listing changes no control; a click meanwhile is refused.
+      [[fallthrough]];
+    case WindowState::NoDevice:
+    case WindowState::UnknownChip:
+    case WindowState::Ready:
+      pMain->setEnabled(view_.chipKnown);
+      EnableActionButtons(view_.chipKnown);
+      return;
+  }
 }
 
 void TMainForm::EnableActionButtons(bool enabled) {
@@ -133,7 +232,8 @@ void TMainForm::EnableActionButtons(bool enabled) {
 }
 
 void TMainForm::UpdateListButtons() {
-  const bool linked = session_.Connected();
+  const bool linked = view_.connected;
+  if (State() == WindowState::Running) return;  // locked until the operation has ended
   RemoveMenu->setEnabled(!lvROMs->selectedItems().isEmpty());
   BitBtn3->setEnabled(RemoveMenu->isEnabled());
   RemoveAllMenu->setEnabled(lvROMs->topLevelItemCount() > 0 && linked);
@@ -149,15 +249,23 @@ void TMainForm::BeginOperation(const QString& button, bool stoppable) {
   if (stoppable && pressed != nullptr) {
     pressed->setEnabled(true);
     pressed->setText("&Stop");
+    stopButton_ = pressed;
   } else {
     btnEraseChip->setEnabled(false);  // a format has no Stop button
   }
 }
 
 void TMainForm::EndOperation(const QString& button, const QString& caption) {
+  QPushButton* pressed = Button(button);
+  if (pressed != nullptr) pressed->setText(caption);
+  if (pressed == stopButton_) stopButton_ = nullptr;
+  if (runner_.Running()) {
+    // The end steps (listing, identification) still run: the window unlocks when they are done.
+    if (pressed != nullptr) pressed->setEnabled(false);
+    return;
+  }
   pMain->setEnabled(true);
   EnableActionButtons(true);
-  if (QPushButton* pressed = Button(button)) pressed->setText(caption);
 }
 
 void TMainForm::CheckRControl() {
@@ -174,9 +282,10 @@ void TMainForm::UpdateFreeCaption() {
 
 // ---- Session state in the widgets ------------------------------------------------
 
-void TMainForm::DeviceStateChanged() {
+void TMainForm::DeviceStateChanged(const CardView& view) {
+  view_ = view;
   RefreshPages();
-  AALabel1->setToolTip(QString::fromStdString(TitleHint(session_)));
+  AALabel1->setToolTip(QString::fromStdString(view_.titleHint));
   RefreshPanels();
   ApplyDeviceState();
   UpdateListButtons();
@@ -184,20 +293,21 @@ void TMainForm::DeviceStateChanged() {
 
 void TMainForm::RefreshPages() {
   QStringList items;
-  for (const std::string& item : PageItems(session_)) items << QString::fromStdString(item);
+  for (const std::string& item : view_.pageItems) items << QString::fromStdString(item);
   QStringList shown;
   for (int i = 0; i < cbPart->count(); ++i) shown << cbPart->itemText(i);
   const QSignalBlocker block(cbPart);
-  if (!session_.Connected()) return;  // no link: the last page list stays
+  if (!view_.connected) return;  // no link: the last page list stays
   if (shown != items) {
     cbPart->clear();
     cbPart->addItems(items);
   }
-  cbPart->setCurrentIndex(session_.selectedPage);
+  cbPart->setCurrentIndex(view_.selectedPage);
 }
 
-void TMainForm::RefreshCardList() {
-  const auto& rows = session_.cardRows;
+void TMainForm::RefreshCardList(const CardView& view) {
+  view_ = view;
+  const auto& rows = view_.rows;
   const int shown = lvCardRom->topLevelItemCount();
   if (rows.empty() || static_cast<size_t>(shown) > rows.size()) lvCardRom->clear();
   for (size_t i = static_cast<size_t>(lvCardRom->topLevelItemCount()); i < rows.size(); ++i) {
@@ -205,7 +315,7 @@ void TMainForm::RefreshCardList() {
     const QString title = QString::fromStdString(DisplayTitle(rows[i].title));
     new QTreeWidgetItem(lvCardRom, {title, QString::fromStdString(rows[i].sizeText)});
   }
-  gbCardInfo->setTitle(QString::fromStdString(CardInfoCaption(session_)));
+  gbCardInfo->setTitle(QString::fromStdString(view_.infoCaption));
   UpdateListButtons();
 }
 
@@ -213,25 +323,41 @@ void TMainForm::RefreshCardList() {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   // FormCloseQuery
-  if (!session_.Busy) {
+  if (!Busy()) {
     event->accept();
     return;
   }
-  const int answer = dialogs_->MsgBox(this, "Now operting, cancel it?", windowTitle(),
-                                      MsgButtons::YesNo, MsgIcon::Question);
-  if (answer == kIdYes) {
-    session_.Busy = false;  // the operation ends at its next poll
-    event->accept();
-  } else {
-    event->ignore();
+  if (closeAfterJob_) {
+    event->ignore();  // already closing: the job is ending
+    return;
   }
+  // A listing or a short exchange ends without a question.
+  if (State() == WindowState::Running && !linkHeld_) {
+    const int answer = dialogs_->MsgBox(this, "Now operting, cancel it?", windowTitle(),
+                                        MsgButtons::YesNo, MsgIcon::Question);
+    if (answer != kIdYes) {
+      event->ignore();
+      return;
+    }
+  }
+  // The job ends at its next block (a format or an erase at its end) and says
+  // what it left; the window goes now and closes once the job has ended.
+  if (cancelOnClose_) runner_.Cancel();
+  closeAfterJob_ = true;
+  event->ignore();
+  hide();
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+  // The burn list is not changed under a job that may be writing it.
+  if (event->mimeData()->hasUrls() && !Busy()) event->acceptProposedAction();
 }
 
 void TMainForm::dropEvent(QDropEvent* event) {
+  if (Busy()) {
+    event->ignore();
+    return;
+  }
   QStringList paths;
   for (const QUrl& url : event->mimeData()->urls()) {
     if (url.isLocalFile()) paths << url.toLocalFile();  // anything else is not a file here

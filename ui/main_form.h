@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +24,9 @@
 #include "link/session.h"
 #include "support/key_sequence.h"
 #include "support/start_mode.h"
+#include "ui/card_view.h"
 #include "ui/dialogs.h"
+#include "ui/operation_runner.h"
 #include "ui/window_host.h"
 
 class QAction;
@@ -55,6 +59,11 @@ inline constexpr const char* kSaveFileFilter =
 // The setting that remembers the "Write Check" box.
 inline constexpr const char* kWriteCheckSetting = "WriteCheck";
 
+// What the window can do now, from which its controls are enabled: no adapter,
+// an adapter whose chip is not known, ready, a listing (or a short exchange with
+// the adapter) running, an operation running.
+enum class WindowState { NoDevice, UnknownChip, Ready, Listing, Running };
+
 // Bold type in `color` for `on`, the regular look otherwise.
 void Emphasise(QPushButton* button, const QColor& color, bool on);
 
@@ -83,6 +92,10 @@ class TMainForm : public QWidget {
   const QString& CaptionText() const { return captionText_; }
 
   // States and the operation pattern.
+  WindowState State() const;
+  // No job runs on the adapter and nothing waits for one (the port test window
+  // works on this thread and counts as idle).
+  bool Idle() const { return !runner_.Running() && whenIdle_.empty(); }
   void ApplyDeviceState();
   void EnableActionButtons(bool enabled);
   void UpdateListButtons();
@@ -193,9 +206,23 @@ class TMainForm : public QWidget {
   void RefreshPanels();
   void InstallRuleAtStart();
 
-  // Session state mirrored in the widgets.
-  void DeviceStateChanged();
-  void RefreshCardList();
+  // The adapter is in use: a job runs on it, or the port test window holds it.
+  bool Busy() const { return runner_.Running() || linkHeld_; }
+  // Starts `job` on the runner's thread unless the adapter is in use; `then`
+  // runs on the window's thread once the job has ended.
+  bool RunJob(OperationRunner::Kind kind, std::function<void()> job, std::function<void()> then = {});
+  // Runs `step` now when the adapter is free, else once the running job has ended.
+  void WhenIdle(std::function<void()> step);
+  void JobFinished(OperationRunner::Kind kind);
+  // A click on `button`: true when it was taken as the running operation's Stop,
+  // or refused because the adapter is in use; false when it starts its own action.
+  bool ClickTaken(QPushButton* button);
+  void ListPage(int index);
+  void IdentifyWhenIdle();
+
+  // Session state mirrored in the widgets, from a copy made where it changed.
+  void DeviceStateChanged(const CardView& view);
+  void RefreshCardList(const CardView& view);
   void RefreshPages();
   void RefreshBurnList(int insertedAt = -1);
   std::vector<size_t> SelectedCardRows() const;
@@ -228,6 +255,21 @@ class TMainForm : public QWidget {
   StartMode mode_;
   KeySequenceMatcher keys_;
   RuleFolders ruleFolders_ = DefaultRuleFolders();
+
+  // What the window last learnt of the session; the session itself belongs to the running job.
+  CardView view_;
+  // The running operation's Stop button, and a button pressed while it was one.
+  QPushButton* stopButton_ = nullptr;
+  QPushButton* pressedAsStop_ = nullptr;
+  bool linkHeld_ = false;        // the port test window is open
+  bool cancelOnClose_ = true;    // a format or an erase runs to its end
+  bool closeAfterJob_ = false;   // the user closed the window during a job
+  bool devicePending_ = false;   // the device set changed while the adapter was in use
+  bool pagePending_ = false;     // the page box changed during a listing
+  std::deque<std::function<void()>> whenIdle_;
+  std::function<void()> afterJob_;
+  // Last: the running job uses the members above and is stopped before they go.
+  OperationRunner runner_;
 };
 
 }  // namespace cartivo

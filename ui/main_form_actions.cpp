@@ -1,6 +1,7 @@
 // The handlers of the buttons and lists. Each asks its questions through the
-// dialog seam and hands the answers to a flow of the library; a click while an
-// operation runs is that operation's Stop.
+// dialog seam and hands the answers to a flow of the library, which runs as a
+// job on the runner's thread. A click on the running operation's button is its
+// Stop; any other click while the adapter is in use is refused.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,28 +32,26 @@ QString Title(const std::string& bytes) { return QString::fromStdString(DisplayT
 // ---- Action buttons --------------------------------------------------------------
 
 void TMainForm::btnWriteClick() {
-  if (session_.Busy) {
-    EndBurnListWrite(session_);
-    return;
-  }
+  if (ClickTaken(btnWrite)) return;
   if (burnList_.Empty()) {
     AddMenuExecute();
     if (burnList_.Empty()) return;
   }
-  WriteBurnList(session_, burnList_, cbColor->isChecked(), cbCheck->isChecked());
+  // The job writes its own copy: the list may change once the window is unlocked.
+  RunJob(OperationRunner::Kind::Operation,
+         [this, list = burnList_, color = cbColor->isChecked(), verify = cbCheck->isChecked()] {
+           WriteBurnList(session_, list, color, verify);
+         });
 }
 
 void TMainForm::btnReadClick() {
+  if (ClickTaken(btnRead)) return;
   const std::vector<size_t> rows = SelectedCardRows();
   if (rows.empty()) return;
-  if (session_.Busy) {
-    cartivo::EndOperation(session_, OperationKind::ReadGames);
-    return;
-  }
   QString target;
   if (rows.size() == 1) {
     // The title is card data: the proposed name never leads out of the dialog's folder.
-    const std::string name = GameFileName(session_.cardRows[rows.front()].title) + ".gb";
+    const std::string name = GameFileName(view_.rows[rows.front()].title) + ".gb";
     saveFileName_ = QString::fromStdString(name);
     const FileAnswer answer =
         dialogs_->SaveFile(this, {kGamesFilter, saveFileName_, saveDefaultExt_, ""});
@@ -63,51 +62,57 @@ void TMainForm::btnReadClick() {
     target = dialogs_->ChooseFolder(this, "Select save directory");
     if (target.isEmpty()) return;
   }
-  ReadGames(session_, rows, LocalPath(target));
+  RunJob(OperationRunner::Kind::Operation,
+         [this, rows, target = LocalPath(target)] { ReadGames(session_, rows, target); });
 }
 
 void TMainForm::btnEraseChipClick() { FormatClick(btnEraseChip, false); }
 
 void TMainForm::FormatClick(QPushButton* sender, bool wholeChip) {
   // Three buttons share this handler: the clicked one is the operation's.
+  if (ClickTaken(sender)) return;
   formatClicked_ = {sender->objectName(), ""};
-  const OperationKind operation = wholeChip ? OperationKind::FormatChip : OperationKind::FormatPage;
-  if (session_.Busy) {
-    cartivo::EndOperation(session_, operation);
-    return;
-  }
   const bool erase = KeyTracker::Instance().RightCtrlDown();
-  FormatOrErase(session_, erase, wholeChip);
+  if (RunJob(OperationRunner::Kind::Operation,
+             [this, erase, wholeChip] { FormatOrErase(session_, erase, wholeChip); })) {
+    cancelOnClose_ = false;  // it has no Stop: closing the window lets it finish
+  }
 }
 
 void TMainForm::btnReadSRAMClick() {
-  if (session_.Busy) {
-    cartivo::EndOperation(session_, OperationKind::ReadSave);
-    return;
-  }
+  if (ClickTaken(btnReadSRAM)) return;
   saveFileName_ = ShownPath(ProposeSaveFileName(LocalPath(saveFileName_)));
   const FileAnswer answer =
       dialogs_->SaveFile(this, {kSaveFileFilter, saveFileName_, saveDefaultExt_, ""});
   if (!answer.Chosen()) return;
   saveFileName_ = answer.paths.front();
   saveDefaultExt_ = answer.filterIndex == 0 ? "sav" : "";
-  ReadSaveRam(session_, LocalPath(saveFileName_));
+  RunJob(OperationRunner::Kind::Operation,
+         [this, path = LocalPath(saveFileName_)] { ReadSaveRam(session_, path); });
 }
 
 void TMainForm::btnWriteSRAMClick() {
-  if (session_.Busy) {
-    cartivo::EndOperation(session_, OperationKind::WriteSave);
-    return;
-  }
+  if (ClickTaken(btnWriteSRAM)) return;
   const FileAnswer answer = dialogs_->OpenFiles(this, {kSaveFileFilter, "", openDefaultExt_, ""});
   if (!answer.Chosen()) return;
   openDefaultExt_.clear();
-  WriteSaveRam(session_, LocalPath(answer.paths.front()), cbCheck->isChecked());
+  RunJob(OperationRunner::Kind::Operation,
+         [this, path = LocalPath(answer.paths.front()), verify = cbCheck->isChecked()] {
+           WriteSaveRam(session_, path, verify);
+         });
 }
 
 // ---- Pages and the card list -----------------------------------------------------
 
-void TMainForm::cbPartChange() { SelectPage(session_, cbPart->currentIndex()); }
+void TMainForm::cbPartChange() {
+  // During a listing the newest choice waits for it; an operation locks the box.
+  if (pagePending_) return;
+  pagePending_ = true;
+  WhenIdle([this] {
+    pagePending_ = false;
+    ListPage(cbPart->currentIndex());
+  });
+}
 
 void TMainForm::btnRefreshClick() { cbPartChange(); }
 
@@ -118,7 +123,7 @@ void TMainForm::lvCardRomDblClick() { btnReadClick(); }
 std::vector<size_t> TMainForm::SelectedCardRows() const {
   std::vector<size_t> rows;
   for (int i = 0; i < lvCardRom->topLevelItemCount(); ++i) {
-    if (lvCardRom->topLevelItem(i)->isSelected() && static_cast<size_t>(i) < session_.cardRows.size()) {
+    if (lvCardRom->topLevelItem(i)->isSelected() && static_cast<size_t>(i) < view_.rows.size()) {
       rows.push_back(static_cast<size_t>(i));
     }
   }
@@ -130,10 +135,12 @@ std::vector<size_t> TMainForm::SelectedCardRows() const {
 void TMainForm::AddMenuExecute() {
   const FileAnswer answer = dialogs_->OpenFiles(this, {kGamesFilter, "", openDefaultExt_, ""});
   if (answer.Chosen()) AddFiles(answer.paths);
-  session_.SetPage(session_.PageBase);  // also when the dialog was cancelled
+  // Also when the dialog was cancelled.
+  WhenIdle([this] { RunJob(OperationRunner::Kind::Quick, [this] { session_.SetPage(session_.PageBase); }); });
 }
 
 void TMainForm::AddFiles(const QStringList& paths) {
+  if (State() == WindowState::Running) return;  // the burn list is locked with the window
   for (const QString& path : paths) {
     const size_t before = burnList_.Count();
     if (burnList_.AddFile(LocalPath(path), host_) != AddResult::Added) continue;
@@ -194,7 +201,7 @@ void TMainForm::RemoveAllMenuExecute() {
   UpdateListButtons();
 }
 
-void TMainForm::lvROMsChange() { IdentifyChip(session_); }
+void TMainForm::lvROMsChange() { IdentifyWhenIdle(); }
 
 void TMainForm::lvROMsDblClick() {
   if (lvROMs->selectedItems().isEmpty()) AddMenuExecute();

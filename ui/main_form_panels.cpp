@@ -88,13 +88,16 @@ void TMainForm::BuildPanels() {
   connect(btnReadAll, &QPushButton::clicked, this, &TMainForm::btnReadAllClick);
   connect(btnWriteAll, &QPushButton::clicked, this, &TMainForm::btnWriteAllClick);
   connect(gbAdvance->cbSize, &QComboBox::currentIndexChanged, this,
-          [this](int index) { session_.readSizeIndex = index; });
+          [this](int index) { WhenIdle([this, index] { session_.readSizeIndex = index; }); });
   for (QPushButton* format : {gbAdvance->btnAllFormat, gbTest->btnAdvTestFormat}) {
     connect(format, &QPushButton::clicked, this, [this, format] { FormatClick(format, true); });
     formatButtons_.push_back(format);
   }
   for (QPushButton* blank : {gbAdvance->btnBlankCheck, gbTest->BitBtn2}) {
-    connect(blank, &QPushButton::clicked, this, [this] { BlankCheckChip(session_); });
+    connect(blank, &QPushButton::clicked, this, [this, blank] {
+      if (ClickTaken(blank)) return;
+      RunJob(OperationRunner::Kind::Operation, [this] { BlankCheckChip(session_); });
+    });
   }
   connect(btnTestSRAM, &QPushButton::clicked, this, [this] { btnTestSRAMClick(btnTestSRAM); });
   connect(gbTest->btnTestWrite, &QPushButton::clicked, this,
@@ -111,7 +114,7 @@ void TMainForm::BuildPanels() {
 void TMainForm::RefreshPanels() {
   if (gbAdvance == nullptr) return;
   const QSignalBlocker block(gbAdvance->cbSize);
-  gbAdvance->cbSize->setCurrentIndex(session_.readSizeIndex);
+  gbAdvance->cbSize->setCurrentIndex(view_.readSizeIndex);
 }
 
 // ---- Modes and panels --------------------------------------------------------------
@@ -163,7 +166,7 @@ void TMainForm::AALabel1DblClick() {
     mode_.romTest = false;
     ShowTestPanel();
   }
-  IdentifyChip(session_);
+  IdentifyWhenIdle();
 }
 
 void TMainForm::FormKeyPress(const QString& text) {
@@ -173,9 +176,13 @@ void TMainForm::FormKeyPress(const QString& text) {
 }
 
 void TMainForm::imgConnectClick() {
-  if (!KeyTracker::Instance().RightCtrlDown()) return;
+  if (!KeyTracker::Instance().RightCtrlDown() || Busy()) return;
+  // The port test window talks to the adapter from this thread: nothing else may meanwhile.
+  linkHeld_ = true;
   TIOTestForm form(session_, this);
   form.exec();
+  linkHeld_ = false;
+  JobFinished(OperationRunner::Kind::Quick);
 }
 
 void TMainForm::InstallRuleAtStart() {
@@ -195,38 +202,28 @@ void TMainForm::btnWriteAllBClick() {
 }
 
 void TMainForm::btnReadAllClick() {
-  if (session_.Busy) {
-    cartivo::EndOperation(session_, OperationKind::AdvancedRead);
-    return;
-  }
+  if (ClickTaken(btnReadAll)) return;
   if (gbAdvance->Edit1->text().isEmpty()) btnReadBClick();
   if (gbAdvance->Edit1->text().isEmpty()) return;
-  AdvancedRead(session_, gbAdvance->cbSize->currentIndex(), LocalPath(gbAdvance->Edit1->text()));
+  RunJob(OperationRunner::Kind::Operation,
+         [this, size = gbAdvance->cbSize->currentIndex(), path = LocalPath(gbAdvance->Edit1->text())] {
+           AdvancedRead(session_, size, path);
+         });
 }
 
 void TMainForm::btnWriteAllClick() {
-  if (session_.Busy) {
-    cartivo::EndOperation(session_, OperationKind::AdvancedWrite);
-    return;
-  }
+  if (ClickTaken(btnWriteAll)) return;
   if (!IsRegularFile(LocalPath(gbAdvance->edWriteAll->text()))) btnWriteAllBClick();
   const std::string path = LocalPath(gbAdvance->edWriteAll->text());
   if (!IsRegularFile(path)) return;
-  AdvancedWrite(session_, path, cbCheck->isChecked());
+  RunJob(OperationRunner::Kind::Operation,
+         [this, path, verify = cbCheck->isChecked()] { AdvancedWrite(session_, path, verify); });
 }
 
 // ---- The test panel ---------------------------------------------------------------------
 
 void TMainForm::btnTestSRAMClick(QPushButton* sender) {
-  if (session_.Busy) {
-    // Stop: the clicked button keeps its caption; the running pass restores its own.
-    const ClickedButton started = testClicked_;
-    testClicked_ = {sender->objectName(), sender->text()};
-    cartivo::EndOperation(session_, started.caption == kTestCaption ? OperationKind::TestPass
-                                                                    : OperationKind::TestWrite);
-    testClicked_ = started;
-    return;
-  }
+  if (ClickTaken(sender)) return;
   if (!mode_.romTest && !mode_.sramTest) return;
   const QString caption = sender->text();
   if (!IsRegularFile(LocalPath(gbTest->edTestSRAM->text()))) BitBtn1Click();
@@ -239,7 +236,9 @@ void TMainForm::btnTestSRAMClick(QPushButton* sender) {
   // The caption says which pass the click asks for; the clicked button is the operation's.
   pass.writeOnly = caption != kTestCaption;
   testClicked_ = {sender->objectName(), caption};
-  RunTestPass(session_, pass, [this](const Verdict& v) { gbTest->ShowVerdict(v); });
+  RunJob(OperationRunner::Kind::Operation, [this, pass] {
+    RunTestPass(session_, pass, [this](const Verdict& v) { host_.Post([this, v] { gbTest->ShowVerdict(v); }); });
+  });
 }
 
 void TMainForm::BitBtn1Click() {
@@ -252,7 +251,12 @@ void TMainForm::BitBtn1Click() {
 }
 
 void TMainForm::btnTestFormatClick() {
-  BlankTestCard(session_, [this](const Verdict& v) { gbTest->ShowVerdict(v); });
+  if (ClickTaken(gbTest->btnTestFormat)) return;
+  if (RunJob(OperationRunner::Kind::Operation, [this] {
+        BlankTestCard(session_, [this](const Verdict& v) { host_.Post([this, v] { gbTest->ShowVerdict(v); }); });
+      })) {
+    cancelOnClose_ = false;  // a format runs to its end
+  }
 }
 
 }  // namespace cartivo

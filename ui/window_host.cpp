@@ -1,29 +1,47 @@
 #include "ui/window_host.h"
 
-#include <QCoreApplication>
 #include <QLabel>
+#include <QMetaObject>
 #include <QProgressBar>
+#include <QThread>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
 
+#include "ui/card_view.h"
 #include "ui/main_form.h"
 
 namespace cartivo {
 
+void WindowHost::Post(std::function<void()> step) {
+  if (QThread::currentThread() == form_.thread()) {
+    step();
+    return;
+  }
+  QMetaObject::invokeMethod(&form_, std::move(step), Qt::QueuedConnection);
+}
+
 void WindowHost::SetStatus(int panel, const std::string& text) {
-  form_.statusPanels_[panel]->setText(QString::fromStdString(text));
+  {
+    const std::lock_guard lock(mutex_);
+    status_[panel] = text;
+  }
+  Post([this, panel, shown = QString::fromStdString(text)] { form_.statusPanels_[panel]->setText(shown); });
 }
 
 std::string WindowHost::Status(int panel) const {
-  return form_.statusPanels_[panel]->text().toStdString();
+  const std::lock_guard lock(mutex_);
+  return status_[panel];
 }
 
-void WindowHost::SetProgress(int position) { form_.ProgressBar->setValue(position); }
+void WindowHost::SetProgress(int position) {
+  // Only a move is worth a trip to the window.
+  if (progress_.exchange(position) == position) return;
+  Post([this, position] { form_.ProgressBar->setValue(position); });
+}
 
-int WindowHost::Progress() const { return form_.ProgressBar->value(); }
-
-void WindowHost::ProcessEvents() { QCoreApplication::processEvents(); }
-
-int WindowHost::MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
-                       MsgIcon icon) {
+int WindowHost::AskOnWindowThread(const std::string& text, const std::string& caption,
+                                  MsgButtons buttons, MsgIcon icon) {
   const int answer = form_.Dialogs().MsgBox(&form_, QString::fromStdString(text),
                                             QString::fromStdString(caption), buttons, icon);
   // A Ctrl key released while the box was open shows on the format buttons at once.
@@ -31,32 +49,79 @@ int WindowHost::MsgBox(const std::string& text, const std::string& caption, MsgB
   return answer;
 }
 
-void WindowHost::ShowBusyPanel(const std::string& caption) {
-  form_.pFindGame->setText(QString::fromStdString(caption));
-  form_.pFindGame->show();
-  form_.pFindGame->raise();
+int WindowHost::MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
+                       MsgIcon icon) {
+  if (QThread::currentThread() == form_.thread()) return AskOnWindowThread(text, caption, buttons, icon);
+  // From the job's thread: the box opens on the window's, and the job waits for the answer.
+  struct Answer {
+    std::mutex mutex;
+    std::condition_variable given;
+    bool ready = false;
+    int id = 0;
+  };
+  const auto answer = std::make_shared<Answer>();
+  QMetaObject::invokeMethod(
+      &form_,
+      [this, answer, text, caption, buttons, icon] {
+        const int id = AskOnWindowThread(text, caption, buttons, icon);
+        const std::lock_guard lock(answer->mutex);
+        answer->ready = true;
+        answer->id = id;
+        answer->given.notify_all();
+      },
+      Qt::QueuedConnection);
+  std::unique_lock lock(answer->mutex);
+  while (!answer->ready) {
+    // A window closing under the job answers no more: the safe answer then.
+    if (abandoned_) return buttons == MsgButtons::Ok ? kIdOk : kIdNo;
+    answer->given.wait_for(lock, std::chrono::milliseconds(50));
+  }
+  return answer->id;
 }
 
-void WindowHost::HideBusyPanel() { form_.pFindGame->hide(); }
+void WindowHost::ShowBusyPanel(const std::string& caption) {
+  Post([this, shown = QString::fromStdString(caption)] {
+    form_.pFindGame->setText(shown);
+    form_.pFindGame->show();
+    form_.pFindGame->raise();
+  });
+}
+
+void WindowHost::HideBusyPanel() {
+  Post([this] { form_.pFindGame->hide(); });
+}
 
 void WindowHost::BeginOperation(OperationKind operation, bool stoppable) {
-  form_.BeginOperation(form_.ButtonNameOf(operation), stoppable);
+  Post([this, operation, stoppable] { form_.BeginOperation(form_.ButtonNameOf(operation), stoppable); });
 }
 
 void WindowHost::EndOperation(OperationKind operation) {
-  form_.EndOperation(form_.ButtonNameOf(operation), form_.CaptionOf(operation));
+  Post([this, operation] { form_.EndOperation(form_.ButtonNameOf(operation), form_.CaptionOf(operation)); });
 }
 
-void WindowHost::ConnectionChanged(bool connected) { form_.imgConnect->setVisible(connected); }
+void WindowHost::ConnectionChanged(bool connected) {
+  Post([this, connected] { form_.imgConnect->setVisible(connected); });
+}
 
-void WindowHost::DeviceStateChanged() { form_.DeviceStateChanged(); }
+void WindowHost::DeviceStateChanged() {
+  Post([this, view = ViewOf(form_.GetSession())] { form_.DeviceStateChanged(view); });
+}
 
-void WindowHost::CardListChanged() { form_.RefreshCardList(); }
+void WindowHost::CardListChanged() {
+  Post([this, view = ViewOf(form_.GetSession())] { form_.RefreshCardList(view); });
+}
 
-std::string WindowHost::Caption() const { return form_.windowTitle().toStdString(); }
+std::string WindowHost::Caption() const {
+  const std::lock_guard lock(mutex_);
+  return caption_;
+}
 
 void WindowHost::SetCaption(const std::string& caption) {
-  form_.setWindowTitle(QString::fromStdString(caption));
+  {
+    const std::lock_guard lock(mutex_);
+    caption_ = caption;
+  }
+  Post([this, shown = QString::fromStdString(caption)] { form_.setWindowTitle(shown); });
 }
 
 }  // namespace cartivo

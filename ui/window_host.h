@@ -1,9 +1,13 @@
-// The window's side of the engines' seam: status bar, progress bar, message
-// boxes through the dialog seam, the "Now loading..." panel, and event pumping
-// between blocks so that a Stop click, the close question or a device change
-// runs nested inside the operation.
+// The window's side of the engines' seam. The engines run on the runner's
+// thread (ui/operation_runner.h): every call that shows something is posted to
+// the window's thread in the order it was made; a question waits there for the
+// user's answer; the texts and the bar's position an engine reads back are
+// kept here. Called on the window's own thread, everything happens at once.
 #pragma once
 
+#include <atomic>
+#include <functional>
+#include <mutex>
 #include <string>
 
 #include "support/operation_host.h"
@@ -19,8 +23,7 @@ class WindowHost : public OperationHost {
   void SetStatus(int panel, const std::string& text) override;
   std::string Status(int panel) const override;
   void SetProgress(int position) override;
-  int Progress() const override;
-  void ProcessEvents() override;
+  int Progress() const override { return progress_; }
   int MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
              MsgIcon icon) override;
   void ShowBusyPanel(const std::string& caption) override;
@@ -33,8 +36,21 @@ class WindowHost : public OperationHost {
   std::string Caption() const override;
   void SetCaption(const std::string& caption) override;
 
+  // Runs `step` on the window's thread: now when called there, else queued.
+  void Post(std::function<void()> step);
+  // The window is going away: a question still to come gets its default answer.
+  void Abandon() { abandoned_ = true; }
+
  private:
+  int AskOnWindowThread(const std::string& text, const std::string& caption, MsgButtons buttons,
+                        MsgIcon icon);
+
   TMainForm& form_;
+  mutable std::mutex mutex_;
+  std::string status_[2];
+  std::string caption_;
+  std::atomic<int> progress_{0};
+  std::atomic<bool> abandoned_{false};
 };
 
 }  // namespace cartivo

@@ -30,7 +30,7 @@ class RecordingHost : public OperationHost {
     progressHistory.push_back(position);
   }
   int Progress() const override { return progress; }
-  void ProcessEvents() override {
+  void BetweenBlocks() override {
     ++eventPumps;
     if (onEvents) onEvents();
   }
@@ -56,7 +56,7 @@ class RecordingHost : public OperationHost {
   int progress = 0;
   std::vector<int> progressHistory;
   long eventPumps = 0;
-  std::function<void()> onEvents;  // runs inside ProcessEvents, like a nested handler
+  std::function<void()> onEvents;  // runs between two blocks, as a click would
   std::vector<ShownBox> boxes;
   std::deque<int> answers;  // scripted message box answers; default: yes / ok
   std::string busyPanel;

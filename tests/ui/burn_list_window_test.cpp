@@ -57,25 +57,29 @@ class BurnListWindow : public QObject {
     auto* list = w.Get<QTreeWidget>("lvROMs");
     if (change != "add" && change != "drop") {
       w.form->AddFiles({a, b});
+      w.WaitIdle();
       list->topLevelItem(1)->setSelected(change != "select");
     }
     w.Sim()->ClearFrames();
     if (change == "add") {
       w.dialogs->files = {Files({a.toStdString()})};
       w.Get("btnAdd")->click();
+      w.WaitIdle();
     } else if (change == "drop") {
       Drop(w.form.get(), {QUrl::fromLocalFile(a)});
     } else if (change == "select") {
       list->topLevelItem(0)->setSelected(true);
     } else if (change == "remove") {
       w.Get("BitBtn3")->click();
+      w.WaitIdle();
       QCOMPARE(Rows(list), QStringList({"ALPHA/256K"}));
     } else {
       w.Get("BitBtn4")->click();
+      w.WaitIdle();
       QCOMPARE(list->topLevelItemCount(), 0);
     }
     QCOMPARE(w.CountOf(Command::ReadChipId), size_t{1});
-    QCOMPARE(w.form->StatusText(0), QString("Device Connected"));
+    QCOMPARE(w.Status(0), QString("Device Connected"));
   }
 
   void addKeepsTheListSortedAndSendsSetPageEvenWhenCancelled() {
@@ -83,12 +87,14 @@ class BurnListWindow : public QObject {
     QVERIFY(w.Start());
     w.form->findChild<QComboBox*>("cbPart")->setCurrentIndex(1);
     w.form->cbPartChange();
+    w.WaitIdle();
     const std::string big = w.Rom("big.gb", "BIG", 0x100000, 1);
     const std::string small = w.Rom("small.gb", "SMALL", 0x8000, 2);
     const std::string mid = w.Rom("mid.gbc", "MID", 0x40000, 3);
     w.dialogs->files = {Files({big, small, mid})};
     w.Sim()->ClearFrames();
     w.Get("btnAdd")->click();
+    w.WaitIdle();
     QCOMPARE(w.dialogs->shown.back().kind, QString("open"));
     QCOMPARE(w.dialogs->shown.back().request.filter,
              QString("GB Game Files (*.gb;*.gbc)|*.gb;*.gbc|All Files (*.*)|*.*"));
@@ -101,6 +107,7 @@ class BurnListWindow : public QObject {
 
     w.Sim()->ClearFrames();
     w.Get("btnAdd")->click();  // cancelled
+    w.WaitIdle();
     QCOMPARE(w.CountOf(Command::SetPage), size_t{1});
     QCOMPARE(w.Get<QTreeWidget>("lvROMs")->topLevelItemCount(), 3);
   }
@@ -123,7 +130,7 @@ class BurnListWindow : public QObject {
   void filesDroppedWithoutAnAdapterJoinTheList() {
     Window w(0);  // no image: no adapter
     QVERIFY(w.Start());
-    QCOMPARE(w.form->StatusText(0), QString("Device Disconnected"));
+    QCOMPARE(w.Status(0), QString("Device Disconnected"));
     const QString rom = QString::fromStdString(w.Rom("a.gb", "ALPHA", 0x8000, 1));
     Drop(w.form.get(), {QUrl("https://example.com/b.gb"), QUrl::fromLocalFile(rom)});
     auto* list = w.Get<QTreeWidget>("lvROMs");
@@ -144,6 +151,7 @@ class BurnListWindow : public QObject {
     QCOMPARE(texts, QStringList({"AddMenu &Add", "RemoveMenu &Remove", "RemoveAllMenu Re&move All"}));
     // The menu's Remove All empties the list like the button.
     w.form->AddFiles({QString::fromStdString(w.Rom("a.gb", "ALPHA", 0x8000, 1))});
+    w.WaitIdle();
     QVERIFY(menu->actions()[2]->isEnabled());
     menu->actions()[2]->trigger();
     QCOMPARE(w.Get<QTreeWidget>("lvROMs")->topLevelItemCount(), 0);
@@ -166,6 +174,7 @@ class BurnListWindow : public QObject {
     w.Sim()->ClearFrames();
     w.Get("btnWrite")->setEnabled(true);  // as after a list that was emptied meanwhile
     w.form->btnWriteClick();
+    w.WaitIdle();
     QCOMPARE(w.dialogs->shown.size(), size_t{1});
     QCOMPARE(w.CountOf(Command::WriteFlash), size_t{0});
     QCOMPARE(w.Get("btnWrite")->text(), QString("&Write"));

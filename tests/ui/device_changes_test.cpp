@@ -32,9 +32,10 @@ class DeviceChanges : public QObject {
 
     fs::rename(w.imagePath, w.dir / "away.bin");
     w.form->Watcher().Poll();
+    w.WaitIdle();
     QVERIFY(!w.session().Connected());
     QVERIFY(!connect->isVisibleTo(w.form.get()));
-    QCOMPARE(w.form->StatusText(0), QString("Device Disconnected"));
+    QCOMPARE(w.Status(0), QString("Device Disconnected"));
     QCOMPARE(w.Get<QLabel>("AALabel1")->toolTip(), QString("Not Device!"));
     QCOMPARE(w.Get<QGroupBox>("gbCardInfo")->title(), QString(" Card Information "));
     QCOMPARE(cards->topLevelItemCount(), 1);  // the old rows stay, greyed
@@ -44,9 +45,10 @@ class DeviceChanges : public QObject {
     MakeChipImage(w.dir / "away2.bin", 0x800000, {{0x0, game}, {0x8000, MakeRom("RACER", 0x8000, 5)}});
     fs::rename(w.dir / "away2.bin", w.imagePath);
     w.form->Watcher().Poll();
+    w.WaitIdle();
     QVERIFY(w.session().Connected());
     QVERIFY(connect->isVisibleTo(w.form.get()));
-    QCOMPARE(w.form->StatusText(0), QString("Device Connected"));
+    QCOMPARE(w.Status(0), QString("Device Connected"));
     QCOMPARE(cards->topLevelItemCount(), 2);
     QCOMPARE(cards->topLevelItem(1)->text(0), QString("RACER"));
     QVERIFY(cards->isEnabled());
@@ -58,32 +60,40 @@ class DeviceChanges : public QObject {
     QVERIFY(w.Start());
     fs::remove(w.imagePath);
     QTRY_VERIFY_WITH_TIMEOUT(!w.session().Connected(), 5000);
-    QCOMPARE(w.form->StatusText(0), QString("Device Disconnected"));
+    QCOMPARE(w.Status(0), QString("Device Disconnected"));
   }
 
-  void changesDuringAWriteAreIgnoredThenAndAfterwards() {
+  void aChangeDuringAWriteIsLookedAtOnceItHasEnded() {
     Window w;
     QVERIFY(w.Start());
     const std::string rom = w.Rom("game.gb", "GAME", 0x40000, 6);
     w.form->AddFiles({QString::fromStdString(rom)});
-    const Link* link = w.session().GetLink();
+    w.WaitIdle();
+    const SimAdapter* writing = w.Sim();
     bool sawUnplug = false;
+    bool keptItsLink = false;
     w.During([&] {
       if (w.CountOf(Command::WriteFlash) < 1000) return false;
       fs::rename(w.imagePath, w.dir / "away.bin");
-      w.form->Watcher().Poll();  // a change, while Busy
+      w.form->Watcher().Poll();  // a change, while the write runs
       sawUnplug = !fs::exists(w.imagePath);
       fs::rename(w.dir / "away.bin", w.imagePath);
-      w.form->Watcher().Poll();  // and back, while Busy
+      w.form->Watcher().Poll();  // and back
+      keptItsLink = w.form->GetSession().GetLink() == writing;
       return true;
     });
     w.Get("btnWrite")->click();
+    w.WaitIdle();
     QVERIFY(sawUnplug);
-    QCOMPARE(w.session().GetLink(), link);  // never reconnected
-    QCOMPARE(w.CountOf(Command::WriteFlash), size_t{128 + 0x40000 / 32});
-    w.form->Watcher().Poll();  // nothing was kept for later
-    QCOMPARE(w.session().GetLink(), link);
-    QCOMPARE(w.form->StatusText(0), QString("Device Connected"));
+    QVERIFY(keptItsLink);  // nothing reconnected under the write
+    const auto chip = ReadFile(w.imagePath);
+    QVERIFY(std::equal(chip.begin(), chip.begin() + 0x40000, ReadFile(rom).begin()));
+    // Afterwards the two changes are looked at once: a fresh adapter, identified
+    // and listed, that has seen no write.
+    QCOMPARE(w.CountOf(Command::WriteFlash), size_t{0});
+    QCOMPARE(w.CountOf(Command::ReadChipId), size_t{1});
+    QCOMPARE(w.Status(0), QString("Device Connected"));
+    QCOMPARE(w.Get<QTreeWidget>("lvCardRom")->topLevelItemCount(), 1);
   }
 };
 

@@ -47,6 +47,7 @@ class FactoryTestWindow : public QObject {
     QVERIFY(t.w.Start());
     t.w.Sim()->ClearFrames();
     t.w.Get("btnTestSRAM")->click();
+    t.w.WaitIdle();
     const auto writes = t.w.FramesOf(Command::WriteFlash);
     QCOMPARE(writes.size(), size_t{128 + 2048});
     QCOMPARE(writes[0].address, 0x130u);
@@ -72,6 +73,7 @@ class FactoryTestWindow : public QObject {
     t.w.Sim()->Faults().wrongByteAddress = 0x1234;
     t.w.Sim()->Faults().wrongByteValue = static_cast<uint8_t>(~Pattern(0x10000)[0x1234]);
     t.w.Get("btnTestSRAM")->click();
+    t.w.WaitIdle();
     QCOMPARE(t.Verdict(), QString("FAILED in 00001234"));
     QCOMPARE(LabelColour(t.w), QColor(Qt::red));
   }
@@ -81,9 +83,11 @@ class FactoryTestWindow : public QObject {
     QVERIFY(t.w.Start());
     t.w.Get<QComboBox>("cbPart")->setCurrentIndex(1);
     t.w.form->cbPartChange();
+    t.w.WaitIdle();
     QCOMPARE(t.w.session().PageBase, 0x400000);
     t.w.Sim()->ClearFrames();
     t.w.Get("btnTestSRAM")->click();
+    t.w.WaitIdle();
     QCOMPARE(t.Verdict(), QString("OK"));
     QCOMPARE(t.w.FramesOf(Command::WriteFlash)[0].address, 0x130u);
     QCOMPARE(t.w.FramesOf(Command::ReadFlash)[0].address, 0u);
@@ -96,6 +100,7 @@ class FactoryTestWindow : public QObject {
     QVERIFY(t.w.Start());
     t.w.Sim()->ClearFrames();
     t.w.Get("btnTestWrite")->click();
+    t.w.WaitIdle();
     QCOMPARE(t.Verdict(), QString("OK"));
     QCOMPARE(LabelColour(t.w), QColor(0, 128, 0));
     QCOMPARE(t.w.CountOf(Command::ReadFlash), size_t{0});
@@ -130,6 +135,7 @@ class FactoryTestWindow : public QObject {
       return true;
     });
     clicked->click();
+    t.w.WaitIdle();
     QCOMPARE(shownWhileRunning, QString("&Stop"));
     QCOMPARE(t.Verdict(), verdict);
     QCOMPARE(LabelColour(t.w), verdict == "CANCLED" ? QColor(Qt::black) : QColor(Qt::red));
@@ -145,6 +151,7 @@ class FactoryTestWindow : public QObject {
     t.w.Get<QLineEdit>("edTestSRAM")->setText(QString::fromStdString(t.w.dir / "none.sav"));
     t.w.Sim()->ClearFrames();
     t.w.Get("btnTestSRAM")->click();  // the chooser is cancelled: nothing happens
+    t.w.WaitIdle();
     QCOMPARE(t.w.dialogs->shown.back().kind, QString("open"));
     QCOMPARE(t.w.dialogs->shown.back().request.filter,
              QString("Game Boy Save File (*.sav)|*.sav|All Files (*.*)|*.*"));
@@ -152,6 +159,7 @@ class FactoryTestWindow : public QObject {
     QCOMPARE(t.Verdict(), QString());
     t.w.dialogs->files = {Files({t.file})};
     t.w.Get("btnTestSRAM")->click();
+    t.w.WaitIdle();
     QCOMPARE(t.w.Get<QLineEdit>("edTestSRAM")->text(), QString::fromStdString(t.file));
     QCOMPARE(t.Verdict(), QString("OK"));
     QCOMPARE(t.w.CountOf(Command::ReadSave), size_t{16});
@@ -162,6 +170,7 @@ class FactoryTestWindow : public QObject {
     QVERIFY(t.w.Start());
     t.w.Sim()->ClearFrames();
     t.w.Get("btnTestFormat")->click();
+    t.w.WaitIdle();
     QCOMPARE(t.Verdict(), QString("OK"));
     QCOMPARE(t.w.CountOf(Command::WriteFlash), size_t{256});
   }

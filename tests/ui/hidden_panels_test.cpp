@@ -164,6 +164,7 @@ class HiddenPanels : public QObject {
     KeyTracker::Instance().Set(CtrlKey::Right, true);
     w.dialogs->answers = {kIdNo};
     w.Get("btnAllFormat")->click();
+    w.WaitIdle();
     QCOMPARE(w.dialogs->Boxes().back().text, QString("Are you sure to erase chip?"));
   }
 
@@ -175,6 +176,7 @@ class HiddenPanels : public QObject {
     edit1->setText("/some/folder/old.gb");
     w.dialogs->files = {Files({"/chosen/dump.gb"})};
     w.Get("btnReadB")->click();
+    w.WaitIdle();
     const ShownDialog save = w.dialogs->shown.back();
     QCOMPARE(save.kind, QString("save"));
     QCOMPARE(save.request.filter, QString("GB Game Files (*.gb;*.gbc)|*.gb;*.gbc|All Files (*.*)|*.*"));
@@ -182,6 +184,7 @@ class HiddenPanels : public QObject {
     QCOMPARE(edit1->text(), QString("/chosen/dump.gb"));
     edWriteAll->setText("/x/in.gb");
     w.Get("btnWriteAllB")->click();  // cancelled: the edit keeps its text
+    w.WaitIdle();
     QCOMPARE(w.dialogs->shown.back().kind, QString("open"));
     QCOMPARE(w.dialogs->shown.back().request.fileName, QString("/x/in.gb"));
     QCOMPARE(edWriteAll->text(), QString("/x/in.gb"));
@@ -194,11 +197,13 @@ class HiddenPanels : public QObject {
     QCOMPARE(size->currentText(), QString("8192K(8M)"));  // from the chip
     w.Get<QComboBox>("cbPart")->setCurrentIndex(1);
     w.form->cbPartChange();
+    w.WaitIdle();
     size->setCurrentIndex(0);
     const std::string dump = w.dir / "dump.gb";
     w.Get<QLineEdit>("Edit1")->setText(QString::fromStdString(dump));
     w.Sim()->ClearFrames();
     w.Get("btnReadAll")->click();
+    w.WaitIdle();
     QCOMPARE(ReadFile(dump), MakeRom("FIRST", 0x8000, 3));
     const auto reads = w.FramesOf(Command::ReadFlash);
     QCOMPARE(reads.size(), size_t{8});
@@ -210,6 +215,7 @@ class HiddenPanels : public QObject {
     w.Get<QLineEdit>("edWriteAll")->setText(QString::fromStdString(source));
     w.Sim()->ClearFrames();
     w.Get("btnWriteAll")->click();
+    w.WaitIdle();
     const auto writes = w.FramesOf(Command::WriteFlash);
     QCOMPARE(writes.size(), size_t{128 + 0x8000 / 32});
     QCOMPARE(writes[128].address, 0u);

@@ -35,7 +35,7 @@ class InstallerWindow : public QObject {
     QVERIFY(boxes[0].text.startsWith("Driver install to Linux\n\nRule Path: " +
                                      QString::fromStdString(w.dir / "etc/60-cartivo.rules")));
     QVERIFY(std::filesystem::exists(w.dir / "etc/60-cartivo.rules"));
-    QCOMPARE(w.form->StatusText(0), QString("Device Connected"));  // and then it connects
+    QCOMPARE(w.Status(0), QString("Device Connected"));  // and then it connects
   }
 
   void unwritableFolderGivesTheBoxWithTheCommand() {

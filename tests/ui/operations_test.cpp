@@ -38,25 +38,27 @@ class Operations : public QObject {
       framesAtStop = w.Sim()->Frames().size();
       captionWhileRunning = w.Get("btnRead")->text();
       w.Get("btnRead")->click();  // the Stop click, nested in the read's event pumping
+      w.WaitIdle();
       return true;
     });
     w.Get("btnRead")->click();
+    w.WaitIdle();
 
     QCOMPARE(w.dialogs->shown.front().request.fileName, QString("BIG.gb"));
     QCOMPARE(captionWhileRunning, QString("&Stop"));
     QCOMPARE(w.CountOf(Command::ReadFlash), readsAtStop);  // not one block more
     QVERIFY(!std::filesystem::exists(target));  // nothing that looks like a game
-    // The Stop click's EndOperation and the handler's own: two identifications.
+    // The end steps run once, after the read's last block: one identification.
     std::vector<Command> after;
     for (size_t i = framesAtStop; i < w.Sim()->Frames().size(); ++i) after.push_back(w.Sim()->Frames()[i].command);
-    QCOMPARE(after, std::vector<Command>({Command::ReadChipId, Command::ReadChipId}));
+    QCOMPARE(after, std::vector<Command>({Command::ReadChipId}));
     QCOMPARE(w.Get("btnRead")->text(), QString("&Read"));
     QVERIFY(w.Get<QWidget>("pMain")->isEnabled());
     QVERIFY(w.Get("btnRead")->isEnabled());
     QVERIFY(!w.session().Busy);
     QCOMPARE(w.Get<QProgressBar>("ProgressBar")->value(), 0);
     // What the stop left, past the identification that empties the status.
-    QCOMPARE(w.form->StatusText(1), "Read stopped: no file was written (\"" + QString::fromStdString(target) + "\").");
+    QCOMPARE(w.Status(1), "Read stopped: no file was written (\"" + QString::fromStdString(target) + "\").");
   }
 
   void closeQuestionDuringAWrite_data() {
@@ -75,6 +77,7 @@ class Operations : public QObject {
     QVERIFY(w.Start());
     const std::string rom = w.Rom("big.gb", "BIG", 0x40000, 9);
     w.form->AddFiles({QString::fromStdString(rom)});
+    w.WaitIdle();
     w.dialogs->answers = {answer};
     bool closedWhileRunning = true;
     w.During([&] {
@@ -83,11 +86,12 @@ class Operations : public QObject {
         QTest::keyClick(w.Get("btnWrite"), Qt::Key_Escape);  // the focus may be anywhere
         closedWhileRunning = !w.form->isVisible();
       } else {
-        closedWhileRunning = w.form->close();
+        closedWhileRunning = w.form->close() || !w.form->isVisible();
       }
       return true;
     });
     w.Get("btnWrite")->click();
+    w.WaitIdle();
 
     const auto boxes = w.dialogs->Boxes();
     // A write stopped by the close says what it left behind.
@@ -151,6 +155,7 @@ class Operations : public QObject {
     auto* pages = w.Get<QComboBox>("cbPart");
     pages->setCurrentIndex(1);
     w.form->cbPartChange();
+    w.WaitIdle();
     QCOMPARE(w.Get<QTreeWidget>("lvCardRom")->topLevelItemCount(), 1);
     w.Sim()->ClearFrames();
 
@@ -159,8 +164,10 @@ class Operations : public QObject {
     QCOMPARE(w.Get("btnEraseChip")->font().bold(), erase);
     w.dialogs->answers = {kIdNo, kIdYes};
     w.Get("btnEraseChip")->click();  // declined: nothing sent
+    w.WaitIdle();
     QCOMPARE(w.Sim()->Frames().size(), size_t{0});
     w.Get("btnEraseChip")->click();
+    w.WaitIdle();
 
     const auto boxes = w.dialogs->Boxes();
     QCOMPARE(boxes.size(), size_t{2});

@@ -63,6 +63,7 @@ class ReadKeepsFile : public QObject {
       return true;
     });
     w.Get(button.toLatin1().constData())->click();
+    w.WaitIdle();
 
     QVERIFY(ending == "unplug" || ended);
     QVERIFY(w.CountOf(reads) < (reads == Command::ReadSave ? 32u : 256u));  // it did not finish
@@ -78,8 +79,8 @@ class ReadKeepsFile : public QObject {
     }
     const QString path = QString::fromStdString(target);
     const QString said = old ? "the old file \"" + path + "\" was kept." : "no file was written (\"" + path + "\").";
-    QVERIFY2(w.form->StatusText(1).endsWith(said), qPrintable(w.form->StatusText(1)));
-    QVERIFY(w.form->StatusText(1).startsWith(ending == "unplug" ? "Read failed: " : "Read stopped: "));
+    QVERIFY2(w.Status(1).endsWith(said), qPrintable(w.Status(1)));
+    QVERIFY(w.Status(1).startsWith(ending == "unplug" ? "Read failed: " : "Read stopped: "));
   }
 
   void aFinishedReadReplacesTheOldFile() {
@@ -89,8 +90,9 @@ class ReadKeepsFile : public QObject {
     WriteFile(target, std::vector<uint8_t>(0x100, 0x11));
     w.dialogs->files = {Files({target}, 0)};
     w.Get("btnReadSRAM")->click();
+    w.WaitIdle();
     QCOMPARE(ReadFile(target), std::vector<uint8_t>(0x20000, 0xFF));
-    QVERIFY(w.form->StatusText(1).isEmpty() || w.form->StatusText(1).startsWith("Read complete"));
+    QVERIFY(w.Status(1).isEmpty() || w.Status(1).startsWith("Read complete"));
   }
 };
 

@@ -1,9 +1,20 @@
 // A main window over a simulated card in a temporary folder, with dialogs that
 // the test answers. Nothing here waits on a modal box: an unanswered file dialog
 // is cancelled, an unanswered question is answered no.
+//
+// The window runs its work on the adapter on a thread of its own. Every look at
+// the window through this fixture (Get, Sim, session, Status, the frame counts)
+// first lets the running job end, so a test reads what the user sees once the
+// window is idle again; During holds the job at each frame to look and act
+// while it runs.
 #pragma once
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -85,20 +96,48 @@ class Window {
                   const QStringList& arguments = {})
       : imagePath(dir / "card.bin") {
     if (chipSize != 0) MakeChipImage(imagePath, chipSize, contents);
-    dialogs = new ScriptedDialogs();
-    form = std::make_unique<TMainForm>("sim:" + imagePath, std::unique_ptr<DialogSeam>(dialogs),
+    auto* scripted = new ScriptedDialogs();
+    dialogs = {this, scripted};
+    form = std::make_unique<TMainForm>("sim:" + imagePath, std::unique_ptr<DialogSeam>(scripted),
                                        nullptr, arguments);
+  }
+  ~Window() {
+    // A job held at a frame is let go before the window goes.
+    *alive_ = false;
+    form.reset();
   }
   // Shows the window and waits for its start-up (connection, identification, listing).
   bool Start() {
     form->show();
-    for (int i = 0; i < 1000 && !form->Started(); ++i) QTest::qWait(5);
-    return form->Started();
+    for (int i = 0; i < 2000 && !form->Started(); ++i) QTest::qWait(5);
+    return form->Started() && WaitIdle();
   }
-  SimAdapter* Sim() const { return dynamic_cast<SimAdapter*>(form->GetSession().GetLink()); }
-  Session& session() const { return form->GetSession(); }
+  // Lets the running job (and what waits for it) end; false after 60 s.
+  bool WaitIdle() const {
+    if (inStep_) return true;  // the job is held at a frame: look at it as it is
+    QElapsedTimer clock;
+    clock.start();
+    while (!form->Idle()) {
+      if (clock.elapsed() > 60000) return false;
+      QTest::qWait(1);
+    }
+    return true;
+  }
+  SimAdapter* Sim() const {
+    WaitIdle();
+    return dynamic_cast<SimAdapter*>(form->GetSession().GetLink());
+  }
+  Session& session() const {
+    WaitIdle();
+    return form->GetSession();
+  }
+  QString Status(int panel) const {
+    WaitIdle();
+    return form->StatusText(panel);
+  }
   template <typename W = QPushButton>
   W* Get(const char* name) const {
+    WaitIdle();
     return form->findChild<W*>(QString::fromLatin1(name));
   }
   std::vector<RecordedFrame> FramesOf(Command command) const {
@@ -114,23 +153,54 @@ class Window {
     WriteFile(path, MakeRom(title, size, seed));
     return path;
   }
-  // Runs `step` at every event pump of the running operation until it returns true.
+  // Holds the next job at every frame the adapter receives (before it acts on
+  // it) and runs `step` on the window's thread meanwhile, until it returns true:
+  // what a user would see and do at that moment of the operation.
   void During(std::function<bool()> step) {
-    auto* timer = new QTimer(form.get());
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, step] {
-      if (step()) {
-        timer->stop();
-        timer->deleteLater();
-      }
-    });
-    timer->start();
+    auto done = std::make_shared<bool>(false);
+    std::shared_ptr<std::atomic<bool>> alive = alive_;
+    TMainForm* window = form.get();
+    bool* inStep = &inStep_;
+    Sim()->onFrame = [=](const DecodedFrame&) {
+      if (*done || !*alive) return;
+      struct Turn {
+        std::mutex mutex;
+        std::condition_variable over;
+        bool ran = false;
+      };
+      auto turn = std::make_shared<Turn>();
+      QMetaObject::invokeMethod(
+          window,
+          [=] {
+            *inStep = true;
+            if (step()) *done = true;
+            *inStep = false;
+            const std::lock_guard lock(turn->mutex);
+            turn->ran = true;
+            turn->over.notify_all();
+          },
+          Qt::QueuedConnection);
+      std::unique_lock lock(turn->mutex);
+      while (!turn->ran && *alive) turn->over.wait_for(lock, std::chrono::milliseconds(20));
+    };
   }
 
   TempDir dir;
   std::string imagePath;
-  ScriptedDialogs* dialogs = nullptr;  // owned by the form
+  // The scripted dialogs (owned by the form); a look at them waits like Get.
+  struct Dialogs {
+    const Window* window = nullptr;
+    ScriptedDialogs* scripted = nullptr;
+    ScriptedDialogs* operator->() const {
+      window->WaitIdle();
+      return scripted;
+    }
+  } dialogs;
   std::unique_ptr<TMainForm> form;
+
+ private:
+  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+  bool inStep_ = false;
 };
 
 inline FileAnswer Files(const std::vector<std::string>& paths, int filterIndex = 0) {

@@ -41,7 +41,7 @@ class WindowStates : public QObject {
                                  "btnEraseChip=0 btnReadSRAM=0 btnWriteSRAM=0"));
     QVERIFY(!w.Get<QLabel>("imgConnect")->isVisibleTo(w.form.get()));
     QVERIFY(w.Start());
-    QCOMPARE(w.form->StatusText(0), QString("Device Connected"));
+    QCOMPARE(w.Status(0), QString("Device Connected"));
     QCOMPARE(w.Get<QGroupBox>("gbWrite")->title(), QString(" Ready to burn (Size: 32M, Free: 32M) "));
     QVERIFY(w.Get<QLabel>("imgConnect")->isVisibleTo(w.form.get()));
     QCOMPARE(w.Get<QLabel>("AALabel1")->toolTip(), QString("8917=E28F640J3A"));
@@ -96,6 +96,7 @@ class WindowStates : public QObject {
     Window w(size, {{0x0, MakeRom("ON CARD", 0x8000, 3)}});
     QVERIFY(w.Start());
     w.form->AddFiles({QString::fromStdString(w.Rom("a.gb", "ALPHA", 0x10000, 1))});
+    w.WaitIdle();
     QCOMPARE(w.Get<QTreeWidget>("lvROMs")->topLevelItemCount(), 1);
     QString seen = Enabled(w);
     if (state == "ready") {
@@ -111,16 +112,17 @@ class WindowStates : public QObject {
         if (w.CountOf(Command::WriteFlash) < 200) return false;
         seen = Enabled(w);
         caption = w.Get("btnWrite")->text();
-        status = w.form->StatusText(1);
+        status = w.Status(1);
         return true;
       });
       w.Get("btnWrite")->click();
+      w.WaitIdle();
       QCOMPARE(caption, QString("&Stop"));
       QVERIFY2(status.startsWith("Now writting... Estimate remain time: "), qPrintable(status));
       QCOMPARE(w.Get("btnWrite")->text(), QString("&Write"));
     }
     QCOMPARE(seen, enabled);
-    QCOMPARE(w.form->StatusText(0), panel0);
+    QCOMPARE(w.Status(0), panel0);
     QCOMPARE(w.Get<QLabel>("AALabel1")->toolTip(), hint);
     QCOMPARE(w.Get<QLabel>("imgConnect")->isVisibleTo(w.form.get()), state != "none");
   }
@@ -137,6 +139,7 @@ class WindowStates : public QObject {
     QVERIFY(!w.Get("btnRead")->isEnabled());
 
     w.form->AddFiles({QString::fromStdString(w.Rom("a.gb", "ALPHA", 0x8000, 1))});
+    w.WaitIdle();
     auto* burn = w.Get<QTreeWidget>("lvROMs");
     QVERIFY(!w.Get("BitBtn3")->isEnabled());
     burn->topLevelItem(0)->setSelected(true);
@@ -158,6 +161,7 @@ class WindowStates : public QObject {
     QVERIFY(w.Start());
     QCOMPARE(w.Get<QTreeWidget>("lvCardRom")->topLevelItem(0)->text(0), QString("A?[2J?B"));
     w.form->AddFiles({QString::fromStdString(w.Rom("c.gb", "C\x85\x7F" "D", 0x8000, 1))});
+    w.WaitIdle();
     QCOMPARE(w.Get<QTreeWidget>("lvROMs")->topLevelItem(0)->text(1), QString("C??D"));
   }
 };

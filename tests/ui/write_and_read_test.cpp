@@ -38,11 +38,14 @@ class WriteAndRead : public QObject {
                                            w.Rom("racer.gb", "RACER", 0x10000, 3)};
     w.Get<QComboBox>("cbPart")->setCurrentIndex(page);
     w.form->cbPartChange();
+    w.WaitIdle();
     w.Get<QCheckBox>("cbColor")->setChecked(color);
     w.dialogs->files = {Files(roms)};
     w.Get("btnAdd")->click();
+    w.WaitIdle();
     w.dialogs->answers = {kIdYes};
     w.Get("btnWrite")->click();
+    w.WaitIdle();
 
     const auto boxes = w.dialogs->Boxes();
     QCOMPARE(boxes.size(), size_t{1});
@@ -53,7 +56,7 @@ class WriteAndRead : public QObject {
     QCOMPARE(cards->topLevelItem(0)->text(0), QString("PUZZLE"));
     QCOMPARE(cards->topLevelItem(2)->text(0), QString("QUEST DX"));
     QCOMPARE(w.Sim()->LastPage(), static_cast<uint32_t>(page) * 0x400000u);
-    QCOMPARE(w.form->StatusText(1), QString(""));
+    QCOMPARE(w.Status(1), QString(""));
 
     // The same files written by the command line onto the same old card.
     const std::string cliImage = w.dir / "cli.bin";
@@ -79,6 +82,7 @@ class WriteAndRead : public QObject {
     const std::string one = w.dir / "one.gb";
     w.dialogs->files = {Files({one})};
     w.Get("btnRead")->click();
+    w.WaitIdle();
     QCOMPARE(w.dialogs->shown.back().request.fileName, QString("RACER.gb"));
     QVERIFY(ReadFile(one) == racer);
 
@@ -87,6 +91,7 @@ class WriteAndRead : public QObject {
     fs::create_directory(folder);
     w.dialogs->folders = {QString::fromStdString(folder)};
     w.Get("btnRead")->click();
+    w.WaitIdle();
     QCOMPARE(w.dialogs->shown.back().kind, QString("folder"));
     QCOMPARE(w.dialogs->shown.back().text, QString("Select save directory"));
     QVERIFY(ReadFile(folder + "/PUZZLE.GB") == puzzle);
@@ -110,6 +115,7 @@ class WriteAndRead : public QObject {
     w.Sim()->ClearFrames();
     w.dialogs->files = {Files({in})};
     w.Get("btnWriteSRAM")->click();
+    w.WaitIdle();
     QCOMPARE(w.dialogs->shown.back().request.filter,
              QString("Game Boy Save File (*.sav)|*.sav|All Files (*.*)|*.*"));
     QCOMPARE(w.CountOf(Command::WriteSave), size_t{256});
@@ -119,6 +125,7 @@ class WriteAndRead : public QObject {
     const std::string out = w.dir / "game.sav";
     w.dialogs->files = {Files({out}, 0)};
     w.Get("btnReadSRAM")->click();
+    w.WaitIdle();
     QCOMPARE(w.dialogs->shown.back().request.fileName, QString("Record.sav"));
     QCOMPARE(w.CountOf(Command::ReadSave), size_t{2 + 32});
     const auto back = ReadFile(out);
@@ -128,6 +135,7 @@ class WriteAndRead : public QObject {
 
     // The next save read proposes the last name again, with "sav" as the default extension.
     w.Get("btnReadSRAM")->click();  // cancelled
+    w.WaitIdle();
     QCOMPARE(w.dialogs->shown.back().request.fileName, QString::fromStdString(out));
     QCOMPARE(w.dialogs->shown.back().request.defaultExt, QString("sav"));
   }

@@ -54,6 +54,7 @@ class WriteCheckWindow : public QObject {
     if (!fault.isEmpty()) w.Sim()->Faults().wrongByteAddress = fault.toUInt(nullptr, 16);
     w.Sim()->ClearFrames();
     w.Get("btnWrite")->click();
+    w.WaitIdle();
 
     // The read-back reads the whole image (0x20000 bytes) in blocks; the listing reads headers only.
     size_t readBack = 0;
@@ -75,12 +76,15 @@ class WriteCheckWindow : public QObject {
     Window w;
     QVERIFY(w.Start());
     w.form->AddFiles({QString::fromStdString(w.Rom("big.gb", "BIG", 0x40000, 9))});
+    w.WaitIdle();
     w.During([&] {
       if (w.CountOf(Command::WriteFlash) < 1000) return false;
       w.Get("btnWrite")->click();  // Stop
+      w.WaitIdle();
       return true;
     });
     w.Get("btnWrite")->click();
+    w.WaitIdle();
     const auto boxes = w.dialogs->Boxes();
     QCOMPARE(boxes.size(), size_t{1});
     QCOMPARE(boxes[0].text, QString::fromStdString(UnfinishedWriteText(WriteTarget::Page, "Page NO. 1 (32M)")));

@@ -1,0 +1,30 @@
+// What the window shows of the session, taken as a copy on the thread that
+// changed it: the job's thread hands it to the window's, which never reads the
+// session while a job may be changing it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "card/card_text.h"
+#include "link/session.h"
+
+namespace cartivo {
+
+struct CardView {
+  bool connected = false;
+  bool chipKnown = false;
+  std::vector<std::string> pageItems;  // the page box
+  int selectedPage = -1;
+  std::string titleHint;               // the title's tool tip
+  int readSizeIndex = -1;              // the advanced read size
+  std::vector<CardRow> rows;           // the card list
+  std::string infoCaption;             // " Card Information [...] "
+};
+
+inline CardView ViewOf(const Session& s) {
+  return {s.Connected(), s.ChipKnown,       PageItems(s),    s.selectedPage,
+          TitleHint(s),  s.readSizeIndex,   s.cardRows,      CardInfoCaption(s)};
+}
+
+}  // namespace cartivo

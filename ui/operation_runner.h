@@ -1,0 +1,53 @@
+// Runs the window's work with the adapter on a thread of its own, one job at a
+// time, so that the window's event loop never waits for the card and never
+// runs an engine inside itself. While a job runs the link is the job's; the
+// window starts nothing else, and learns of the job's end through `finished`,
+// which comes after every event the job posted to the window.
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <thread>
+
+#include "support/engine_events.h"
+
+namespace cartivo {
+
+class OperationRunner : public QObject {
+  Q_OBJECT
+
+ public:
+  // An operation has its button, Stop and the end steps; a listing shows
+  // "Now loading..."; a quick job (identifying the chip, SetPage) only holds the link.
+  enum class Kind { Operation, Listing, Quick };
+
+  OperationRunner() = default;
+  // Asks a running job to stop and waits for it.
+  ~OperationRunner() override;
+  OperationRunner(const OperationRunner&) = delete;
+  OperationRunner& operator=(const OperationRunner&) = delete;
+
+  // From the window's thread. False (and nothing runs) while a job runs.
+  bool Start(Kind kind, std::function<void()> job);
+  bool Running() const { return running_; }
+  Kind RunningKind() const { return kind_; }
+  // Stop: the job's engine ends at its next block, then runs its end steps.
+  void Cancel() { cancel_.Cancel(); }
+  // The token the session's engines look at.
+  const CancelToken& Token() const { return cancel_; }
+  // Cancels a running job and waits for it; its events still queued are not delivered.
+  void Shutdown();
+
+ signals:
+  void finished(cartivo::OperationRunner::Kind kind);
+
+ private:
+  void Finish();
+
+  std::thread thread_;
+  CancelToken cancel_;
+  bool running_ = false;
+  Kind kind_ = Kind::Quick;
+};
+
+}  // namespace cartivo
