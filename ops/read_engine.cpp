@@ -7,10 +7,10 @@
 #include "link/link.h"
 #include "link/session.h"
 #include "ops/log_text.h"
-#include "support/log.h"
 #include "ops/progress.h"
 #include "support/atomic_output.h"
 #include "support/file_util.h"
+#include "support/log.h"
 
 namespace cartivo {
 

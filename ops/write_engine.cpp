@@ -13,11 +13,11 @@
 #include "link/session.h"
 #include "ops/format.h"
 #include "ops/log_text.h"
-#include "support/log.h"
 #include "ops/progress.h"
 #include "ops/read_back.h"
 #include "ops/write_order.h"
 #include "support/file_util.h"
+#include "support/log.h"
 #include "support/text_util.h"
 #include "support/work_folder.h"
 
