@@ -13,6 +13,7 @@
 #include "ops/read_engine.h"
 #include "ops/write_engine.h"
 #include "sim/sim_adapter.h"
+#include "support/log.h"
 #include "support/quiet_host.h"
 #include "support/operation_host.h"
 
@@ -59,6 +60,31 @@ void BM_WriteEngineNullLink(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 BENCHMARK(BM_WriteEngineNullLink)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+
+// The same with a run log attached, as the window always has one: the log takes
+// a stage's start and end, not its steps, so it costs the write nothing measurable.
+void BM_WriteEngineNullLinkLogged(benchmark::State& state) {
+  const auto size = static_cast<size_t>(state.range(0));
+  const std::string source = MakeSource(size);
+  QuietHost host;
+  std::string error;
+  fs::remove(Scratch("bench.log"));
+  std::shared_ptr<RunLog> log = RunLog::Open(Scratch("bench.log"), nullptr, &error);
+  if (!log) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  host.SetLog(log);
+  Session session(host);
+  session.SetLink(std::make_unique<NullLink>());
+  for (auto _ : state) {
+    if (!WriteToCard(session, {source, nullptr, false}, WriteMode::Flash, false)) {
+      state.SkipWithError("write failed");
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+BENCHMARK(BM_WriteEngineNullLinkLogged)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
 
 void BM_WriteEngineSimulatedAdapter(benchmark::State& state) {
   const auto size = static_cast<size_t>(state.range(0));

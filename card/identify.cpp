@@ -3,6 +3,7 @@
 #include "card/chips.h"
 #include "card/listing.h"
 #include "link/session.h"
+#include "support/log.h"
 #include "support/operation_host.h"
 #include "support/text_util.h"
 
@@ -12,6 +13,21 @@ std::string ChipHint(uint16_t id) {
   const ChipInfo* chip = FindChip(id);
   return HexPadded(id, 4) + "=" + (chip ? chip->model : kUnknownChip);
 }
+
+namespace {
+// For the run log: the adapter as opened, the chip as identified.
+std::string AdapterLogText(const Session& s) {
+  const std::string address = s.adapterAddress.empty() ? "usb" : s.adapterAddress;
+  if (s.Connected()) return "adapter " + address + ": connected";
+  return "adapter " + address + ": not connected" + (s.openError.empty() ? "" : " (" + s.openError + ")");
+}
+std::string ChipLogText(const Session& s) {
+  if (!s.Connected()) return "chip: no adapter";
+  if (!s.ChipKnown) return "chip " + ChipHint(s.chipId) + ": not a known chip";
+  return "chip " + ChipHint(s.chipId) + ", " + std::to_string(s.pageCount) + " page(s), " +
+         (s.selectedPage >= 0 ? "page " + std::to_string(s.selectedPage + 1) + " selected" : "no page selected");
+}
+}  // namespace
 
 void IdentifyChip(Session& s) {
   s.ChipKnown = false;
@@ -32,6 +48,7 @@ void IdentifyChip(Session& s) {
     s.PageBase = PageBaseOf(s.selectedPage);
     s.PageIndex = s.selectedPage;
   }
+  if (RunLog* log = s.Host().Log()) log->Device(ChipLogText(s));
   s.Host().ReportDevice(s.ChipKnown);
   s.Host().DeviceStateChanged();
 }
@@ -49,6 +66,7 @@ bool Reconnect(Session& s) {
   if (s.openAdapter) {
     s.SetLink(s.openAdapter(s.adapterAddress, s.createMissingImage, &s.openError, s.readOnlyImage));
   }
+  if (RunLog* log = s.Host().Log()) log->Device(AdapterLogText(s));
   s.Host().ConnectionChanged(s.Connected());
   IdentifyChip(s);
   ShowGameInfo(s);

@@ -5,7 +5,10 @@
 #include "burn/rom_header.h"
 #include "card/chips.h"
 #include "link/session.h"
+#include "support/log.h"
 #include "support/operation_host.h"
+#include "support/status_text.h"
+#include "support/text_util.h"
 
 namespace cartivo {
 
@@ -13,6 +16,27 @@ std::string SummaryText(int count, int64_t used) {
   return "[" + std::to_string(count) + " Game(s) Total, Size: " + SizeText(used) +
          ", Free: " + FreeText(kPageSize - used) + "]";
 }
+
+namespace {
+// For the run log: what the page held, game by game, or why it was not listed whole.
+void LogListing(const Session& s, const std::string& summary) {
+  RunLog* log = s.Host().Log();
+  if (!log) return;
+  const std::string page = "page " + std::to_string(s.selectedPage + 1);
+  if (s.cardListFailure.kind != FailKind::None) {
+    log->Warning(page + " listed in part (" + FailureText(s.cardListFailure) + " at 0x" +
+                 HexPadded(static_cast<uint32_t>(s.cardListFailure.address), 6) + ")");
+  } else {
+    log->Info(page + " listed: " + summary);
+  }
+  for (size_t i = 0; i < s.cardRows.size(); ++i) {
+    const CardRow& row = s.cardRows[i];
+    log->Info("  game " + std::to_string(i + 1) + ": \"" + DisplayTitle(row.title) + "\" " + row.sizeText +
+              " at 0x" + HexPadded(static_cast<uint32_t>(row.offset), 6) + " (" + std::to_string(row.size) +
+              " bytes)");
+  }
+}
+}  // namespace
 
 std::string ScanPage(Session& s) {
   OperationHost& host = s.Host();
@@ -62,6 +86,7 @@ std::string ScanPage(Session& s) {
   host.HideBusyPanel();
   s.listedGames = count;
   s.listedBytes = used;
+  LogListing(s, SummaryText(count, used));
   return SummaryText(count, used);
 }
 

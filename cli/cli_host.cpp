@@ -9,6 +9,7 @@
 
 #include "cli/cli_report.h"
 #include "link/session.h"
+#include "support/log.h"
 #include "support/space_time.h"
 #include "support/text_util.h"
 
@@ -59,28 +60,22 @@ void CliHost::FinishLine() {
 }
 
 namespace {
-constexpr double kSecondsPerDay = 86'400.0;
-
 std::string Mebibytes(int64_t bytes) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", static_cast<double>(bytes) / 1048576.0);
   return text;
 }
 
-// "Reading 1.5/8.0 MiB, 2.3 MB/s, 00:00:03.2 left"; the format counts slots.
+// "Reading 1.5/8.0 MiB, 2345 KiB/s, 00:00:03.2 left" (the speed as the status
+// texts give it); the format counts slots.
 std::string ProgressLine(const ProgressEvent& e) {
   if (e.stage == Stage::FormatSlots) {
     return "Formatting slot " + std::to_string(e.done) + " of " + std::to_string(e.total);
   }
   std::string line = StageName(e.stage);
   if (e.total > 0) line += " " + Mebibytes(e.done) + "/" + Mebibytes(e.total) + " MiB";
-  const double seconds = e.elapsedDays * kSecondsPerDay;
-  if (e.phase == Phase::Running && e.done > 0 && seconds > 0) {
-    char speed[32];
-    std::snprintf(speed, sizeof speed, ", %.1f MB/s", static_cast<double>(e.done) / seconds / 1e6);
-    line += speed;
-    line += ", " + TimeText(e.remainDays) + " left";
-  }
+  const std::string speed = SpeedText(e.done, e.elapsedDays);
+  if (e.phase == Phase::Running && !speed.empty()) line += ", " + speed + ", " + TimeText(e.remainDays) + " left";
   return line;
 }
 }  // namespace
@@ -145,8 +140,30 @@ void CliHost::SetProgress(int position) {
 }
 
 
+namespace {
+// The run log gets every question with its answer, and every message box.
+int Logged(RunLog* log, const std::string& caption, const std::string& text, MsgButtons buttons, MsgIcon icon,
+           int answer, const char* how = "") {
+  if (!log) return answer;
+  if (buttons == MsgButtons::YesNo) {
+    log->Info(caption + ": " + text + " " + (answer == kIdYes ? "yes" : "no") + how);
+  } else if (icon == MsgIcon::Error || icon == MsgIcon::Warning || caption == "Error") {
+    log->Error(caption + ": " + text);
+  } else {
+    log->Info(caption + ": " + text);
+  }
+  return answer;
+}
+}  // namespace
+
 int CliHost::MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                     MsgIcon icon) {
+  const int answer = AskOrTell(text, caption, buttons, icon);
+  return Logged(Log(), caption, text, buttons, icon, answer, buttons == MsgButtons::YesNo && assumeYes_ ? " (--yes)" : "");
+}
+
+int CliHost::AskOrTell(const std::string& text, const std::string& caption, MsgButtons buttons,
+                       MsgIcon icon) {
   FinishLine();
   if (buttons == MsgButtons::Ok) {
     // A result ("Blank Check: OK!") goes with the results. A failure goes to stderr
@@ -188,7 +205,7 @@ void CliHost::ReadFileData(std::span<const uint8_t> bytes) {
 
 void CliHost::Error(const std::string& text) {
   FinishLine();
-  SayError(text);
+  if (SayError(text) && Log()) Log()->Error(text);
 }
 
 void CliHost::ShowBusyPanel(const std::string& caption) {

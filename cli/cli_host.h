@@ -53,6 +53,8 @@ class CliHost : public OperationHost {
 
  private:
   void Draw();
+  // The message box on the terminal; MsgBox logs what it asked or told and the answer.
+  int AskOrTell(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon);
 
   Session* session_ = nullptr;
   bool assumeYes_;

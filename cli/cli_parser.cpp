@@ -13,20 +13,22 @@ namespace cartivo {
 
 namespace {
 
-constexpr const char* kGlobalSynopsis = "cartivo-cli [--adapter ADDR] [--yes] [--quiet] ";
+constexpr const char* kGlobalSynopsis = "cartivo-cli [--adapter ADDR] [--yes] [--quiet] [--log FILE] [-v] ";
 
 constexpr const char* kFooter =
     "ADDR is \"usb\" (the default: the first USB adapter) or sim:PATH, a simulated adapter\n"
     "over the chip image PATH; the commands that write create a missing image as an erased\n"
     "8 MiB chip. CARTIVO_ADAPTER in the environment gives ADDR when --adapter is not given.\n"
-    "--adapter, --yes, --quiet and --json may come before or after the command. With --json\n"
+    "--log FILE appends the run's log (version, adapter, chip, each operation with its\n"
+    "parameters and outcome, every error with its cause) to FILE; -v shows its lines on stderr.\n"
+    "--adapter, --yes, --quiet, --log, -v and --json may come before or after the command. With --json\n"
     "a failure of any kind ends as one JSON object with an \"error\" field on standard output.\n"
     "Sizes are shown in kilobits and megabits, as on card labels: a 4 MiB page is \"32M\".\n"
     "Exit status: 0 done, 1 failed (a declined question too), 2 bad usage.\n"
     "cartivo-cli help COMMAND (or cartivo-cli COMMAND --help) explains a command.";
 
 constexpr const char* kCommandFooter =
-    "Also accepted here: --adapter ADDR, --yes, --quiet (see cartivo-cli --help).";
+    "Also accepted here: --adapter ADDR, --yes, --quiet, --log FILE, -v (see cartivo-cli --help).";
 
 const CliCommand* FindCommand(const std::string& name) {
   for (const CliCommand& c : kCliCommands) {
@@ -131,6 +133,11 @@ int ParseCommandLine(int argc, const char* const* argv, ParsedCommandLine& parse
   CLI::Option* yes = app.add_flag("-y,--yes")->description("answer yes to every question (the default answer is no)");
   CLI::Option* quiet =
       app.add_flag("-q,--quiet")->description("no progress or status lines; results and errors only");
+  CLI::Option* log = app.add_option("--log")
+                         ->description("append the run's log to FILE (see below)")
+                         ->type_name("FILE")
+                         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  CLI::Option* verbose = app.add_flag("-v,--verbose")->description("show the log's lines on stderr");
   // The commands with a JSON answer take it before the command as well.
   CLI::Option* json = app.add_flag("--json")->description(
       "JSON answers (the commands that have them); any failure as {\"error\": ...}");
@@ -209,6 +216,12 @@ int ParseCommandLine(int argc, const char* const* argv, ParsedCommandLine& parse
   if (adapter->count() > 1) return Usage("--adapter is given more than once; give it once");
   parsed.yes = yes->count() > 0;
   parsed.quiet = quiet->count() > 0;
+  parsed.verbose = verbose->count() > 0;
+  if (log->count() > 1) return Usage("--log is given more than once; give it once");
+  if (log->count() == 1) {
+    parsed.logFile = log->results().back();
+    if (parsed.logFile.empty()) return Usage("--log needs a file name, not an empty text");
+  }
   parsed.command = chosen->command;
 
   const std::string name = chosen->command->name;

@@ -12,6 +12,8 @@ struct ParsedCommandLine {
   std::string adapter;  // "" (the USB adapter), "usb" or "sim:PATH"
   bool yes = false;
   bool quiet = false;
+  std::string logFile;   // --log FILE: the run's log, appended to; "" for none
+  bool verbose = false;  // -v: the log's lines on stderr as well
   CommandArgs args;
 };
 

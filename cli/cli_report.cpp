@@ -40,6 +40,8 @@ bool SayError(const std::string& text, const std::string& prefix, const std::str
   return true;
 }
 
+std::string LastErrorSaid() { return TheReport().said.empty() ? "" : TheReport().said.back(); }
+
 void JsonAnswerPrinted() { TheReport().answered = true; }
 
 int FinishRun(int status) {

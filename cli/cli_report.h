@@ -17,6 +17,9 @@ bool JsonReport();
 // True when it printed.
 bool SayError(const std::string& text, const std::string& prefix = "", const std::string& suffix = "");
 
+// The last error said in this run ("" when none): the run log's last word.
+std::string LastErrorSaid();
+
 // The command printed its JSON answer; one that failed carries its own "error".
 void JsonAnswerPrinted();
 

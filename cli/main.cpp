@@ -4,6 +4,7 @@
 #include <string>
 
 #include "adapters/open_adapter.h"
+#include "adapters/run_log.h"
 #include "card/card_text.h"
 #include "card/identify.h"
 #include "cli/cli.h"
@@ -63,6 +64,44 @@ int Connect(CliContext& ctx, const ParsedCommandLine& line) {
   return name == "info" || name == "list" ? -1 : ListingFailure(ctx);
 }
 
+// --log FILE and -v: the run's log, headed with the command line. False (after
+// saying why) when the file cannot be opened: the run does nothing then.
+bool StartLog(CliHost& host, const ParsedCommandLine& line, int argc, char** argv) {
+  LineMirror mirror;
+  if (line.verbose) {
+    mirror = [&host](const std::string& text) {
+      host.FinishLine();  // a progress bar may be on the line
+      std::fputs(text.c_str(), stderr);
+    };
+  }
+  std::string error;
+  if (!StartCommandLog(host, line.logFile, std::move(mirror), "cartivo-cli", &error)) {
+    SayError("--log " + line.logFile + ": the log cannot be written (" + error + ")", "cartivo-cli: ");
+    return false;
+  }
+  if (RunLog* log = host.Log()) {
+    std::string text = "command line:";
+    for (int i = 1; i < argc; ++i) {
+      const std::string arg = argv[i];
+      text += arg.empty() || arg.find(' ') != std::string::npos ? " \"" + arg + "\"" : " " + arg;
+    }
+    log->Info(text);
+  }
+  return true;
+}
+
+// The run's outcome as the log's last line.
+void LogExit(CliHost& host, int status) {
+  RunLog* log = host.Log();
+  if (!log) return;
+  if (status == kExitOk) {
+    log->Info("exit status 0");
+  } else {
+    const std::string said = LastErrorSaid();
+    log->Error("exit status " + std::to_string(status) + (said.empty() ? "" : ": " + said));
+  }
+}
+
 // The file the command reads into, as the user named it; "" when it writes none.
 std::string OutputTarget(const ParsedCommandLine& line) {
   const char* option = line.command->output;
@@ -82,6 +121,7 @@ int main(int argc, char** argv) {
     ReserveStandardOutputForData(out);
   }
   CliHost host(line.yes, line.quiet);
+  if (!StartLog(host, line, argc, argv)) return FinishRun(kExitFailed);
   Session session(host);
   host.SetSession(&session);
   // Ctrl-C is the Stop click: the running engine ends at its next block.
@@ -97,5 +137,6 @@ int main(int argc, char** argv) {
   if (status < 0) status = line.command->run(ctx);
   host.FinishLine();
   made.TakeBackIfUnused(session, status);
+  LogExit(host, status);
   return FinishRun(status);
 }

@@ -47,23 +47,49 @@ std::optional<AdapterEndpoints> ResolveAdapterEndpoints(
   return AdapterEndpoints{*out, *in};
 }
 
+namespace {
+// libusb's errors and the errno-style numbers the link reports for them.
+struct LibusbErrno {
+  int libusbError;
+  int errnoValue;
+};
+constexpr LibusbErrno kLibusbErrnos[] = {
+    {LIBUSB_ERROR_IO, EIO},
+    {LIBUSB_ERROR_INVALID_PARAM, EINVAL},
+    {LIBUSB_ERROR_ACCESS, EACCES},
+    {LIBUSB_ERROR_NO_DEVICE, ENODEV},
+    {LIBUSB_ERROR_NOT_FOUND, ENOENT},
+    {LIBUSB_ERROR_BUSY, EBUSY},
+    {LIBUSB_ERROR_TIMEOUT, ETIMEDOUT},
+    {LIBUSB_ERROR_OVERFLOW, EOVERFLOW},
+    {LIBUSB_ERROR_PIPE, EPIPE},
+    {LIBUSB_ERROR_INTERRUPTED, EINTR},
+    {LIBUSB_ERROR_NO_MEM, ENOMEM},
+    {LIBUSB_ERROR_NOT_SUPPORTED, EOPNOTSUPP},
+};
+}  // namespace
+
 int ErrnoFromLibusbError(int libusbError) {
   if (libusbError >= 0) return 0;
-  switch (libusbError) {
-    case LIBUSB_ERROR_IO: return EIO;
-    case LIBUSB_ERROR_INVALID_PARAM: return EINVAL;
-    case LIBUSB_ERROR_ACCESS: return EACCES;
-    case LIBUSB_ERROR_NO_DEVICE: return ENODEV;
-    case LIBUSB_ERROR_NOT_FOUND: return ENOENT;
-    case LIBUSB_ERROR_BUSY: return EBUSY;
-    case LIBUSB_ERROR_TIMEOUT: return ETIMEDOUT;
-    case LIBUSB_ERROR_OVERFLOW: return EOVERFLOW;
-    case LIBUSB_ERROR_PIPE: return EPIPE;
-    case LIBUSB_ERROR_INTERRUPTED: return EINTR;
-    case LIBUSB_ERROR_NO_MEM: return ENOMEM;
-    case LIBUSB_ERROR_NOT_SUPPORTED: return EOPNOTSUPP;
-    default: return EIO;  // LIBUSB_ERROR_OTHER and anything newer
+  for (const auto& e : kLibusbErrnos) {
+    if (e.libusbError == libusbError) return e.errnoValue;
   }
+  return EIO;  // LIBUSB_ERROR_OTHER and anything newer
+}
+
+std::string LibusbErrorName(int cause) {
+  for (const auto& e : kLibusbErrnos) {
+    if (e.errnoValue == cause) return libusb_error_name(e.libusbError);
+  }
+  // A transfer given up on (ErrnoFromTransferStatus); libusb names transfer states too.
+  if (cause == ECANCELED) return libusb_error_name(LIBUSB_TRANSFER_CANCELLED);
+  return "";
+}
+
+std::string LibusbVersionText() {
+  const libusb_version* v = libusb_get_version();
+  return std::to_string(v->major) + "." + std::to_string(v->minor) + "." + std::to_string(v->micro) +
+         (v->rc ? std::string(v->rc) : std::string());
 }
 
 int ErrnoFromTransferStatus(int status) {

@@ -75,6 +75,12 @@ int ErrnoFromLibusbError(int libusbError);
 
 // A finished transfer's status (LIBUSB_TRANSFER_*) as an errno-style number; 0 when completed.
 int ErrnoFromTransferStatus(int status);
+// The other way, for the log: libusb's name (libusb_error_name) of the error an
+// errno-style cause of the link stands for ("LIBUSB_ERROR_TIMEOUT" for ETIMEDOUT);
+// "" for a number no libusb error maps to.
+std::string LibusbErrorName(int cause);
+// The version of the libusb the program runs on ("1.0.26").
+std::string LibusbVersionText();
 
 // True when CARTIVO_USB_DEBUG is set: libusb failures are then named on stderr.
 bool UsbDebugEnabled();

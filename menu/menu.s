@@ -3,7 +3,8 @@
 ;
 ; At power-on it looks at the start of every 16 KiB bank from FIRST_BANK to
 ; LAST_BANK for a game (the complete boot logo in its header), lists the games
-; by the 15 bytes of their titles, lets the player pick one with Up/Down
+; by the 15 bytes of their titles (a game without one by its place and size),
+; lets the player pick one with Up/Down
 ; (Left/Right move a screen at a time) and starts it with A. The card contract
 ; it relies on is in contract.inc and docs/menu-card-contract.md.
 ;
@@ -56,6 +57,8 @@ TITLE_COL  = 3
 ARROW_COL  = 19
 TITLE_LEN  = 15
 COUNT_ROW  = 17
+SIZE_CODES = 8            ; ROM size codes with a size text (size_texts)
+SIZE_TEXT  = 5            ; bytes per size text
 
 ; ---------------------------------------------------------------- work RAM
 ; LAUNCH_RAM .. LAUNCH_RAM+0x3F holds the launch routine once a game is chosen.
@@ -293,8 +296,66 @@ ag_zero:
 	ld (hl+),a
 	dec b
 	jr nz,ag_zero
+	ld a,(0x4134)         ; a title that starts with a byte that shows is a title:
+	or a                  ; only one that starts empty or blank is looked at again
+	jr z,ag_untitled
+	cp #TILE_SPACE
+	jr nz,ag_counted
+ag_untitled:
+	ld a,(game_count)
+	ld e,a
+	call name_untitled
+ag_counted:
 	ld hl,#game_count
 	inc (hl)
+	ret
+
+; E = game index, its header mapped at 0x4100. A title that would show as an
+; empty row (no bytes, or blanks only; several test ROMs have none) becomes
+; "#N SIZE": the game's place in the list and the size its header gives
+; ("#3 256K"), so that such rows can be told apart. Keeps C.
+name_untitled:
+	push bc
+	ld b,e                ; b = index
+	call title_slot       ; hl = the title slot
+	push hl
+nu_scan:
+	ld a,(hl+)
+	or a
+	jr z,nu_blank         ; the end: nothing but blanks before it
+	cp #TILE_SPACE
+	jr z,nu_scan
+	pop hl                ; a byte that shows: the title stays
+	pop bc
+	ret
+nu_blank:
+	pop hl
+	ld (hl),#0x23         ; '#'
+	inc hl
+	ld a,b
+	inc a
+	call put_number
+	ld a,(0x4148)         ; the header's ROM size code
+	cp #SIZE_CODES
+	jr nc,nu_end          ; a size it does not know: the place alone
+	ld (hl),#TILE_SPACE
+	inc hl
+	ld e,a
+	add a,a
+	add a,a
+	add a,e               ; a * 5: SIZE_TEXT bytes per size text
+	ld e,a
+	ld d,#0
+	push hl
+	ld hl,#size_texts
+	add hl,de
+	ld d,h
+	ld e,l
+	pop hl
+	call put_text
+nu_end:
+	ld (hl),#0
+	pop bc
 	ret
 
 ; E = game index -> HL = its title slot. Keeps BC.
@@ -674,6 +735,23 @@ text_start:
 	.asciz "A:START"
 text_empty:
 	.asciz "NO GAMES FOUND"
+; The ROM size codes 0..SIZE_CODES-1 as the program shows sizes (kilobits,
+; megabits from 1M), SIZE_TEXT bytes each, zero-terminated.
+size_texts:
+	.asciz "256K"
+	.asciz "512K"
+	.ascii "1M"
+	.db 0,0,0
+	.ascii "2M"
+	.db 0,0,0
+	.ascii "4M"
+	.db 0,0,0
+	.ascii "8M"
+	.db 0,0,0
+	.ascii "16M"
+	.db 0,0
+	.ascii "32M"
+	.db 0,0
 
 	.include "font.inc"
 

@@ -5,6 +5,8 @@
 
 #include "card/chips.h"
 #include "link/session.h"
+#include "ops/log_text.h"
+#include "support/log.h"
 #include "support/operation_host.h"
 #include "ops/progress.h"
 #include "support/text_util.h"
@@ -26,6 +28,7 @@ bool QuickFormat(Session& s, bool wholeChip) {
   host.ShowBusyPanel("Now formatting...");
   host.BetweenBlocks();
   const int slots = wholeChip ? WholeChipRange(s) / kSlotSize : kSlotsPerPage;
+  LoggedOperation logged(host, FormatLogText(s, wholeChip, slots));
   const std::array<uint8_t, kBlockData> zeros{};
   for (int slot = 0; slot < slots; ++slot) {
     host.Report({Stage::FormatSlots, Phase::Running, slot, slots, 0, 0});
@@ -46,6 +49,7 @@ bool QuickFormat(Session& s, bool wholeChip) {
     }
   }
   host.HideBusyPanel();
+  logged.Done();
   return true;
 }
 
@@ -55,6 +59,7 @@ bool EraseBlocks(Session& s, bool wholeChip) {
   const int32_t total = wholeChip ? WholeChipRange(s) : kPageSize;
   host.SetProgress(0);
   OperationProgress progress(host, Stage::Erasing, total);
+  LoggedOperation logged(host, EraseLogText(s, wholeChip, total));
   for (int32_t offset = 0; offset < total;) {
     host.BetweenBlocks();
     if (s.StopAsked()) return false;
@@ -70,6 +75,7 @@ bool EraseBlocks(Session& s, bool wholeChip) {
     progress.Advance(offset);
   }
   progress.Complete();
+  logged.Done();
   return true;
 }
 
@@ -81,6 +87,7 @@ int32_t BlankCheck(Session& s, BlankEnd* end) {
   host.SetProgress(0);
   const int32_t total = WholeChipRange(s);
   OperationProgress progress(host, Stage::Checking, total);
+  LoggedOperation logged(host, BlankCheckLogText(total));
   std::vector<uint8_t> block(kBlankBlock);
   for (int32_t offset = 0; offset < total;) {
     host.BetweenBlocks();
@@ -95,6 +102,7 @@ int32_t BlankCheck(Session& s, BlankEnd* end) {
     for (uint32_t i = 0; i < kBlankBlock; ++i) {
       if (block[i] != 0xFF) {
         how = BlankEnd::NotBlank;
+        logged.Done("not blank at 0x" + HexPadded(static_cast<uint32_t>(offset) + i, 8));
         return offset + static_cast<int32_t>(i);
       }
     }
@@ -102,6 +110,7 @@ int32_t BlankCheck(Session& s, BlankEnd* end) {
     progress.Advance(offset);
   }
   how = BlankEnd::Blank;
+  logged.Done("blank");
   return total;
 }
 

@@ -6,9 +6,11 @@
 
 #include "link/link.h"
 #include "link/session.h"
+#include "ops/log_text.h"
 #include "ops/progress.h"
 #include "support/atomic_output.h"
 #include "support/file_util.h"
+#include "support/log.h"
 
 namespace cartivo {
 
@@ -29,6 +31,7 @@ std::string Unfinished(const AtomicOutput& out, const std::string& path) {
 
 bool ReadToFile(Session& s, int32_t start, int32_t end, Command command, const std::string& path) {
   OperationHost& host = s.Host();
+  LoggedOperation logged(host, ReadLogText(s, start, end, command, path));
   s.Busy = true;
   const int64_t total = int64_t{end} - start;
   OperationProgress progress(host, Stage::Reading, total);
@@ -75,6 +78,7 @@ bool ReadToFile(Session& s, int32_t start, int32_t end, Command command, const s
   // Buffered bytes reach the disk only here; a full disk shows up now at the latest.
   if (!out.Commit()) return fail(FailKind::FileWrite, "(" + out.Error() + "); ");
   progress.Complete();
+  logged.Done();
   return true;
 }
 

@@ -12,10 +12,12 @@
 #include "card/chips.h"
 #include "link/session.h"
 #include "ops/format.h"
+#include "ops/log_text.h"
 #include "ops/progress.h"
 #include "ops/read_back.h"
 #include "ops/write_order.h"
 #include "support/file_util.h"
+#include "support/log.h"
 #include "support/text_util.h"
 #include "support/work_folder.h"
 
@@ -126,6 +128,7 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
   WriteReport& told = report ? *report : unused;
   told = {};
   OperationHost& host = s.Host();
+  LoggedOperation logged(host, WriteLogText(s, source, mode, verify, readBack));
   // The estimate counts from here, through patching, the page image and the format.
   OperationProgress progress(host, Stage::Writing);
   s.Busy = true;
@@ -142,6 +145,7 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
   int64_t total = opened.file ? FileSizeOfHandle(opened.file.get()) : 0;
   if (mode == WriteMode::SaveRam) total = std::min(total, kSaveRamSize);
   progress.SetTotal(total);
+  if (opened.file) logged.Note(std::to_string(total) + " bytes to send");
   if (!opened.file) {
     host.Fail({FailKind::SourceOpen, -1, 0, 0, opened.cause});
     return false;
@@ -225,10 +229,14 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
   }
   told.complete = true;
   progress.Complete();
-  if (!readBack) return true;
+  if (!readBack) {
+    logged.Done();
+    return true;
+  }
   const ReadBackResult back =
       ReadBackAndCompare(s, opened.path, readCommand, static_cast<uint32_t>(base), total);
   told.firstDifference = back.firstDifference;
+  if (back.ok) logged.Done();
   return back.ok;
 }
 

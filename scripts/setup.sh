@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(build-essential cmake ninja-build pkg-config
           libusb-1.0-0-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
           sdcc libmgba-dev
-          libcli11-dev
+          libcli11-dev libspdlog-dev
           qt6-base-dev fonts-dejavu-core
           umockdev libumockdev-dev
           zlib1g-dev libssl-dev)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -13,6 +14,12 @@
 #include "support/status_text.h"
 
 namespace cartivo {
+
+class RunLog;
+// The run log's side of the events below (support/log.cpp).
+void ToLog(RunLog& log, const ProgressEvent& event);
+void ToLog(RunLog& log, const Failure& failure);
+void ToLog(RunLog& log, MessageLevel level, const std::string& text);
 
 enum class MsgButtons { Ok, YesNo };
 enum class MsgIcon { None, Information, Question, Warning, Error };
@@ -32,10 +39,14 @@ class OperationHost {
   virtual ~OperationHost() = default;
 
   // ---- From the engines ----
-  void Report(const ProgressEvent& event) { OnProgress(event); }
+  void Report(const ProgressEvent& event) {
+    if (log_) ToLog(*log_, event);
+    OnProgress(event);
+  }
   // Records the operation's failure (what the flows act on) and shows it.
   void Fail(const Failure& failure) {
     lastFailure_ = failure;
+    if (log_) ToLog(*log_, failure);
     OnFailure(failure);
   }
   // The chip was identified again: known or not.
@@ -43,10 +54,16 @@ class OperationHost {
   // The adapter answered: whatever the operation's panel said is over.
   void ReportAnswered() { OnAnswered(); }
   // A message of a flow's own, shown in the operation's panel.
-  void Message(MessageLevel level, const std::string& text) { OnMessage(level, text); }
+  void Message(MessageLevel level, const std::string& text) {
+    if (log_) ToLog(*log_, level, text);
+    OnMessage(level, text);
+  }
   // The last failure reported; kind None when there was none since ClearFailure.
   const Failure& LastFailure() const { return lastFailure_; }
   void ClearFailure() { lastFailure_ = {}; }
+  // The run's log (support/log.h), fed from the events above; none by default.
+  void SetLog(std::shared_ptr<RunLog> log) { log_ = std::move(log); }
+  RunLog* Log() const { return log_.get(); }
 
   // ---- How a front end shows them; by default the composed text in panel 1 ----
   virtual void OnProgress(const ProgressEvent& event) { SetStatus(kPanelOperation, ProgressText(event)); }
@@ -95,6 +112,7 @@ class OperationHost {
 
  private:
   Failure lastFailure_;
+  std::shared_ptr<RunLog> log_;
 };
 
 }  // namespace cartivo

@@ -1,5 +1,7 @@
 #include "support/status_text.h"
 
+#include <cstdio>
+
 #include "support/space_time.h"
 #include "support/text_util.h"
 
@@ -39,17 +41,35 @@ const StageWords& WordsOf(Stage stage) {
 
 std::string StageName(Stage stage) { return WordsOf(stage).name; }
 
+std::string SpeedText(int64_t bytes, double days) {
+  const double seconds = days * 86'400.0;
+  if (bytes <= 0 || !(seconds > 0)) return "";
+  const double kib = static_cast<double>(bytes) / 1024.0 / seconds;
+  char text[48];
+  if (kib < 10) {
+    std::snprintf(text, sizeof text, "%.1f KiB/s", kib);
+  } else {
+    std::snprintf(text, sizeof text, "%.0f KiB/s", kib);
+  }
+  return text;
+}
+
 std::string ProgressText(const ProgressEvent& e) {
   const StageWords& words = WordsOf(e.stage);
   switch (e.phase) {
     case Phase::Start:
       return words.start;
-    case Phase::Running:
+    case Phase::Running: {
       // The format shows the slot it is at, nothing else.
       if (e.stage == Stage::FormatSlots) return std::to_string(e.done);
-      return std::string(words.estimate) + (e.done == 0 ? std::string("Unknow") : TimeText(e.remainDays));
-    case Phase::Complete:
-      return std::string(words.complete) + TimeText(e.elapsedDays);
+      if (e.done == 0) return std::string(words.estimate) + "Unknow";
+      const std::string speed = SpeedText(e.done, e.elapsedDays);
+      return std::string(words.estimate) + TimeText(e.remainDays) + (speed.empty() ? "" : "  (" + speed + ")");
+    }
+    case Phase::Complete: {
+      const std::string speed = SpeedText(e.done, e.elapsedDays);
+      return std::string(words.complete) + TimeText(e.elapsedDays) + (speed.empty() ? "" : ", " + speed);
+    }
   }
   return "";
 }

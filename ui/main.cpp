@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "adapters/run_log.h"
+#include "support/work_folder.h"
 #include "ui/app_icon.h"
 #include "ui/main_form.h"
 
@@ -24,6 +26,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   cartivo::TMainForm form(address, nullptr, nullptr, QCoreApplication::arguments().mid(1));
+  // Every run leaves its log in the work folder's logs/, to attach to a bug report.
+  std::string noLog;
+  if (cartivo::StartRunLog(form.Host(), cartivo::WorkFolder(), "cartivo", &noLog).empty()) {
+    std::fprintf(stderr, "cartivo: this run keeps no log: %s\n", noLog.c_str());
+  }
   form.show();
   return QApplication::exec();
 }

@@ -48,10 +48,10 @@ TEST(CliHelp, EveryCommandExplainsItself) {
     const CliRun help = RunCli({c.command, "--help"});
     EXPECT_EQ(help.status, 0) << c.command;
     EXPECT_EQ(help.err, "") << c.command;
-    EXPECT_THAT(help.out, HasSubstr("usage: cartivo-cli [--adapter ADDR] [--yes] [--quiet] " +
+    EXPECT_THAT(help.out, HasSubstr("usage: cartivo-cli [--adapter ADDR] [--yes] [--quiet] [--log FILE] [-v] " +
                                     std::string(c.synopsis) + "\n"));
     for (const char* mention : c.mentions) EXPECT_THAT(help.out, HasSubstr(mention)) << c.command;
-    EXPECT_THAT(help.out, HasSubstr("--adapter ADDR, --yes, --quiet")) << c.command;
+    EXPECT_THAT(help.out, HasSubstr("--adapter ADDR, --yes, --quiet, --log FILE, -v")) << c.command;
     // Not the overall help: no list of the other commands.
     EXPECT_THAT(help.out, ::testing::Not(HasSubstr("Commands:"))) << c.command;
     // `help COMMAND` says the same, and so does -h after other arguments.

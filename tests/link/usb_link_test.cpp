@@ -98,6 +98,20 @@ TEST(ErrnoFromLibusbError, EveryErrorIsPositive) {
   }
 }
 
+// The log names a cause the way libusb does: every error the link maps to a number
+// comes back under libusb's own name for it.
+TEST(LibusbErrorName, NamesTheErrorBehindEachCause) {
+  for (const int code : {LIBUSB_ERROR_IO, LIBUSB_ERROR_INVALID_PARAM, LIBUSB_ERROR_ACCESS, LIBUSB_ERROR_NO_DEVICE,
+                         LIBUSB_ERROR_NOT_FOUND, LIBUSB_ERROR_BUSY, LIBUSB_ERROR_TIMEOUT, LIBUSB_ERROR_OVERFLOW,
+                         LIBUSB_ERROR_PIPE, LIBUSB_ERROR_INTERRUPTED, LIBUSB_ERROR_NO_MEM,
+                         LIBUSB_ERROR_NOT_SUPPORTED}) {
+    EXPECT_EQ(LibusbErrorName(ErrnoFromLibusbError(code)), libusb_error_name(code)) << code;
+  }
+  EXPECT_EQ(LibusbErrorName(ETIMEDOUT), "LIBUSB_ERROR_TIMEOUT");
+  EXPECT_EQ(LibusbErrorName(ErrnoFromTransferStatus(LIBUSB_TRANSFER_CANCELLED)), "LIBUSB_TRANSFER_CANCELLED");
+  EXPECT_EQ(LibusbErrorName(ENOSPC), "") << "no libusb error stands for a full disk";
+}
+
 // Whether a 4670:9394 adapter is attached, asked of libusb directly.
 bool AdapterAttached() {
   libusb_context* ctx = nullptr;

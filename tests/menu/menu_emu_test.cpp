@@ -88,6 +88,11 @@ class MenuEmuTest : public ::testing::TestWithParam<Mode> {
     powerOn_ = emu->Regs();
     EXPECT_EQ(powerOn_.pc, 0x0100);
     emu->Frames(12);
+    // The menu turns the screen off while it scans the page and on once the list
+    // is drawn; the first key it reads comes a frame later. A key held before that
+    // counts only once released, so the test's first press waits for it.
+    for (int i = 0; i < 60 && !(emu->Read(0xFF40) & 0x80); ++i) emu->Frames(1);
+    emu->Frames(2);
     return emu;
   }
 
@@ -336,12 +341,38 @@ TEST_P(MenuEmuTest, TitlesAsTheirFifteenBytesWithAPlaceholder) {
   const std::string placeholder(1, kPlaceholder);
   EXPECT_EQ(view.titles, (std::vector<std::string>{"FIFTEEN LETTERS", "AB",
                                                    "X" + placeholder + "Y" + placeholder + "Z" + placeholder + "~",
-                                                   "lower case ok"}))
+                                                   "lower case ok", "#5 256K"}))
       << ScreenText(*emu);
   EXPECT_EQ(Position(view), std::make_pair(1, 5)) << "a game with an empty title is still listed";
   for (int i = 0; i < 4; ++i) emu->Press(MENU_EMU_KEY_DOWN);
   EXPECT_EQ(List(*emu).cursor, 4);
   ExpectLaunch(*emu, 10, 5, '\0');
+}
+
+// Games without a title (several test ROMs have none) or with blanks only would
+// be empty rows: each shows its place in the list and the size its header gives,
+// so that the rows differ; a title that shows anything at all is kept as it is.
+TEST_P(MenuEmuTest, UntitledGamesShowTheirPlaceAndSize) {
+  auto withSizeCode = [](std::vector<uint8_t> rom, uint8_t code) {
+    rom[0x148] = code;
+    rom[0x14D] = HeaderChecksum(rom);
+    return rom;
+  };
+  const std::string blanks(15, ' ');
+  Page page;
+  auto emu = Start({MakeGame("", 0x8000, 1), MakeGame("NAMED", 0x8000, 2), MakeGame(blanks, 0x8000, 3),
+                    MakeGame(" X", 0x8000, 4), MakeGame("", 0x10000, 5),
+                    withSizeCode(MakeGame("", 0x10000, 6), 0x52), MakeGame("", 0x20000, 7),
+                    MakeGame("", 0x100000, 8)},
+                   &page);
+  const ListView view = List(*emu);
+  EXPECT_EQ(view.titles, (std::vector<std::string>{"#1 256K", "NAMED", "#3 256K", " X", "#5 512K",
+                                                   "#6", "#7 1M", "#8 8M"}))
+      << ScreenText(*emu);
+  // The placeholder is only what the row shows: the game it stands for starts.
+  for (int i = 0; i < 6; ++i) emu->Press(MENU_EMU_KEY_DOWN);
+  EXPECT_EQ(List(*emu).cursor, 6);
+  ExpectLaunch(*emu, Bank(page.offsets[6]), 7, '\0');
 }
 
 TEST_P(MenuEmuTest, OnlyCompleteLogosOnBankStartsAreGames) {

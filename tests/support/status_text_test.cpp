@@ -8,6 +8,7 @@ namespace cartivo::testing {
 namespace {
 
 constexpr double kSecond = 1.0 / 86'400.0;
+constexpr int64_t kMiB = 1 << 20;
 
 TEST(StatusText, ProgressEventsMakeTheWindowsWords) {
   struct Case {
@@ -16,19 +17,28 @@ TEST(StatusText, ProgressEventsMakeTheWindowsWords) {
   } const cases[] = {
       {{Stage::Writing, Phase::Start, 0, 0, 0, 0}, "Now writting..."},
       {{Stage::Writing, Phase::Running, 0, 100, 0, 0}, "Now writting... Estimate remain time: Unknow"},
-      {{Stage::Writing, Phase::Running, 50, 100, 10 * kSecond, 10 * kSecond},
-       "Now writting... Estimate remain time: 00:00:10.0"},
-      {{Stage::Writing, Phase::Complete, 100, 100, 61.5 * kSecond, 0}, "Write complete.  Time used: 00:01:01.500"},
+      // The speed follows the time: bytes moved over the time the stage has run.
+      {{Stage::Writing, Phase::Running, 5 * kMiB, 10 * kMiB, 10 * kSecond, 10 * kSecond},
+       "Now writting... Estimate remain time: 00:00:10.0  (512 KiB/s)"},
+      {{Stage::Writing, Phase::Complete, 4 * kMiB, 4 * kMiB, 8 * kSecond, 0},
+       "Write complete.  Time used: 00:00:08.0, 512 KiB/s"},
+      {{Stage::Writing, Phase::Complete, 100, 100, 61.5 * kSecond, 0},
+       "Write complete.  Time used: 00:01:01.500, 0.0 KiB/s"},
       {{Stage::Reading, Phase::Start, 0, 100, 0, 0}, "Now reading..."},
-      {{Stage::Reading, Phase::Running, 25, 100, kSecond, 3 * kSecond},
-       "Now reading...  Estimate remain time: 00:00:03.0"},
-      {{Stage::Reading, Phase::Complete, 100, 100, 2 * kSecond, 0}, "Read complete.  Time used: 00:00:02.0"},
+      {{Stage::Reading, Phase::Running, 3 * 1024, 12 * 1024, 0.4 * kSecond, 1.2 * kSecond},
+       "Now reading...  Estimate remain time: 00:00:01.200  (7.5 KiB/s)"},
+      {{Stage::Reading, Phase::Complete, kMiB, kMiB, 2 * kSecond, 0}, "Read complete.  Time used: 00:00:02.0, 512 KiB/s"},
+      // No time measured (a stage over in no time) or nothing moved: no speed is made up.
+      {{Stage::Reading, Phase::Complete, kMiB, kMiB, 0, 0}, "Read complete.  Time used: 00:00:00.0"},
+      {{Stage::Writing, Phase::Complete, 0, 0, 2 * kSecond, 0}, "Write complete.  Time used: 00:00:02.0"},
       {{Stage::Verifying, Phase::Start, 0, 100, 0, 0}, "Now verifying..."},
       {{Stage::Verifying, Phase::Running, 0, 100, 0, 0}, "Now verifying...  Estimate remain time: Unknow"},
       {{Stage::Verifying, Phase::Complete, 100, 100, 0, 0}, "Verify complete.  Time used: 00:00:00.0"},
       {{Stage::Checking, Phase::Running, 0, 100, 0, 0}, "Now checking...  Estimate remain time: Unknow"},
       {{Stage::Erasing, Phase::Running, 0, 100, 0, 0}, "Now formatting...  Estimate remain time: Unknow"},
       {{Stage::Erasing, Phase::Complete, 100, 100, 0, 0}, "Erase complete.  Time used: 00:00:00.0"},
+      {{Stage::Erasing, Phase::Running, 2 * kMiB, 4 * kMiB, 4 * kSecond, 4 * kSecond},
+       "Now formatting...  Estimate remain time: 00:00:04.0  (512 KiB/s)"},
       {{Stage::FormatSlots, Phase::Running, 7, 128, 0, 0}, "7"},
   };
   for (const auto& c : cases) {

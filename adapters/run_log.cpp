@@ -1,0 +1,56 @@
+#include "adapters/run_log.h"
+
+#include <sys/utsname.h>
+
+#include <memory>
+
+#include "link/usb_link.h"
+#include "support/operation_host.h"
+#include "support/version.h"
+
+namespace cartivo {
+
+namespace {
+
+// "cartivo-cli 0.1.0.1, libusb 1.0.26, Linux 6.1.0-18-amd64 x86_64"
+std::string Heading(const std::string& program) {
+  std::string text = program + " " + VersionText() + ", libusb " + LibusbVersionText();
+  struct utsname system {};
+  if (::uname(&system) == 0) {
+    text += std::string(", ") + system.sysname + " " + system.release + " " + system.machine;
+  }
+  return text;
+}
+
+void Attach(OperationHost& host, std::unique_ptr<RunLog> log, const std::string& program) {
+  log->SetCauseNamer(LibusbErrorName);
+  log->Info(Heading(program));
+  host.SetLog(std::move(log));
+}
+
+}  // namespace
+
+std::string StartRunLog(OperationHost& host, const std::string& workFolder, const std::string& program,
+                        std::string* error) {
+  if (workFolder.empty()) {
+    if (error) *error = "there is no work folder";
+    return "";
+  }
+  std::unique_ptr<RunLog> log = OpenRunLog(workFolder, error);
+  if (!log) return "";
+  const std::string path = log->Path();
+  Attach(host, std::move(log), program);
+  return path;
+}
+
+bool StartCommandLog(OperationHost& host, const std::string& file, LineMirror mirror,
+                     const std::string& program, std::string* error) {
+  if (file.empty() && !mirror) return true;  // asked for no log
+  std::unique_ptr<RunLog> log =
+      file.empty() ? RunLog::MirrorOnly(std::move(mirror)) : RunLog::Open(file, std::move(mirror), error);
+  if (!log) return false;
+  Attach(host, std::move(log), program);
+  return true;
+}
+
+}  // namespace cartivo
