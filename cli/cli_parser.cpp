@@ -7,26 +7,30 @@
 #include <memory>
 
 #include "cli/cli_report.h"
+#include "support/dat_index.h"
 #include "support/version.h"
 
 namespace cartivo {
 
 namespace {
 
-constexpr const char* kGlobalSynopsis = "cartivo-cli [--adapter ADDR] [--yes] [--quiet] ";
+constexpr const char* kGlobalSynopsis = "cartivo-cli [--adapter ADDR] [--dat FILE] [--yes] [--quiet] ";
 
 constexpr const char* kFooter =
     "ADDR is \"usb\" (the default: the first USB adapter) or sim:PATH, a simulated adapter\n"
     "over the chip image PATH; the commands that write create a missing image as an erased\n"
     "8 MiB chip. CARTIVO_ADAPTER in the environment gives ADDR when --adapter is not given.\n"
-    "--adapter, --yes, --quiet and --json may come before or after the command. With --json\n"
+    "--dat FILE names a list of known-good dumps (Logiqx XML, as preservation groups publish\n"
+    "them); read, dump and check then say of each file \"matches: NAME\" or \"not in the DAT\n"
+    "(CRC32 ...)\". CARTIVO_DAT in the environment gives FILE when --dat is not given.\n"
+    "--adapter, --dat, --yes, --quiet and --json may come before or after the command. With --json\n"
     "a failure of any kind ends as one JSON object with an \"error\" field on standard output.\n"
     "Sizes are shown in kilobits and megabits, as on card labels: a 4 MiB page is \"32M\".\n"
     "Exit status: 0 done, 1 failed (a declined question too), 2 bad usage.\n"
     "cartivo-cli help COMMAND (or cartivo-cli COMMAND --help) explains a command.";
 
 constexpr const char* kCommandFooter =
-    "Also accepted here: --adapter ADDR, --yes, --quiet (see cartivo-cli --help).";
+    "Also accepted here: --adapter ADDR, --dat FILE, --yes, --quiet (see cartivo-cli --help).";
 
 const CliCommand* FindCommand(const std::string& name) {
   for (const CliCommand& c : kCliCommands) {
@@ -128,6 +132,11 @@ int ParseCommandLine(int argc, const char* const* argv, ParsedCommandLine& parse
                              ->description("the adapter: usb or sim:PATH (see below)")
                              ->type_name("ADDR")
                              ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  CLI::Option* dat = app.add_option("--dat")
+                         ->description("a DAT file of known-good dumps that read, dump and check "
+                                       "hold their files against")
+                         ->type_name("FILE")
+                         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   CLI::Option* yes = app.add_flag("-y,--yes")->description("answer yes to every question (the default answer is no)");
   CLI::Option* quiet =
       app.add_flag("-q,--quiet")->description("no progress or status lines; results and errors only");
@@ -207,6 +216,13 @@ int ParseCommandLine(int argc, const char* const* argv, ParsedCommandLine& parse
     }
   }
   if (adapter->count() > 1) return Usage("--adapter is given more than once; give it once");
+  if (dat->count() > 1) return Usage("--dat is given more than once; give it once");
+  if (dat->count() == 1) {
+    parsed.dat = dat->results().back();
+    if (parsed.dat.empty()) return Usage("--dat needs a path, not an empty text");
+  } else if (const char* env = std::getenv(kDatEnvironment); env && *env) {
+    parsed.dat = env;
+  }
   parsed.yes = yes->count() > 0;
   parsed.quiet = quiet->count() > 0;
   parsed.command = chosen->command;
