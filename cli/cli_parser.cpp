@@ -14,7 +14,7 @@ namespace cartivo {
 
 namespace {
 
-constexpr const char* kGlobalSynopsis = "cartivo-cli [--adapter ADDR] [--dat FILE] [--yes] [--quiet] ";
+constexpr const char* kGlobalSynopsis = "cartivo-cli [--adapter ADDR] [--yes] [--quiet] ";
 
 constexpr const char* kFooter =
     "ADDR is \"usb\" (the default: the first USB adapter) or sim:PATH, a simulated adapter\n"
@@ -30,7 +30,12 @@ constexpr const char* kFooter =
     "cartivo-cli help COMMAND (or cartivo-cli COMMAND --help) explains a command.";
 
 constexpr const char* kCommandFooter =
-    "Also accepted here: --adapter ADDR, --dat FILE, --yes, --quiet (see cartivo-cli --help).";
+    "Also accepted here: --adapter ADDR, --yes, --quiet (see cartivo-cli --help).";
+// The commands that hold their files against a DAT.
+constexpr const char* kDatCommandFooter =
+    "Also accepted here: --adapter ADDR, --yes, --quiet, and --dat FILE (or CARTIVO_DAT): each\n"
+    "file is then said to match an entry of that list of known-good dumps, or not to be in it\n"
+    "(see cartivo-cli --help).";
 
 const CliCommand* FindCommand(const std::string& name) {
   for (const CliCommand& c : kCliCommands) {
@@ -149,7 +154,7 @@ int ParseCommandLine(int argc, const char* const* argv, ParsedCommandLine& parse
   for (const CliCommand& c : kCliCommands) {
     CLI::App* sub = app.add_subcommand(c.name, c.summary);
     sub->fallthrough();
-    sub->footer(kCommandFooter);
+    sub->footer(c.checksDat ? kDatCommandFooter : kCommandFooter);
     sub->set_help_flag("-h,--help", "print this help and exit");
     Registered r{&c, sub, {}, nullptr};
     for (const CliOption& o : c.options) {

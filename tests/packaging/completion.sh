@@ -21,7 +21,7 @@ fixture="$(mktemp -d)"
 trap 'rm -rf "$fixture"' EXIT
 mkdir "$fixture/roms" "$fixture/saves"
 touch "$fixture/game.gb" "$fixture/other.gbc" "$fixture/card.bin" "$fixture/notes.txt" \
-      "$fixture/save.sav" "$fixture/roms/zelda.gb"
+      "$fixture/save.sav" "$fixture/roms/zelda.gb" "$fixture/saves/gb.dat"
 cd "$fixture" || exit 1
 
 # Splits LINE (the cursor at its end) as bash does and runs the completion.
@@ -67,7 +67,7 @@ complete_line() {
 }
 
 commands="blank-check check dump erase flash format help info install-rules list ports read sram-read sram-write test write"
-first="$commands --adapter --help --json --quiet --version --yes"
+first="$commands --adapter --dat --help --json --quiet --version --yes"
 roms="card.bin game.gb other.gbc roms/ saves/"
 write_options="--adapter --color --help --no-verify --page --quiet --verify --yes"
 abs="$fixture"
@@ -104,6 +104,12 @@ cartivo-cli list --page=|1 2 3 4
 cartivo-cli dump --size 1|128 1024 16384
 cartivo-cli help s|sram-read sram-write
 cartivo-cli erase --|--adapter --chip --help --page --quiet --yes
+cartivo-cli --dat saves/|saves/gb.dat
+cartivo-cli --dat=saves/|saves/gb.dat
+cartivo-cli --dat saves/gb.dat |$first
+cartivo-cli --dat saves/gb.dat check ga|game.gb
+cartivo-cli check --|--adapter --dat --help --json --quiet --yes
+cartivo-cli read --|--adapter --dat --help --json --out --page --quiet --yes
 "
 
 passed=0 failed=0
