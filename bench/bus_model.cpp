@@ -30,8 +30,13 @@ void BusModelLink::Take(std::span<const uint8_t> frame, double at) {
   if (!decoded) return;
   if (decoded->command == Command::WriteFlash || decoded->command == Command::WriteSave) {
     const size_t n = std::min<size_t>(decoded->length, decoded->data.size());
-    const size_t end = size_t{decoded->address} + n;
+    size_t end = size_t{decoded->address} + n;
+    // The flash frame at a block's first byte erases the block: a frame of 0xFF
+    // left out after it reads back erased, as on the card.
+    const bool erases = decoded->command == Command::WriteFlash && decoded->address % kEraseBlock == 0;
+    if (erases) end = std::max<size_t>(end, size_t{decoded->address} + kEraseBlock);
     if (card_.size() < end) card_.resize(end, 0xFF);
+    if (erases) std::fill_n(card_.begin() + decoded->address, kEraseBlock, 0xFF);
     std::copy_n(decoded->data.begin(), n, card_.begin() + decoded->address);
   } else if (decoded->command == Command::ReadFlash || decoded->command == Command::ReadSave) {
     owedAddress_ = decoded->address;

@@ -10,8 +10,9 @@
 // Programming 32 bytes takes `programUs`; the frame at the first byte of a
 // 128 KiB block erases that block first (`eraseUs`).
 //
-// The card's contents are kept (a write stores its bytes, a read returns them), so
-// that a write's read-back compares equal, as it does on a good card.
+// The card's contents are kept (a write stores its bytes, a read returns them, the
+// frame at a block's first byte erases the block), so that a write's read-back
+// compares equal, as it does on a good card.
 //
 // `depth` 1 is one transfer at a time: every frame waits for the completion of
 // the one before, and a reply is read in 2048-byte requests after its request

@@ -8,6 +8,8 @@ namespace cartivo {
 
 class Session;
 class CliHost;
+class DatIndex;
+struct Digests;
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
@@ -26,6 +28,7 @@ struct CliContext {
   Session& session;
   CliHost& host;
   CommandArgs args;
+  const DatIndex* dat = nullptr;  // known-good dumps the files read are held against
 };
 
 // Checks an option's value; returns what is wrong with it, or "" when it is fine.
@@ -56,6 +59,7 @@ struct CliCommand {
   // The option naming the file the command reads into ("out"), "" for its first
   // argument, nullptr when it writes no file: standard output given there carries the data only.
   const char* output = nullptr;
+  bool checksDat = false;  // says of each file whether the DAT (--dat) knows it
 };
 
 // The command table.
@@ -75,8 +79,12 @@ int Usage(const std::string& message);                  // prints, exit 2
 int ListingFailure(CliContext& ctx);
 // Applies --page N (1-based) to the session before connecting.
 void ApplyPageOption(CliContext& ctx);
-// Prints the checksums of the files read during this run (stdout; with --json as JSON).
+// Prints the checksums of the files read during this run (stdout; with --json as JSON),
+// and with a DAT what it says of each.
 void PrintChecksums(CliContext& ctx);
+// ,"dat":"matches: NAME","datMatch":"NAME" (null when no entry matches): the
+// fields a file's JSON object gets with a DAT.
+std::string DatJsonFields(const DatIndex& dat, const Digests& digests);
 // Asks before files that exist are replaced (answered by --yes); true to go on.
 bool ConfirmReplace(CliContext& ctx, const std::vector<std::string>& paths);
 // After connecting: exit status to return when the requested page is not on the chip, else -1.

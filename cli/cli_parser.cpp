@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "cli/cli_report.h"
+#include "support/dat_index.h"
 #include "support/version.h"
 
 namespace cartivo {
@@ -21,14 +22,22 @@ constexpr const char* kFooter =
     "8 MiB chip. CARTIVO_ADAPTER in the environment gives ADDR when --adapter is not given.\n"
     "--log FILE appends the run's log (version, adapter, chip, each operation with its\n"
     "parameters and outcome, every error with its cause) to FILE; -v shows its lines on stderr.\n"
-    "--adapter, --yes, --quiet, --log, -v and --json may come before or after the command. With --json\n"
-    "a failure of any kind ends as one JSON object with an \"error\" field on standard output.\n"
+    "--dat FILE names a list of known-good dumps (Logiqx XML, as preservation groups publish\n"
+    "them); read, dump and check then say of each file \"matches: NAME\" or \"not in the DAT\n"
+    "(CRC32 ...)\". CARTIVO_DAT in the environment gives FILE when --dat is not given.\n"
+    "--adapter, --dat, --yes, --quiet, --log, -v and --json may come before or after the\n"
+    "command. With --json a failure of any kind ends as one JSON object with an \"error\" field on standard output.\n"
     "Sizes are shown in kilobits and megabits, as on card labels: a 4 MiB page is \"32M\".\n"
     "Exit status: 0 done, 1 failed (a declined question too), 2 bad usage.\n"
     "cartivo-cli help COMMAND (or cartivo-cli COMMAND --help) explains a command.";
 
 constexpr const char* kCommandFooter =
     "Also accepted here: --adapter ADDR, --yes, --quiet, --log FILE, -v (see cartivo-cli --help).";
+// The commands that hold their files against a DAT.
+constexpr const char* kDatCommandFooter =
+    "Also accepted here: --adapter ADDR, --yes, --quiet, --log FILE, -v, and --dat FILE\n"
+    "(or CARTIVO_DAT): each file is then said to match an entry of that list of known-good dumps, or not to be in it\n"
+    "(see cartivo-cli --help).";
 
 const CliCommand* FindCommand(const std::string& name) {
   for (const CliCommand& c : kCliCommands) {
@@ -130,6 +139,11 @@ int ParseCommandLine(int argc, const char* const* argv, ParsedCommandLine& parse
                              ->description("the adapter: usb or sim:PATH (see below)")
                              ->type_name("ADDR")
                              ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  CLI::Option* dat = app.add_option("--dat")
+                         ->description("a DAT file of known-good dumps that read, dump and check "
+                                       "hold their files against")
+                         ->type_name("FILE")
+                         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   CLI::Option* yes = app.add_flag("-y,--yes")->description("answer yes to every question (the default answer is no)");
   CLI::Option* quiet =
       app.add_flag("-q,--quiet")->description("no progress or status lines; results and errors only");
@@ -147,7 +161,7 @@ int ParseCommandLine(int argc, const char* const* argv, ParsedCommandLine& parse
   for (const CliCommand& c : kCliCommands) {
     CLI::App* sub = app.add_subcommand(c.name, c.summary);
     sub->fallthrough();
-    sub->footer(kCommandFooter);
+    sub->footer(c.checksDat ? kDatCommandFooter : kCommandFooter);
     sub->set_help_flag("-h,--help", "print this help and exit");
     Registered r{&c, sub, {}, nullptr};
     for (const CliOption& o : c.options) {
@@ -214,6 +228,13 @@ int ParseCommandLine(int argc, const char* const* argv, ParsedCommandLine& parse
     }
   }
   if (adapter->count() > 1) return Usage("--adapter is given more than once; give it once");
+  if (dat->count() > 1) return Usage("--dat is given more than once; give it once");
+  if (dat->count() == 1) {
+    parsed.dat = dat->results().back();
+    if (parsed.dat.empty()) return Usage("--dat needs a path, not an empty text");
+  } else if (const char* env = std::getenv(kDatEnvironment); env && *env) {
+    parsed.dat = env;
+  }
   parsed.yes = yes->count() > 0;
   parsed.quiet = quiet->count() > 0;
   parsed.verbose = verbose->count() > 0;

@@ -10,6 +10,7 @@ namespace cartivo {
 struct ParsedCommandLine {
   const CliCommand* command = nullptr;
   std::string adapter;  // "" (the USB adapter), "usb" or "sim:PATH"
+  std::string dat;      // a DAT file of known-good dumps (--dat or CARTIVO_DAT); "" for none
   bool yes = false;
   bool quiet = false;
   std::string logFile;   // --log FILE: the run's log, appended to; "" for none

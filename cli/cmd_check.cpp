@@ -4,6 +4,7 @@
 #include "burn/header_check.h"
 #include "cli/cli.h"
 #include "cli/cli_report.h"
+#include "support/dat_index.h"
 #include "support/text_util.h"
 
 namespace cartivo {
@@ -12,8 +13,13 @@ namespace {
 
 std::string Hex(unsigned value, int width) { return "\"0x" + HexPadded(value, width) + "\""; }
 
+// The whole file's checksums, for the DAT; false when it cannot be read through.
+bool FileDigestsFor(const DatIndex* dat, const std::string& path, Digests& digests) {
+  return dat != nullptr && DigestFile(path, digests);
+}
+
 void PrintJson(const std::vector<std::string>& paths, const std::vector<HeaderCheck>& checks,
-               size_t unsound) {
+               size_t unsound, const DatIndex* dat) {
   std::printf("{\"files\":[");
   for (size_t i = 0; i < checks.size(); ++i) {
     const HeaderCheck& c = checks[i];
@@ -27,6 +33,7 @@ void PrintJson(const std::vector<std::string>& paths, const std::vector<HeaderCh
                   static_cast<long long>(c.sizeFromCode), Hex(c.headerChecksum, 2).c_str(),
                   Hex(c.headerSum, 2).c_str(), Hex(c.globalChecksum, 4).c_str(),
                   Hex(c.globalSum, 4).c_str());
+      if (Digests d; FileDigestsFor(dat, paths[i], d)) std::printf("%s", DatJsonFields(*dat, d).c_str());
     }
     std::printf(",\"problems\":[");
     for (size_t k = 0; k < c.problems.size(); ++k) {
@@ -57,7 +64,7 @@ int CmdCheck(CliContext& ctx) {
     if (!c.problems.empty()) ++unsound;
   }
   if (ctx.args.Has("json")) {
-    PrintJson(paths, checks, unsound);
+    PrintJson(paths, checks, unsound, ctx.dat);
   } else {
     for (size_t i = 0; i < checks.size(); ++i) {
       if (checks[i].problems.empty()) {
@@ -66,6 +73,9 @@ int CmdCheck(CliContext& ctx) {
       }
       for (const auto& problem : checks[i].problems) {
         std::printf("%s: %s\n", paths[i].c_str(), problem.c_str());
+      }
+      if (Digests d; checks[i].readable && FileDigestsFor(ctx.dat, paths[i], d)) {
+        std::printf("%s: %s\n", paths[i].c_str(), DatVerdict(*ctx.dat, d).c_str());
       }
     }
   }

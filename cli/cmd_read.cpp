@@ -12,6 +12,7 @@
 #include "link/session.h"
 #include "ops/flows.h"
 #include "ops/format.h"
+#include "ops/save_name.h"
 #include "ops/write_engine.h"
 #include "support/file_util.h"
 #include "support/text_util.h"
@@ -127,8 +128,16 @@ int CmdDump(CliContext& ctx) {
 }
 
 int CmdSramRead(CliContext& ctx) {
-  if (!ConfirmReplace(ctx, {ctx.args.positional[0]})) return Fail(ctx, kNothingRead);
-  if (!ReadSaveRam(ctx.session, ctx.args.positional[0])) return Fail(ctx, "Read failed.");
+  const Session& s = ctx.session;
+  // Without a name: a dated backup here, beside (never over) the earlier ones.
+  const bool dated = ctx.args.positional.empty();
+  const std::string path =
+      dated ? UnusedDatedSaveName("", s.cardRows.empty() ? "" : s.cardRows.front().title,
+                                  std::chrono::system_clock::now())
+            : ctx.args.positional[0];
+  if (!dated && !ConfirmReplace(ctx, {path})) return Fail(ctx, kNothingRead);
+  if (!ReadSaveRam(ctx.session, path)) return Fail(ctx, "Read failed.");
+  if (dated && !ctx.args.Has("json")) std::printf("Saved as %s\n", path.c_str());
   PrintChecksums(ctx);
   return kExitOk;
 }

@@ -14,6 +14,7 @@
 #include "cli/cli_report.h"
 #include "link/session.h"
 #include "support/atomic_output.h"
+#include "support/dat_index.h"
 #include "support/operation_host.h"
 
 using namespace cartivo;
@@ -131,6 +132,17 @@ int main(int argc, char** argv) {
   session.createMissingImage = line.command->writesCard;
   session.readOnlyImage = !line.command->writesCard;
   CliContext ctx{session, host, line.args};
+
+  // A DAT that cannot be used is told before the card is touched, not after a long read.
+  DatIndex dat;
+  if (line.command->checksDat && !line.dat.empty()) {
+    std::string why;
+    if (!dat.Load(line.dat, why)) {
+      host.Error(why + ".");
+      return FinishRun(kExitFailed);
+    }
+    ctx.dat = &dat;
+  }
   const NewSimImage made(line.adapter, line.command->needsAdapter && line.command->writesCard);
 
   int status = line.command->needsAdapter ? Connect(ctx, line) : -1;

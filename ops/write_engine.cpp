@@ -1,7 +1,9 @@
 #include "ops/write_engine.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <set>
 #include <cstring>
 #include <vector>
 
@@ -113,6 +115,27 @@ OpenedSource OpenSource(Session& s, const WriteSource& source, TempFileGuard& te
   return opened;
 }
 
+// The erase blocks a flash write erased itself: the card erases a 128 KiB block
+// when a frame lands on its first byte. Inside such a block every byte reads 0xFF
+// until this write programs it, so a frame of 0xFF there programs nothing.
+// Anything else (a block this write did not start, save RAM) keeps every frame.
+class ErasedBlocks {
+ public:
+  void Sent(int64_t address) {
+    if (address % kEraseBlockSize == 0) erased_.insert(address);
+  }
+  // True when the frame at `address` may stay unsent: it is all 0xFF, it starts
+  // no block, and its block was erased by this write.
+  bool Skips(int64_t address, const uint8_t* data, uint32_t n) const {
+    if (address % kEraseBlockSize == 0) return false;
+    if (!erased_.count(address - address % kEraseBlockSize)) return false;
+    return std::all_of(data, data + n, [](uint8_t b) { return b == 0xFF; });
+  }
+
+ private:
+  std::set<int64_t> erased_;
+};
+
 // Waits for queued frames on every way out; a failure there was either told
 // already or belongs to a write that was stopped.
 struct FlushOnExit {
@@ -168,16 +191,22 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
   DataFrame frame{};
   uint8_t* data = frame.data() + kCommandFrameSize;
   std::array<uint8_t, kBlockData> readBackBlock{};
+  ErasedBlocks erased;
   int64_t sent = 0;
-  // The block in `data` goes out (and, with verify, comes back equal).
+  // The block in `data` goes out (and, with verify, comes back equal). A block of
+  // 0xFF in an erased block stays unsent; verify still reads it back.
   const auto send = [&](int64_t offset, uint32_t n) {
-    SetDataFrameHeader(frame, command, static_cast<uint32_t>(base + offset), n);
-    told.cardChanged = true;
-    // Queued: the link sends while the next block is read; a failed frame is told here, at a later one.
-    if (!s.QueueBlock(frame)) {
-      s.ReportError();
-      s.Busy = false;
-      return false;
+    const int64_t address = base + offset;
+    if (!(toFlash && erased.Skips(address, data, n))) {
+      SetDataFrameHeader(frame, command, static_cast<uint32_t>(address), n);
+      told.cardChanged = true;
+      // Queued: the link sends while the next block is read; a failed frame is told here, at a later one.
+      if (!s.QueueBlock(frame)) {
+        s.ReportError();
+        s.Busy = false;
+        return false;
+      }
+      if (toFlash) erased.Sent(address);
     }
     if (verify) {
       if (!s.ReadBlock(readCommand, static_cast<int32_t>(offset), n, readBackBlock.data())) return false;

@@ -1,6 +1,8 @@
 // Sends a byte sequence to the card in 32-byte DataFrames, with progress, an
 // estimate of the remaining time, optional read-back verification and Stop.
-// A flash write sends the header blocks of each 16 KiB bank last (write_order.h).
+// A flash write sends the header blocks of each 16 KiB bank last (write_order.h),
+// and leaves out the blocks of 0xFF that fall inside an erase block it erased
+// itself (by the frame at the block's first byte): they would program nothing.
 #pragma once
 
 #include <cstdint>

@@ -4,7 +4,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "support/file_util.h"
 
 namespace cartivo {
 
@@ -84,6 +89,27 @@ Digests StreamDigests::Result() const {
   char crc[9];
   std::snprintf(crc, sizeof crc, "%08lx", static_cast<unsigned long>(state_->crc));
   return {state_->size, crc, Finish(state_->sha1), Finish(state_->sha256)};
+}
+
+bool DigestFile(const std::string& path, Digests& out, std::string* error) {
+  const auto fail = [&](int code) {
+    if (error) *error = path + ": " + (code ? std::strerror(code) : "not a regular file");
+    return false;
+  };
+  // A pipe or a device has no end to read to.
+  if (!IsRegularFile(path)) return fail(FileExists(path) ? 0 : ENOENT);
+  FileHandle file(path, "rb");
+  if (!file) return fail(errno);
+  StreamDigests digests;
+  std::vector<uint8_t> piece(64 * 1024);
+  for (;;) {
+    const size_t n = std::fread(piece.data(), 1, piece.size(), file.get());
+    digests.Update(std::span(piece.data(), n));
+    if (n < piece.size()) break;
+  }
+  if (std::ferror(file.get())) return fail(EIO);
+  out = digests.Result();
+  return true;
 }
 
 }  // namespace cartivo

@@ -36,4 +36,8 @@ class StreamDigests {
   std::unique_ptr<State> state_;
 };
 
+// The checksums of a whole file, read in pieces. False with `error` set
+// ("PATH: reason") when it cannot be read to its end.
+bool DigestFile(const std::string& path, Digests& out, std::string* error = nullptr);
+
 }  // namespace cartivo

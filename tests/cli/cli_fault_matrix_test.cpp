@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <string>
@@ -384,11 +385,39 @@ TEST(CliFaultMatrix, AWriteBrokenOffAtAnyFrameListsOnlyWholeGames) {
       {"one game", {0x40000}},
   };
   for (const auto& w : writes) {
+    // Writes `w` on a fresh card of the matrix with the given environment.
+    const auto runWrite = [&](Fixture& fx, std::map<std::string, Bytes>& files,
+                              std::vector<std::string> env, int afterMs, int signal) {
+      MakeChipImage(fx.image, kChip, {{kGameAt, Game()}, {kChip - 0x20000, Tail()}});
+      files = {{"GAME", Game()}};
+      std::vector<std::string> args = {"--adapter", "sim:" + fx.image, "write", "--yes"};
+      for (size_t i = 0; i < w.games.size(); ++i) {
+        const std::string title = "NEW" + std::to_string(i);
+        files[title] = MakeRom(title, w.games[i], static_cast<uint8_t>(20 + i));
+        WriteFile(fx.dir / (title + ".gb"), files[title]);
+        args.push_back(fx.dir / (title + ".gb"));
+      }
+      env.push_back("CARTIVO_WORK_DIR=" + (fx.dir / "work"));
+      return RunCli(args, env, afterMs, signal);
+    };
     // The card of the matrix: its listing takes 6 frames before the write's own
-    // (chip id, four reads, SetPage); then the format and the image in 32-byte frames.
+    // (chip id, four reads, SetPage); then the format and the image in 32-byte
+    // frames, less those of 0xFF inside a block the write erased (the menu's
+    // padding). A whole write, traced, counts them.
     uint32_t image = w.games.size() > 1 ? 0x8000 : 0;
     for (const uint32_t size : w.games) image = (image + size - 1) / size * size + size;
-    const int64_t first = 6, frames = 128 + image / 32;
+    const int64_t first = 6;
+    int64_t frames = 0;
+    {
+      Fixture fx;
+      std::map<std::string, Bytes> files;
+      const std::string trace = fx.dir / "trace.txt";
+      ASSERT_EQ(runWrite(fx, files, {"CARTIVO_SIM_TRACE=" + trace}, 0, 2).status, 0);
+      std::ifstream in(trace);
+      for (std::string line; std::getline(in, line);) frames += line.starts_with("WriteFlash ") ? 1 : 0;
+      ASSERT_GT(frames, 128);
+      ASSERT_LE(frames, 128 + image / 32);
+    }
     struct Break {
       std::string fault;
       int signal = 0, afterMs = 0;
@@ -403,18 +432,9 @@ TEST(CliFaultMatrix, AWriteBrokenOffAtAnyFrameListsOnlyWholeGames) {
     for (const Break& b : breaks) {
       SCOPED_TRACE(std::string(w.name) + " / " + b.fault + (b.signal ? " / signal " + std::to_string(b.signal) : ""));
       Fixture fx;
-      MakeChipImage(fx.image, kChip, {{kGameAt, Game()}, {kChip - 0x20000, Tail()}});
-      std::map<std::string, Bytes> files = {{"GAME", Game()}};
-      std::vector<std::string> args = {"--adapter", "sim:" + fx.image, "write", "--yes"};
-      for (size_t i = 0; i < w.games.size(); ++i) {
-        const std::string title = "NEW" + std::to_string(i);
-        files[title] = MakeRom(title, w.games[i], static_cast<uint8_t>(20 + i));
-        WriteFile(fx.dir / (title + ".gb"), files[title]);
-        args.push_back(fx.dir / (title + ".gb"));
-      }
-      const std::vector<std::string> env = {"CARTIVO_WORK_DIR=" + (fx.dir / "work"),
-                                            "CARTIVO_SIM_FAULTS=" + b.fault};
-      const CliRun run = RunCli(args, env, b.afterMs, b.signal ? b.signal : 2);
+      std::map<std::string, Bytes> files;
+      const CliRun run = runWrite(fx, files, {"CARTIVO_SIM_FAULTS=" + b.fault}, b.afterMs,
+                                  b.signal ? b.signal : 2);
       if (b.signal == 0) {
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_THAT(run.err, ::testing::HasSubstr("Error Code: 19"));

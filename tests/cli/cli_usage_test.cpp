@@ -34,7 +34,7 @@ TEST(CliHelp, EveryCommandExplainsItself) {
       {"read", "read [--page N] [--out PATH] [--json] [TITLE|INDEX...]", {"--out PATH", "GAME", "SHA-256"}},
       {"dump", "dump --size K --out FILE [--json]", {"--size K", "16384", "--out FILE", "CRC32"}},
       {"flash", "flash [--no-verify] FILE", {"FILE", "--verify", "--no-verify"}},
-      {"sram-read", "sram-read [--json] FILE", {"FILE", "--json"}},
+      {"sram-read", "sram-read [--json] [FILE]", {"FILE", "--json", "TITLE-YYYYMMDD-HHMMSS.sav"}},
       {"sram-write", "sram-write [--no-verify] FILE", {"FILE", "128 KiB", "--verify", "--no-verify"}},
       {"erase", "erase [--page N | --chip]", {"--page N", "--chip"}},
       {"format", "format [--page N | --chip]", {"--chip"}},

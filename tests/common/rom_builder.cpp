@@ -42,6 +42,24 @@ std::vector<uint8_t> MakeRom(const std::string& title, uint32_t size, uint8_t se
   return rom;
 }
 
+std::vector<uint8_t> MakePaddedRom(const std::string& title, uint32_t size, uint32_t codeBytes,
+                                   uint8_t seed) {
+  std::vector<uint8_t> rom = MakeRom(title, size, seed);
+  constexpr uint32_t kBank = 0x4000;
+  for (uint32_t bank = 0; bank < size; bank += kBank) {
+    const uint32_t keep = bank == 0 ? 0x150 + codeBytes : codeBytes;
+    for (uint32_t i = keep; i < kBank && bank + i < size; ++i) rom[bank + i] = 0xFF;
+  }
+  if (size < 0x150) return rom;
+  uint16_t global = 0;
+  for (size_t i = 0; i < rom.size(); ++i) {
+    if (i != 0x14E && i != 0x14F) global = static_cast<uint16_t>(global + rom[i]);
+  }
+  rom[0x14E] = static_cast<uint8_t>(global >> 8);
+  rom[0x14F] = static_cast<uint8_t>(global);
+  return rom;
+}
+
 std::vector<uint8_t> MenuResourceBytes() {
   const auto bytes = FindResource(kMenuResource, kMenuResourceType);
   return {bytes.begin(), bytes.end()};

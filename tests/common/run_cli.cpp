@@ -13,8 +13,9 @@ extern char** environ;
 
 namespace cartivo::testing {
 
-CliRun RunCli(const std::vector<std::string>& args, const std::vector<std::string>& env,
-              int interruptAfterMs, int signal) {
+namespace {
+CliRun Run(const std::string& cwd, const std::vector<std::string>& args,
+           const std::vector<std::string>& env, int interruptAfterMs, int signal) {
   int outPipe[2], errPipe[2];
   if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return {};
   const pid_t pid = ::fork();
@@ -23,6 +24,7 @@ CliRun RunCli(const std::vector<std::string>& args, const std::vector<std::strin
     ::dup2(errPipe[1], STDERR_FILENO);
     const int devNull = ::open("/dev/null", O_RDONLY);
     ::dup2(devNull, STDIN_FILENO);
+    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(127);
     ::close(outPipe[0]);
     ::close(errPipe[0]);
     // Only what the test gives: no adapter or faults from the caller's environment.
@@ -67,6 +69,18 @@ CliRun RunCli(const std::vector<std::string>& args, const std::vector<std::strin
   ::waitpid(pid, &status, 0);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
+}
+
+}  // namespace
+
+CliRun RunCli(const std::vector<std::string>& args, const std::vector<std::string>& env,
+              int interruptAfterMs, int signal) {
+  return Run("", args, env, interruptAfterMs, signal);
+}
+
+CliRun RunCliIn(const std::string& cwd, const std::vector<std::string>& args,
+                const std::vector<std::string>& env) {
+  return Run(cwd, args, env, 0, 2);
 }
 
 }  // namespace cartivo::testing

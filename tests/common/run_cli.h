@@ -17,5 +17,8 @@ struct CliRun {
 // (SIGINT, Ctrl-C, unless told otherwise) then.
 CliRun RunCli(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
               int interruptAfterMs = 0, int signal = 2);
+// The same, with `cwd` as the program's current folder.
+CliRun RunCliIn(const std::string& cwd, const std::vector<std::string>& args,
+                const std::vector<std::string>& env = {});
 
 }  // namespace cartivo::testing

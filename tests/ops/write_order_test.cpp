@@ -81,12 +81,23 @@ TEST(WriteOrder, HeadersGoLastAndEveryEraseBlockStartsWithItsFirstFrame) {
     auto frames = card.FramesOf(Command::WriteFlash);
     ASSERT_GT(frames.size(), 128u);
     frames.erase(frames.begin(), frames.begin() + 128);  // the quick format
-    // Every block of the source exactly once.
+    // Every block of the source at most once; one left out holds only 0xFF on the
+    // card (the menu's padding), inside an erase block, never at its start.
     std::vector<uint32_t> offsets;
     for (const auto& f : frames) offsets.push_back(f.address - base);
     std::vector<uint32_t> sorted = offsets;
     std::sort(sorted.begin(), sorted.end());
-    for (size_t i = 0; i < sorted.size(); ++i) ASSERT_EQ(sorted[i], 32 * i);
+    ASSERT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) << "a block sent twice";
+    for (uint32_t next = 0, i = 0; i <= sorted.size(); ++i) {
+      const uint32_t upTo = i < sorted.size() ? sorted[i] : (sorted.empty() ? 0 : sorted.back() + 32);
+      for (; next < upTo; next += 32) {
+        ASSERT_NE(next % 0x20000, 0u) << "the block start " << next << " was not sent";
+        const auto left = card.sim->Chip().subspan(base + next, 32);
+        ASSERT_TRUE(std::all_of(left.begin(), left.end(), [](uint8_t b) { return b == 0xFF; }))
+            << "block " << next << " left out, but not 0xFF";
+      }
+      next = upTo + 32;
+    }
 
     std::map<uint32_t, uint32_t> firstInBlock;
     size_t lastBody = 0, firstHeader = offsets.size();
@@ -134,10 +145,23 @@ TEST(WriteOrder, AWriteBrokenOffAnywhereListsOnlyWholeGames) {
       {"one game alone", {128 * K}},
   };
   for (const auto& c : cases) {
-    // Frames of the whole write: the format, then the image (or the game) in 32-byte blocks.
+    // Frames of the whole write: the format, then the image (or the game) in 32-byte
+    // blocks, less the blocks of 0xFF inside erased blocks; a whole write counts them.
     int64_t imageEnd = c.games.size() > 1 ? 0x8000 : 0;
     for (const uint32_t size : c.games) imageEnd = (imageEnd + size - 1) / size * size + size;
-    const int64_t total = 128 + imageEnd / 32;
+    int64_t total = 0;
+    {
+      SimCard card(0x400000, OldGames(0));
+      ASSERT_TRUE(card.Connect());
+      BurnList list;
+      std::map<std::string, Bytes> files;
+      AddNewGames(card, c.games, list, files);
+      if (HasFatalFailure()) return;
+      ASSERT_EQ(WriteBurnList(card.session, list, false, false), Outcome::Done);
+      total = static_cast<int64_t>(card.FramesOf(Command::WriteFlash).size());
+      ASSERT_GT(total, 128);
+      ASSERT_LE(total, 128 + imageEnd / 32);
+    }
     std::vector<int64_t> stops;
     for (int i = 0; i <= 16; ++i) stops.push_back(total * i / 16);
     for (int64_t back = 1; back <= 7; ++back) stops.push_back(total - back);  // among the headers

@@ -21,7 +21,7 @@ fixture="$(mktemp -d)"
 trap 'rm -rf "$fixture"' EXIT
 mkdir "$fixture/roms" "$fixture/saves"
 touch "$fixture/game.gb" "$fixture/other.gbc" "$fixture/card.bin" "$fixture/notes.txt" \
-      "$fixture/save.sav" "$fixture/roms/zelda.gb"
+      "$fixture/save.sav" "$fixture/roms/zelda.gb" "$fixture/saves/gb.dat"
 cd "$fixture" || exit 1
 
 # Splits LINE (the cursor at its end) as bash does and runs the completion.
@@ -67,7 +67,7 @@ complete_line() {
 }
 
 commands="blank-check check dump erase flash format help info install-rules list ports read sram-read sram-write test write"
-first="$commands --adapter --help --json --log --quiet --verbose --version --yes -v"
+first="$commands --adapter --dat --help --json --log --quiet --verbose --version --yes -v"
 roms="card.bin game.gb other.gbc roms/ saves/"
 write_options="--adapter --color --help --log --no-verify --page --quiet --verbose --verify --yes"
 abs="$fixture"
@@ -109,6 +109,12 @@ cartivo-cli --log=ga|game.gb
 cartivo-cli --log run.log |$first
 cartivo-cli --log run.log wr|write
 cartivo-cli -v --log run.log list --|--adapter --help --json --log --page --quiet --verbose --yes
+cartivo-cli --dat saves/|saves/gb.dat
+cartivo-cli --dat=saves/|saves/gb.dat
+cartivo-cli --dat saves/gb.dat |$first
+cartivo-cli --dat saves/gb.dat check ga|game.gb
+cartivo-cli check --|--adapter --dat --help --json --log --quiet --verbose --yes
+cartivo-cli read --|--adapter --dat --help --json --log --out --page --quiet --verbose --yes
 "
 
 passed=0 failed=0

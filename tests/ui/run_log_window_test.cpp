@@ -29,6 +29,7 @@ class RunLogWindow : public QObject {
     w.Sim()->Faults().unplugAfterFrames = w.Sim()->FrameCount() + 300;
     w.dialogs->answers = {kIdYes};
     w.Get("btnWrite")->click();
+    w.WaitIdle();
 
     std::ifstream in(path);
     std::stringstream text;

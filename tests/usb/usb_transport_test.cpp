@@ -318,7 +318,8 @@ TEST_F(UsbTransport, ThreeGamesBehindTheMenuAreWrittenListedAndReadBackByteEqual
     EXPECT_EQ(ReadFile(folder + "/" + row.title + ".GB"), roms[row.title]) << row.title;
   }
   // The write went out as one 41-byte frame per 32 bytes, each once, the menu's
-  // header last of all.
+  // header last of all; a block of 0xFF after the erase block's first (the menu's
+  // padding) stays unsent, and every other block goes.
   const auto frames = usb.Frames();
   std::vector<uint32_t> sent;
   for (const auto& f : frames) {
@@ -326,10 +327,16 @@ TEST_F(UsbTransport, ThreeGamesBehindTheMenuAreWrittenListedAndReadBackByteEqual
     EXPECT_EQ(f.frameSize, 41u);
     sent.push_back(f.address);
   }
-  ASSERT_EQ(sent.size(), 4u * 0x8000 / 32);
   EXPECT_EQ(std::vector<uint32_t>(sent.end() - 3, sent.end()), (std::vector<uint32_t>{0x100, 0x140, 0x120}));
   std::sort(sent.begin(), sent.end());
-  for (size_t i = 0; i < sent.size(); ++i) ASSERT_EQ(sent[i], 32 * i);
+  const auto chip = usb.Chip();
+  std::vector<uint32_t> expected;
+  for (uint32_t at = 0; at < 4u * 0x8000; at += 32) {
+    const bool blank = std::all_of(chip.begin() + at, chip.begin() + at + 32, [](uint8_t b) { return b == 0xFF; });
+    if (at == 0 || !blank) expected.push_back(at);
+  }
+  EXPECT_LT(expected.size(), 4u * 0x8000 / 32);  // the menu has padding
+  EXPECT_EQ(sent, expected);
 }
 
 }  // namespace
