@@ -70,7 +70,7 @@ std::string TestPassProblem(const Session& session, const TestPass& pass);
 Verdict RunTestPass(Session& session, const TestPass& pass, const VerdictSink& show,
                     TestFaultInfo* fault = nullptr);
 
-// "&Blank": the whole-chip quick format, outside the operation pattern.
+// The test panel's blank step: the whole-chip quick format, outside the operation pattern.
 Verdict BlankTestCard(Session& session, const VerdictSink& show);
 
 }  // namespace cartivo

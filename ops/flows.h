@@ -40,8 +40,9 @@ std::string UnfinishedWriteText(WriteTarget target, const std::string& pageText)
 // (one game alone or the page image), lists the page again and sends SetPage.
 // Declined when the user said no; Failed when the list is empty or the write failed or stopped.
 Outcome WriteBurnList(Session& session, const BurnList& list, bool color, bool verify = true);
-// The end steps of that write, also run by a Stop click while it runs: Busy cleared,
-// the window restored, the page listed again, the chip identified, SetPage sent.
+// The end steps of that write, run once after its last frame (also when it was
+// stopped): Busy cleared, the window restored, the page listed again, the chip
+// identified, SetPage sent.
 void EndBurnListWrite(Session& session);
 
 // A card title made into a file name that always lands inside the chosen folder:

@@ -26,7 +26,16 @@ void WindowHost::SetStatus(int panel, const std::string& text) {
     const std::lock_guard lock(mutex_);
     status_[panel] = text;
   }
-  Post([this, panel, shown = QString::fromStdString(text)] { form_.statusPanels_[panel]->setText(shown); });
+  if (QThread::currentThread() == form_.thread()) {
+    form_.statusPanels_[panel]->setText(QString::fromStdString(text));
+    return;
+  }
+  // One trip to the window at a time: a text still on its way is replaced by the newest.
+  if (statusOnItsWay_[panel].exchange(true)) return;
+  Post([this, panel] {
+    statusOnItsWay_[panel] = false;
+    form_.statusPanels_[panel]->setText(QString::fromStdString(Status(panel)));
+  });
 }
 
 std::string WindowHost::Status(int panel) const {
@@ -35,9 +44,17 @@ std::string WindowHost::Status(int panel) const {
 }
 
 void WindowHost::SetProgress(int position) {
-  // Only a move is worth a trip to the window.
+  // Only a move is worth a trip to the window, and one trip at a time.
   if (progress_.exchange(position) == position) return;
-  Post([this, position] { form_.ProgressBar->setValue(position); });
+  if (QThread::currentThread() == form_.thread()) {
+    form_.ProgressBar->setValue(position);
+    return;
+  }
+  if (progressOnItsWay_.exchange(true)) return;
+  Post([this] {
+    progressOnItsWay_ = false;
+    form_.ProgressBar->setValue(progress_);
+  });
 }
 
 int WindowHost::AskOnWindowThread(const std::string& text, const std::string& caption,

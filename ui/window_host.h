@@ -1,8 +1,9 @@
 // The window's side of the engines' seam. The engines run on the runner's
 // thread (ui/operation_runner.h): every call that shows something is posted to
-// the window's thread in the order it was made; a question waits there for the
-// user's answer; the texts and the bar's position an engine reads back are
-// kept here. Called on the window's own thread, everything happens at once.
+// the window's thread in the order it was made, except that a status text or a
+// bar position still on its way is overtaken by the newest; a question waits
+// there for the user's answer; the texts and the bar's position an engine
+// reads back are kept here. On the window's own thread everything happens at once.
 #pragma once
 
 #include <atomic>
@@ -50,6 +51,8 @@ class WindowHost : public OperationHost {
   std::string status_[2];
   std::string caption_;
   std::atomic<int> progress_{0};
+  std::atomic<bool> statusOnItsWay_[2] = {false, false};
+  std::atomic<bool> progressOnItsWay_{false};
   std::atomic<bool> abandoned_{false};
 };
 

@@ -1,7 +1,9 @@
-// The write engine driven through the window's host: status bar, progress bar and
-// event pumping between every block, over a link that takes every frame at once.
-// What remains is the window's own cost per block. Reported as payload bytes per
-// second; the window should never be what the user waits for (at least 4 MB/s).
+// The write engine as the window runs it, side by side with the engine alone,
+// over a link that takes every frame at once: what remains is the window's own
+// cost. Through the window the engine runs on the runner's thread and its
+// progress, status texts and bar positions travel to the window's thread, whose
+// event loop keeps running meanwhile. Reported as payload bytes per second; the
+// window should cost the user no more than three quarters of the engine's speed.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -13,7 +15,9 @@
 #include "bench/null_link.h"
 #include "link/link.h"
 #include "ops/write_engine.h"
+#include "support/quiet_host.h"
 #include "ui/main_form.h"
+#include "ui/operation_runner.h"
 
 using namespace cartivo;
 
@@ -29,6 +33,21 @@ std::string MakeSource(size_t size) {
   return path;
 }
 
+void BM_WriteEngineAlone(benchmark::State& state) {
+  const auto size = static_cast<size_t>(state.range(0));
+  const std::string source = MakeSource(size);
+  QuietHost host;
+  Session session(host);
+  session.SetLink(std::make_unique<NullLink>());
+  for (auto _ : state) {
+    if (!WriteToCard(session, {source, nullptr, false}, WriteMode::Flash, false)) {
+      state.SkipWithError("write failed");
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+BENCHMARK(BM_WriteEngineAlone)->Arg(4 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_WriteEngineThroughWindow(benchmark::State& state) {
   const auto size = static_cast<size_t>(state.range(0));
   const std::string source = MakeSource(size);
@@ -38,20 +57,25 @@ void BM_WriteEngineThroughWindow(benchmark::State& state) {
   std::ofstream(rules + "/60-cartivo.rules") << "# bench\n";
   form.SetRuleFolders({rules, {rules}});
   form.show();
-  while (!form.Started()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  while (!form.Started() || !form.Idle()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   Session& session = form.GetSession();
   session.SetLink(std::make_unique<NullLink>());
+  OperationRunner runner;
   for (auto _ : state) {
-    form.Host().BeginOperation(OperationKind::AdvancedWrite, true);
-    if (!WriteToCard(session, {source, nullptr, false}, WriteMode::Flash, false)) {
-      state.SkipWithError("write failed");
-    }
-    session.Busy = false;
-    form.Host().EndOperation(OperationKind::AdvancedWrite);
+    bool ok = false;
+    runner.Start(OperationRunner::Kind::Operation, [&] {
+      form.Host().BeginOperation(OperationKind::AdvancedWrite, true);
+      ok = WriteToCard(session, {source, nullptr, false}, WriteMode::Flash, false);
+      session.Busy = false;
+      form.Host().EndOperation(OperationKind::AdvancedWrite);
+    });
+    // The window's loop runs as it does for the user, until the job's end has reached it.
+    while (runner.Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (!ok) state.SkipWithError("write failed");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
-BENCHMARK(BM_WriteEngineThroughWindow)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteEngineThroughWindow)->Arg(4 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
