@@ -218,7 +218,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     return;
   }
   const int answer = dialogs_->MsgBox(this, "Now operting, cancel it?", windowTitle(),
-                                      MsgButtons::YesNo, MsgIcon::Question);
+                                      MsgButtons::YesNo, MsgIcon::Question, MsgDefault::No);
   if (answer == kIdYes) {
     session_.Busy = false;  // the operation ends at its next poll
     event->accept();

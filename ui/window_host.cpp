@@ -25,8 +25,17 @@ void WindowHost::ProcessEvents() { QCoreApplication::processEvents(); }
 int WindowHost::MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                        MsgIcon icon) {
   const int answer = form_.Dialogs().MsgBox(&form_, QString::fromStdString(text),
-                                            QString::fromStdString(caption), buttons, icon);
+                                            QString::fromStdString(caption), buttons, icon,
+                                            MsgDefault::Yes);
   // A Ctrl key released while the box was open shows on the format buttons at once.
+  form_.CheckRControl();
+  return answer;
+}
+
+int WindowHost::AskToDestroy(const std::string& text, const std::string& caption, MsgIcon icon) {
+  const int answer = form_.Dialogs().MsgBox(&form_, QString::fromStdString(text),
+                                            QString::fromStdString(caption), MsgButtons::YesNo,
+                                            icon, MsgDefault::No);
   form_.CheckRControl();
   return answer;
 }

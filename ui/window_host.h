@@ -23,6 +23,7 @@ class WindowHost : public OperationHost {
   void ProcessEvents() override;
   int MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
              MsgIcon icon) override;
+  int AskToDestroy(const std::string& text, const std::string& caption, MsgIcon icon) override;
   void ShowBusyPanel(const std::string& caption) override;
   void HideBusyPanel() override;
   void BeginOperation(OperationKind operation, bool stoppable) override;

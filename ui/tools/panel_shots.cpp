@@ -21,7 +21,8 @@ class NoDialogs : public DialogSeam {
   FileAnswer OpenFiles(QWidget*, const FileRequest&) override { return {}; }
   FileAnswer SaveFile(QWidget*, const FileRequest&) override { return {}; }
   QString ChooseFolder(QWidget*, const QString&) override { return {}; }
-  int MsgBox(QWidget*, const QString&, const QString&, MsgButtons buttons, MsgIcon) override {
+  int MsgBox(QWidget*, const QString&, const QString&, MsgButtons buttons, MsgIcon,
+             MsgDefault) override {
     return buttons == MsgButtons::YesNo ? kIdNo : kIdOk;
   }
 };

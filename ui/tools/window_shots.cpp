@@ -30,13 +30,14 @@ class ShotDialogs : public DialogSeam {
   FileAnswer SaveFile(QWidget*, const FileRequest&) override { return {}; }
   QString ChooseFolder(QWidget*, const QString&) override { return {}; }
   int MsgBox(QWidget* parent, const QString& text, const QString& caption, MsgButtons buttons,
-             MsgIcon icon) override {
+             MsgIcon icon, MsgDefault defaultButton) override {
     if (!boxShot.isEmpty()) {
-      QtDialogsLook look(parent, text, caption, buttons, icon);
-      look.box.show();
+      // The box as the real dialogs show it, but not modal, over the middle of the window.
+      QMessageBox look(parent);
+      SetUpMsgBox(look, text, caption, buttons, icon, defaultButton);
+      look.show();
       QCoreApplication::processEvents();
-      // The box over the middle of the window, as the user sees it.
-      const QPixmap box = look.box.grab();
+      const QPixmap box = look.grab();
       QPixmap canvas = parent->grab();
       QPainter painter(&canvas);
       const QPoint at((canvas.width() - box.width()) / 2, (canvas.height() - box.height()) / 2);
@@ -60,21 +61,6 @@ class ShotDialogs : public DialogSeam {
   int answer = kIdNo;
 
  private:
-  // A message box as the real dialogs show it, but not modal.
-  struct QtDialogsLook {
-    QtDialogsLook(QWidget* parent, const QString& text, const QString& caption, MsgButtons buttons,
-                  MsgIcon icon)
-        : box(parent) {
-      box.setWindowTitle(caption);
-      box.setText(text);
-      box.setIcon(icon == MsgIcon::Question ? QMessageBox::Question
-                  : icon == MsgIcon::Error  ? QMessageBox::Critical
-                                            : QMessageBox::Information);
-      box.setStandardButtons(buttons == MsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
-                                                          : QMessageBox::Ok);
-    }
-    QMessageBox box;
-  };
   QString outDir_;
 };
 
