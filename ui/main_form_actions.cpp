@@ -13,6 +13,7 @@
 #include "card/identify.h"
 #include "ops/flows.h"
 #include "support/text_util.h"
+#include "ui/burn_list_marks.h"
 #include "ui/key_tracker.h"
 #include "ui/main_form.h"
 
@@ -158,6 +159,7 @@ void TMainForm::RefreshBurnList(int insertedAt) {
                                      QString::fromStdString(item.sizeText)});
     row->setData(0, Qt::UserRole, ShownPath(item.path));
     row->setData(1, Qt::UserRole, static_cast<qlonglong>(item.size));
+    MarkHeaderProblems(row, HeaderProblems(item.path));
     return row;
   };
   if (insertedAt >= 0) {
