@@ -46,9 +46,12 @@ void SelectPage(Session& s, int index) {
 bool Reconnect(Session& s) {
   s.CloseLink();
   s.openError.clear();
+  s.openFailure = OpenFailure::NotPresent;  // without an opener there is no adapter
   if (s.openAdapter) {
-    s.SetLink(s.openAdapter(s.adapterAddress, s.createMissingImage, &s.openError, s.readOnlyImage));
+    s.SetLink(s.openAdapter(s.adapterAddress, s.createMissingImage, &s.openError, s.readOnlyImage,
+                            &s.openFailure));
   }
+  if (s.Connected()) s.openFailure = OpenFailure::None;
   s.Host().ConnectionChanged(s.Connected());
   IdentifyChip(s);
   ShowGameInfo(s);

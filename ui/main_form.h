@@ -39,6 +39,7 @@ class QTreeWidget;
 
 namespace cartivo {
 
+class DeviceAdvice;
 class DeviceWatcher;
 class TAdvancePanel;
 class TTestPanel;
@@ -218,6 +219,7 @@ class TMainForm : public QWidget {
   BurnList burnList_;
   std::unique_ptr<DialogSeam> dialogs_;
   DeviceWatcher* watcher_ = nullptr;
+  DeviceAdvice* advice_ = nullptr;  // why there is no link, in the device panel
   QString captionText_;
   bool firstIdleArmed_ = false;
   bool started_ = false;

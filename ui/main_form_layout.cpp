@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QTreeWidget>
 
+#include "ui/device_advice.h"
 #include "ui/main_form.h"
 
 namespace cartivo {
@@ -253,6 +254,7 @@ void TMainForm::BuildStatusBar() {
   statusPanels_[0]->setAccessibleName("Device state");
   statusPanels_[1]->setMinimumWidth(50);
   statusPanels_[1]->setAccessibleName("Operation");
+  advice_ = new DeviceAdvice(*this, *statusPanels_[0], *dialogs_);
   StatusBar->addWidget(statusPanels_[0]);
   StatusBar->addWidget(statusPanels_[1], 1);
 }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include "ui/device_advice.h"
 #include "ui/main_form.h"
 
 namespace cartivo {
@@ -56,7 +57,10 @@ void WindowHost::EndOperation(OperationKind operation) {
   form_.EndOperation(form_.ButtonNameOf(operation), form_.CaptionOf(operation));
 }
 
-void WindowHost::ConnectionChanged(bool connected) { form_.imgConnect->setVisible(connected); }
+void WindowHost::ConnectionChanged(bool connected) {
+  form_.imgConnect->setVisible(connected);
+  form_.advice_->Update(form_.session_, form_.ruleFolders_);
+}
 
 void WindowHost::DeviceStateChanged() { form_.DeviceStateChanged(); }
 
