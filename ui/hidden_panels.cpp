@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "ops/flows.h"
+#include "ui/panel_cover.h"
 
 namespace cartivo {
 
@@ -50,6 +51,7 @@ HiddenPanel::HiddenPanel(QWidget* parent, const char* name, const QString& capti
   setGeometry(kPanelGeometry);
   setAutoFillBackground(true);
   hide();
+  if (parent != nullptr) PanelCover::Watch(*parent, *this);
 }
 
 void HiddenPanel::mouseDoubleClickEvent(QMouseEvent* event) {
