@@ -36,6 +36,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, QPoint at, const QString& t
 }
 
 constexpr int kVerdictPixelSize = 56;
+constexpr const char* kNoVerdict = "No test result";
 
 // A button that acts on the whole chip, whatever page is selected.
 QPushButton* WholeChip(QPushButton* button) {
@@ -90,6 +91,9 @@ TTestPanel::TTestPanel(QWidget* parent) : HiddenPanel(parent, "gbTest", " Read /
   big.setBold(true);
   labCheckSRAM->setFont(big);
   labCheckSRAM->setAlignment(Qt::AlignCenter);
+  // Without a text of its own a label would be named after its group ("Test ROM").
+  labCheckSRAM->setAccessibleName(kNoVerdict);
+  labCheckSRAM->setAccessibleDescription("Test result");
   Label5 = MakeLabel(this, "Label5", {24, 56}, "Test File:");
   edTestSRAM = Make<QLineEdit>(this, "edTestSRAM", {96, 48, 337, 20});
   BitBtn1 = Make<QPushButton>(this, "BitBtn1", {440, 48, 25, 25}, "...");
@@ -119,6 +123,7 @@ void TTestPanel::ShowVerdict(const Verdict& verdict) {
   }
   labCheckSRAM->setFont(font);
   labCheckSRAM->setText(text);
+  labCheckSRAM->setAccessibleName(text.isEmpty() ? QString(kNoVerdict) : text);
   QPalette palette = labCheckSRAM->palette();
   palette.setColor(QPalette::WindowText, kColours[static_cast<int>(verdict.colour)]);
   labCheckSRAM->setPalette(palette);

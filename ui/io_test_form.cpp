@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <climits>
 
+#include "ui/pin_button.h"
+
 namespace cartivo {
 
 namespace {
@@ -31,6 +33,13 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& cap
   button->setGeometry(at);
   button->setAutoDefault(false);
   return button;
+}
+
+// What an arrow means for a screen reader: into the controller is an input.
+QString DirectionWord(int port, const std::string& arrow) {
+  if (arrow == PortTestModel::InputArrow(port)) return "input";
+  if (arrow == PortTestModel::OutputArrow(port)) return "output";
+  return "mixed";
 }
 
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, QRect at) {
@@ -80,7 +89,6 @@ void TIOTestForm::BuildControls() {
     auto* group = MakeButton(this, QString("P%1IO").arg(port), kArrowBoth,
                              {kGroupX[port], RowY(firstRow), 24, 8 * kRow});
     group->setFlat(true);
-    group->setAccessibleName(QString("P%1 all directions").arg(port));
     connect(group, &QPushButton::clicked, this, [this, port] { GroupClick(port); });
     groupButtons_[static_cast<size_t>(port)] = group;
   }
@@ -137,12 +145,10 @@ void TIOTestForm::BuildPinRows(int port, int firstRow, bool leftSide) {
     auto* direction = MakeButton(this, pinName + "IO", leftSide ? kArrowRight : kArrowLeft,
                                  {leftSide ? kDirLeftX : kDirRightX, y, 28, kRow});
     direction->setFlat(true);
-    direction->setAccessibleName(QString("P%1.%2 direction").arg(port).arg(pin));
     if (port == 3) direction->hide();  // changes only through a Read
-    auto* value = MakeButton(Panel1, pinName, "1",
-                             {leftSide ? 4 : kPanelWidth - 4 - 28, y - Panel1->y(), 28, kRow});
-    value->setCheckable(true);  // down = 0
-    value->setAccessibleName(QString("P%1.%2 value").arg(port).arg(pin));
+    auto* value = new PinButton(QString("P%1.%2").arg(port).arg(pin), Panel1);
+    value->setObjectName(pinName);
+    value->setGeometry(leftSide ? 4 : kPanelWidth - 4 - 28, y - Panel1->y(), 28, kRow);
     connect(direction, &QPushButton::clicked, this, [this, port, pin] { PinDirectionClick(port, pin); });
     connect(value, &QPushButton::clicked, this, [this, port, pin] { PinValueClick(port, pin); });
     directionButtons_[static_cast<size_t>(port)][static_cast<size_t>(pin)] = direction;
@@ -164,13 +170,17 @@ void TIOTestForm::ShowModel() {
     for (int pin = 0; pin < PinCount(port); ++pin) {
       auto* direction = directionButtons_[static_cast<size_t>(port)][static_cast<size_t>(pin)];
       auto* value = valueButtons_[static_cast<size_t>(port)][static_cast<size_t>(pin)];
-      direction->setText(QString::fromStdString(model_.DirectionCaption(port, pin)));
-      value->setText(QString::fromStdString(model_.ValueCaption(port, pin)));
-      value->setChecked(model_.ValueDown(port, pin));
+      const std::string arrow = model_.DirectionCaption(port, pin);
+      direction->setText(QString::fromStdString(arrow));
+      direction->setAccessibleName(QString("P%1.%2 direction: %3").arg(port).arg(pin).arg(DirectionWord(port, arrow)));
+      value->ShowValue(QString::fromStdString(model_.ValueCaption(port, pin)), model_.ValueDown(port, pin));
     }
   }
   for (int port = 0; port < 3; ++port) {
-    groupButtons_[static_cast<size_t>(port)]->setText(QString::fromStdString(model_.GroupCaption(port)));
+    const std::string arrow = model_.GroupCaption(port);
+    groupButtons_[static_cast<size_t>(port)]->setText(QString::fromStdString(arrow));
+    groupButtons_[static_cast<size_t>(port)]->setAccessibleName(
+        QString("P%1 all directions: %2").arg(port).arg(DirectionWord(port, arrow)));
   }
 }
 

@@ -20,6 +20,7 @@ class QTimer;
 
 namespace cartivo {
 
+class PinButton;
 class Session;
 
 class TIOTestForm : public QDialog {
@@ -56,7 +57,7 @@ class TIOTestForm : public QDialog {
 
   std::array<QLineEdit*, 8> fields_{};  // edP0IO ... edP3IO, edP0 ... edP3
   std::array<std::array<QPushButton*, 8>, kPortCount> directionButtons_{};
-  std::array<std::array<QPushButton*, 8>, kPortCount> valueButtons_{};
+  std::array<std::array<PinButton*, 8>, kPortCount> valueButtons_{};
   std::array<QPushButton*, 3> groupButtons_{};
   QPushButton* btnWrite = nullptr;
   QPushButton* btnRead = nullptr;

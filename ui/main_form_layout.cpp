@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QTreeWidget>
 
+#include "ui/accessibility.h"
 #include "ui/device_advice.h"
 #include "ui/main_form.h"
 
@@ -74,6 +75,7 @@ void Emphasise(QPushButton* button, const QColor& color, bool on) {
 }
 
 void TMainForm::BuildControls() {
+  InstallAccessibility();
   setObjectName("TMainForm");
   setFixedSize(kClientWidth, kClientHeight);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -251,9 +253,10 @@ void TMainForm::BuildStatusBar() {
   // 110 pixels, or what "Device Disconnected" needs in the platform's font.
   statusPanels_[0]->setFixedWidth(
       std::max(110, statusPanels_[0]->fontMetrics().horizontalAdvance("Device Disconnected") + 12));
-  statusPanels_[0]->setAccessibleName("Device state");
+  // A panel's text is its accessible name, so a screen reader hears every change of it;
+  // what the panel is for goes in its description.
   statusPanels_[1]->setMinimumWidth(50);
-  statusPanels_[1]->setAccessibleName("Operation");
+  statusPanels_[1]->setAccessibleDescription("Operation");
   advice_ = new DeviceAdvice(*this, *statusPanels_[0], *dialogs_);
   StatusBar->addWidget(statusPanels_[0]);
   StatusBar->addWidget(statusPanels_[1], 1);
