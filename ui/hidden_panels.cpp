@@ -7,10 +7,14 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <algorithm>
 #include <type_traits>
 
 #include "ops/flows.h"
+#include "ui/fit_widths.h"
+#include "ui/main_form.h"
 #include "ui/panel_cover.h"
+#include "ui/text_colour.h"
 
 namespace cartivo {
 
@@ -49,7 +53,9 @@ QPushButton* WholeChip(QPushButton* button) {
 HiddenPanel::HiddenPanel(QWidget* parent, const char* name, const QString& caption)
     : QGroupBox(caption, parent) {
   setObjectName(QString::fromLatin1(name));
-  setGeometry(kPanelGeometry);
+  // As wide as the main panel it covers: a window made wider for its texts widens it too.
+  const int grow = parent != nullptr ? std::max(0, parent->width() - TMainForm::kClientWidth) : 0;
+  setGeometry(kPanelGeometry.adjusted(0, 0, grow, 0));
   setAutoFillBackground(true);
   hide();
   if (parent != nullptr) PanelCover::Watch(*parent, *this);
@@ -80,6 +86,14 @@ TAdvancePanel::TAdvancePanel(QWidget* parent) : HiddenPanel(parent, "gbAdvance",
   Label3->setBuddy(cbSize);
   Label1->setBuddy(Edit1);
   Label4->setBuddy(edWriteAll);
+  AlsoShows(btnAllFormat, {"&Erase"}, true);
+  // The edits give up what the labels and the size list need: the "..." buttons
+  // stay where they are, beside the window's Read and Write of this panel.
+  const int browseRight = btnReadB->x() + btnReadB->width();
+  FitRows(*this,
+          {{{{Label3}, {cbSize}, {Label1}, {Edit1}, {btnReadB}}, 3}, {{{Label4}, {edWriteAll}, {btnWriteAllB}}, 1}},
+          browseRight);
+  FitRows(*this, {{{{btnAllFormat}, {btnBlankCheck}}}}, kPanelGeometry.width() - 8);
   btnReadB->setAccessibleName("Choose the file to read into");
   btnWriteAllB->setAccessibleName("Choose the file to write");
 }
@@ -110,10 +124,16 @@ TTestPanel::TTestPanel(QWidget* parent) : HiddenPanel(parent, "gbTest", " Read /
   cbFastTest->hide();
   Label5->setBuddy(edTestSRAM);
   BitBtn1->setAccessibleName("Choose the test file");
+  AlsoShows(btnAdvTestFormat, {"&Erase"}, true);
+  FitRows(*this, {{{{Label5}, {edTestSRAM}, {BitBtn1}}, 1}}, BitBtn1->x() + BitBtn1->width());
+  // The small group grows into the room the panel has beside it.
+  const int grow = FitRows(*GroupBox1, {{{{btnAdvTestFormat}, {BitBtn2}}}}, GroupBox1->width() - 8);
+  if (grow > 0) GroupBox1->resize(GroupBox1->width() + grow, GroupBox1->height());
 }
 
 void TTestPanel::ShowVerdict(const Verdict& verdict) {
-  static const QColor kColours[] = {Qt::black, QColor(0, 128, 0), Qt::red};
+  // Black is the text's own colour, whatever the theme makes of it.
+  static const std::optional<QColor> kColours[] = {std::nullopt, QColor(0, 128, 0), QColor(Qt::red)};
   const QString text = QString::fromStdString(verdict.text);
   // Large letters, but never cut: a long verdict ("FAILED in 00001234") gets smaller ones.
   QFont font = labCheckSRAM->font();
@@ -124,9 +144,8 @@ void TTestPanel::ShowVerdict(const Verdict& verdict) {
   labCheckSRAM->setFont(font);
   labCheckSRAM->setText(text);
   labCheckSRAM->setAccessibleName(text.isEmpty() ? QString(kNoVerdict) : text);
-  QPalette palette = labCheckSRAM->palette();
-  palette.setColor(QPalette::WindowText, kColours[static_cast<int>(verdict.colour)]);
-  labCheckSRAM->setPalette(palette);
+  SetTextColour(labCheckSRAM, QPalette::WindowText, QPalette::Window, kColours[static_cast<int>(verdict.colour)],
+                false);
 }
 
 }  // namespace cartivo

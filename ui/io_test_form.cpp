@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <climits>
 
+#include "ui/fit_widths.h"
 #include "ui/pin_button.h"
 
 namespace cartivo {
@@ -64,10 +65,6 @@ TIOTestForm::TIOTestForm(Session& session, QWidget* parent) : QDialog(parent), s
 }
 
 void TIOTestForm::BuildControls() {
-  QFont font = this->font();
-  font.setPixelSize(12);
-  setFont(font);
-
   Panel1 = new QFrame(this);
   Panel1->setObjectName("Panel1");
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -132,7 +129,32 @@ void TIOTestForm::BuildControls() {
   connect(btnRead, &QPushButton::clicked, this, &TIOTestForm::btnReadClick);
   connect(cbAuto, &QCheckBox::clicked, this, &TIOTestForm::cbAutoClick);
   connect(Timer1, &QTimer::timeout, this, &TIOTestForm::Timer1Timer);
-  setFixedSize(kClientWidth, buttonsTop + 25 + 10);
+  setFixedSize(kClientWidth + FitToTexts(), buttonsTop + 25 + 10);
+}
+
+int TIOTestForm::FitToTexts() {
+  auto named = [this](const QStringList& names) {
+    FitColumn column;
+    for (const QString& name : names) column.push_back(findChild<QWidget*>(name));
+    return column;
+  };
+  // The columns of pin rows: each port's pins stand in one column of labels and one of arrows.
+  auto pins = [](const QString& prefix, const QString& suffix, std::initializer_list<int> ports) {
+    QStringList names;
+    for (const int port : ports) {
+      for (int pin = PinCount(port) - 1; pin >= 0; --pin) names << QString("%1P%2%3%4").arg(prefix).arg(port).arg(pin).arg(suffix);
+    }
+    return names;
+  };
+  FitRow band{{named({"P0IO", "P1IO"}), named(pins("lab", "", {0, 1})), named(pins("", "IO", {0, 1})),
+               named({"Panel1"}), named(pins("", "IO", {2, 3})), named(pins("lab", "", {2, 3})), named({"P2IO"})}};
+  FitRow fields;
+  for (int port = 0; port < 4; ++port) {
+    fields.columns.push_back(named({QString("labP%1IO").arg(port), QString("labP%1").arg(port)}));
+    fields.columns.push_back(named({QString("edP%1IO").arg(port), QString("edP%1").arg(port)}));
+  }
+  FitRow buttons{{{btnWrite}, {btnRead}, {cbAuto}, {seAuto}}};
+  return FitRows(*this, {band, fields, buttons}, kClientWidth - 8);
 }
 
 void TIOTestForm::BuildPinRows(int port, int firstRow, bool leftSide) {

@@ -47,6 +47,8 @@ class TIOTestForm : public QDialog {
  private:
   void BuildControls();
   void BuildPinRows(int port, int firstRow, bool leftSide);
+  // Every control as wide as its text needs; how much wider the window must be.
+  int FitToTexts();
   // The fields and buttons from the model, after every exchange.
   void ShowModel();
   void FieldsToModel();

@@ -191,6 +191,8 @@ class TMainForm : public QWidget {
   void BuildActionButtons();
   void BuildStatusBar();
   void BuildPanels();
+  // Every control as wide as its texts need in the user's font (main_form_layout.cpp).
+  void FitToTexts();
   void RefreshPanels();
   void InstallRuleAtStart();
 

@@ -20,6 +20,8 @@
 
 #include "ui/accessibility.h"
 #include "ui/device_advice.h"
+#include "ui/fit_widths.h"
+#include "ui/text_colour.h"
 #include "ui/main_form.h"
 
 namespace cartivo {
@@ -66,12 +68,7 @@ void Emphasise(QPushButton* button, const QColor& color, bool on) {
   font.setBold(on);
   button->setFont(font);
   // Only the enabled look changes colour: a disabled button stays grey.
-  QPalette palette = QApplication::palette(button);
-  if (on) {
-    palette.setColor(QPalette::Active, QPalette::ButtonText, color);
-    palette.setColor(QPalette::Inactive, QPalette::ButtonText, color);
-  }
-  button->setPalette(palette);
+  SetTextColour(button, QPalette::ButtonText, QPalette::Button, on ? std::optional<QColor>(color) : std::nullopt);
 }
 
 void TMainForm::BuildControls() {
@@ -81,9 +78,8 @@ void TMainForm::BuildControls() {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
-  QFont base = QApplication::font();
-  base.setPixelSize(12);
-  setFont(base);
+  // The platform's font, at the size the user chose: the controls are made as wide
+  // as their texts need (FitToTexts).
   // Group captions are bold; the controls inside them are not.
   setStyleSheet("QGroupBox { font-weight: bold; }");
 
@@ -94,9 +90,7 @@ void TMainForm::BuildControls() {
   title.setPixelSize(24);
   title.setBold(true);
   AALabel1->setFont(title);
-  QPalette titlePalette = AALabel1->palette();
-  titlePalette.setColor(QPalette::WindowText, QColor(0, 0, 128));
-  AALabel1->setPalette(titlePalette);
+  SetTextColour(AALabel1, QPalette::WindowText, QPalette::Window, QColor(0, 0, 128), false);  // navy
   auto* shadow = new QGraphicsDropShadowEffect(AALabel1);
   shadow->setOffset(2, 2);
   shadow->setBlurRadius(3);
@@ -122,6 +116,33 @@ void TMainForm::BuildControls() {
   BuildActionButtons();
   BuildStatusBar();
   setAcceptDrops(true);
+  FitToTexts();
+}
+
+void TMainForm::FitToTexts() {
+  // Captions shown at other times: a running operation's Stop, the right Ctrl key's Erase.
+  AlsoShows(btnWrite, {"&Stop"}, true);
+  AlsoShows(btnRead, {"&Stop"}, true);
+  AlsoShows(btnWriteSRAM, {"&Stop"});
+  AlsoShows(btnReadSRAM, {"&Stop"});
+  AlsoShows(btnEraseChip, {"&Erase"}, true);
+  const QRect burn(gbWrite->mapTo(this, QPoint(0, 0)), gbWrite->size());
+  const int grow = FitRows(*this,
+                           {{{{Label2}, {cbPart}, {cbCheck}}},
+                            {{{btnAdd}, {BitBtn3}, {BitBtn4}, {btnWrite}, {btnWriteSRAM}, {cbColor}}},
+                            {{{btnRead}, {btnReadSRAM}, {btnEraseChip}}}},
+                           burn.x() + burn.width() - 4);
+  if (grow <= 0) return;
+  // Wider by as much: what spans the window stretches, what stands at its right moves.
+  setFixedSize(width() + grow, height());
+  for (QWidget* stretched : std::initializer_list<QWidget*>{pMain, gbWrite, gbCardInfo, lvROMs, lvCardRom,
+                                                            ProgressBar, StatusBar}) {
+    stretched->resize(stretched->width() + grow, stretched->height());
+  }
+  imgConnect->move(imgConnect->x() + grow, imgConnect->y());
+  for (QWidget* centred : std::initializer_list<QWidget*>{AALabel1, pFindGame}) {
+    centred->move(centred->x() + grow / 2, centred->y());
+  }
 }
 
 void TMainForm::BuildBurnGroup() {
@@ -133,10 +154,7 @@ void TMainForm::BuildBurnGroup() {
   cbPart = Make<QComboBox>(gbWrite, "cbPart", {88, 24, 121, 20});
   Label2->setBuddy(cbPart);
   cbPart->setAccessibleName("Data Page");
-  // The page texts must stay readable in the platform's font.
-  cbPart->addItem("Page NO. 4 (32M)");
-  cbPart->resize(std::max(cbPart->width(), cbPart->sizeHint().width()), cbPart->height());
-  cbPart->clear();
+  AlsoShows(cbPart, {"Page NO. 4 (32M)"});  // the widest page of the largest chip
   connect(cbPart, &QComboBox::activated, this, [this](int) { cbPartChange(); });
 
   cbCheck = Make<QCheckBox>(gbWrite, "cbCheck", {232, 24, 97, 17});
