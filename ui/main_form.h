@@ -193,6 +193,8 @@ class TMainForm : public QWidget {
   void BuildPanels();
   // Every control as wide as its texts need in the user's font (main_form_layout.cpp).
   void FitToTexts();
+  // Keys for what the mouse reaches (main_form_keys.cpp).
+  void BuildKeys();
   void RefreshPanels();
   void InstallRuleAtStart();
 

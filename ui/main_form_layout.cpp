@@ -117,6 +117,7 @@ void TMainForm::BuildControls() {
   BuildStatusBar();
   setAcceptDrops(true);
   FitToTexts();
+  BuildKeys();
 }
 
 void TMainForm::FitToTexts() {
