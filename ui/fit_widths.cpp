@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyleOption>
@@ -119,6 +121,28 @@ int NeededWidth(QWidget* widget) {
   if (texts.isEmpty() && widget->property(kAlsoShows).toStringList().isEmpty()) return widget->width();
   const bool framed = qobject_cast<QLabel*>(widget) == nullptr;
   return WidestText(widget, texts) + Overhead(widget) + (framed ? 2 * kTextMargin : 1);
+}
+
+double HeightScale(const QFont& font) {
+  QFont drawnFor = font;
+  drawnFor.setPixelSize(12);
+  return std::max(1.0, static_cast<double>(QFontMetrics(font).height()) / QFontMetrics(drawnFor).height());
+}
+
+void ScaleHeights(QWidget& root, double scale) {
+  if (scale <= 1.0) return;
+  for (QWidget* widget : root.findChildren<QWidget*>()) {
+    QWidget* parent = widget->parentWidget();
+    if (widget->isWindow() || parent == nullptr || parent->layout() != nullptr) continue;
+    // Placed by hand: in the root, a group, a panel or a plain frame.
+    const QMetaObject* kind = parent->metaObject();
+    const bool handPlaced = parent == &root || qobject_cast<QGroupBox*>(parent) != nullptr ||
+                            kind == &QWidget::staticMetaObject || kind == &QFrame::staticMetaObject;
+    if (!handPlaced) continue;
+    const int top = qRound(widget->y() * scale);
+    const int bottom = qRound((widget->y() + widget->height()) * scale);
+    widget->setGeometry(widget->x(), top, widget->width(), bottom - top);
+  }
 }
 
 int FitRows(QWidget& frame, const std::vector<FitRow>& rows, int right) {

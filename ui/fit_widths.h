@@ -6,6 +6,7 @@
 // caller how far its frame has to grow.
 #pragma once
 
+#include <QFont>
 #include <QStringList>
 #include <vector>
 
@@ -29,6 +30,15 @@ struct FitRow {
   std::vector<FitColumn> columns;  // left to right
   int elastic = -1;                // the column that gives up width, or -1
 };
+
+// How much taller than the 12-pixel font the layouts were drawn for a line of
+// `font` is: 1 when it is no taller.
+double HeightScale(const QFont& font);
+
+// Gives every control placed by hand under `root` (not what a layout, a list
+// or a box places inside itself) its top and its height times `scale`, so that
+// rows of taller text keep their arrangement. `root` itself is left to the caller.
+void ScaleHeights(QWidget& root, double scale);
 
 // Fits the rows; `right` is the x (in `frame`'s coordinates) a row must end at
 // or before. Returns how far the widest row still reaches past it, 0 when none does.

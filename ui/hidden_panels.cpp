@@ -53,13 +53,19 @@ QPushButton* WholeChip(QPushButton* button) {
 HiddenPanel::HiddenPanel(QWidget* parent, const char* name, const QString& caption)
     : QGroupBox(caption, parent) {
   setObjectName(QString::fromLatin1(name));
-  // As wide as the main panel it covers: a window made wider for its texts widens it too.
+  // Over the main panel it covers, which a larger font makes wider and taller.
   const int grow = parent != nullptr ? std::max(0, parent->width() - TMainForm::kClientWidth) : 0;
-  setGeometry(kPanelGeometry.adjusted(0, 0, grow, 0));
+  scale_ = HeightScale(parent != nullptr ? parent->font() : font());
+  const int top = qRound(kPanelGeometry.y() * scale_);
+  shownPlace_ = QPoint(kPanelGeometry.x(), top);
+  setGeometry(QRect(shownPlace_, QSize(kPanelGeometry.width() + grow,
+                                       qRound((kPanelGeometry.y() + kPanelGeometry.height()) * scale_) - top)));
   setAutoFillBackground(true);
   hide();
   if (parent != nullptr) PanelCover::Watch(*parent, *this);
 }
+
+void HiddenPanel::ScaleToFont() { ScaleHeights(*this, scale_); }
 
 void HiddenPanel::mouseDoubleClickEvent(QMouseEvent* event) {
   if (childAt(event->position().toPoint()) == nullptr) {
@@ -86,6 +92,7 @@ TAdvancePanel::TAdvancePanel(QWidget* parent) : HiddenPanel(parent, "gbAdvance",
   Label3->setBuddy(cbSize);
   Label1->setBuddy(Edit1);
   Label4->setBuddy(edWriteAll);
+  ScaleToFont();
   AlsoShows(btnAllFormat, {"&Erase"}, true);
   // The edits give up what the labels and the size list need: the "..." buttons
   // stay where they are, beside the window's Read and Write of this panel.
@@ -124,6 +131,7 @@ TTestPanel::TTestPanel(QWidget* parent) : HiddenPanel(parent, "gbTest", " Read /
   cbFastTest->hide();
   Label5->setBuddy(edTestSRAM);
   BitBtn1->setAccessibleName("Choose the test file");
+  ScaleToFont();
   AlsoShows(btnAdvTestFormat, {"&Erase"}, true);
   FitRows(*this, {{{{Label5}, {edTestSRAM}, {BitBtn1}}, 1}}, BitBtn1->x() + BitBtn1->width());
   // The small group grows into the room the panel has beside it.

@@ -129,7 +129,9 @@ void TIOTestForm::BuildControls() {
   connect(btnRead, &QPushButton::clicked, this, &TIOTestForm::btnReadClick);
   connect(cbAuto, &QCheckBox::clicked, this, &TIOTestForm::cbAutoClick);
   connect(Timer1, &QTimer::timeout, this, &TIOTestForm::Timer1Timer);
-  setFixedSize(kClientWidth + FitToTexts(), buttonsTop + 25 + 10);
+  const double scale = HeightScale(font());
+  ScaleHeights(*this, scale);
+  setFixedSize(kClientWidth + FitToTexts(), qRound((buttonsTop + 25 + 10) * scale));
 }
 
 int TIOTestForm::FitToTexts() {

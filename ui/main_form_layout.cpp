@@ -121,6 +121,10 @@ void TMainForm::BuildControls() {
 }
 
 void TMainForm::FitToTexts() {
+  // Taller text: every row keeps its place in a taller window.
+  const double scale = HeightScale(font());
+  ScaleHeights(*this, scale);
+  setFixedSize(width(), qRound(height() * scale));
   // Captions shown at other times: a running operation's Stop, the right Ctrl key's Erase.
   AlsoShows(btnWrite, {"&Stop"}, true);
   AlsoShows(btnRead, {"&Stop"}, true);
@@ -267,7 +271,9 @@ void TMainForm::BuildStatusBar() {
   for (int panel = 0; panel < 2; ++panel) {
     statusPanels_[panel] = new QLabel(StatusBar);
     statusPanels_[panel]->setObjectName(QString("StatusBarPanel%1").arg(panel));
-    statusPanels_[panel]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // No frame of its own: the status bar draws each panel's, and a line of text
+    // needs all the height its 19 pixels leave.
+    statusPanels_[panel]->setFrameStyle(QFrame::NoFrame);
   }
   // 110 pixels, or what "Device Disconnected" needs in the platform's font.
   statusPanels_[0]->setFixedWidth(

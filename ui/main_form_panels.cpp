@@ -111,7 +111,7 @@ void TMainForm::RefreshPanels() {
 
 void TMainForm::ShowTestPanel() {
   if (!mode_.romTest && !mode_.sramTest) return;
-  gbTest->move(kPanelGeometry.topLeft());
+  gbTest->move(gbTest->ShownPlace());
   gbTest->show();
   btnTestSRAM->show();
   gbTest->raise();
@@ -130,7 +130,7 @@ void TMainForm::gbTestDblClick() {
 }
 
 void TMainForm::ShowAdvancedPanel() {
-  gbAdvance->move(kPanelGeometry.topLeft());
+  gbAdvance->move(gbAdvance->ShownPlace());
   gbAdvance->show();
   btnReadAll->show();
   btnWriteAll->show();

@@ -92,6 +92,14 @@ QStringList Clipped(QWidget* root) {
         out << QString("%1: \"%2\" (%3 > %4)").arg(widget->objectName(), text).arg(need).arg(room.width);
       }
     }
+    // A line of text, no taller than the control that shows it.
+    if (room.width >= 0 && !room.texts.isEmpty() && qobject_cast<QGroupBox*>(widget) == nullptr &&
+        widget->fontMetrics().ascent() + widget->fontMetrics().descent() > widget->contentsRect().height()) {
+      out << QString("%1: too low for its text (%2 < %3)")
+                 .arg(widget->objectName())
+                 .arg(widget->contentsRect().height())
+                 .arg(widget->fontMetrics().ascent() + widget->fontMetrics().descent());
+    }
   }
   return out;
 }
