@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
 #include "link/usb_link.h"
@@ -33,15 +34,25 @@ void ApplySimEnvironment(SimAdapter& sim) {
 }  // namespace
 
 std::unique_ptr<Link> OpenAdapter(const std::string& address, bool createMissingImage,
-                                  std::string* why, bool readOnlyImage) {
+                                  std::string* why, bool readOnlyImage, OpenFailure* failure) {
+  OpenFailure ignored = OpenFailure::None;
+  if (!failure) failure = &ignored;
   if (why) why->clear();
   if (address.starts_with(kSimPrefix)) {
-    auto sim = SimAdapter::Open(address.substr(kSimPrefix.size()), createMissingImage, why,
-                                 readOnlyImage);
-    if (sim) ApplySimEnvironment(*sim);
+    const std::string path = address.substr(kSimPrefix.size());
+    auto sim = SimAdapter::Open(path, createMissingImage, why, readOnlyImage);
+    if (sim) {
+      ApplySimEnvironment(*sim);
+      *failure = OpenFailure::None;
+    } else {
+      // The simulated adapter is plugged in while its image exists.
+      std::error_code error;
+      *failure = std::filesystem::exists(path, error) ? OpenFailure::Unusable : OpenFailure::NotPresent;
+    }
     return sim;
   }
-  if (address.empty() || address == "usb") return OpenUsbAdapter({}, why);
+  if (address.empty() || address == "usb") return OpenUsbAdapter({}, why, failure);
+  *failure = OpenFailure::NotPresent;
   return nullptr;
 }
 

@@ -15,8 +15,10 @@ namespace cartivo {
 // `createMissingImage`: a missing sim image becomes an erased 8 MiB chip.
 // `why`, when given, receives what went wrong with a simulated adapter's files.
 // `readOnlyImage`: the sim's files are opened for reading only (commands that only read).
+// `failure`, when given, receives the kind of what went wrong (None when it opened).
 // A simulated adapter also takes its settings from the environment (CARTIVO_SIM_*).
 std::unique_ptr<Link> OpenAdapter(const std::string& address, bool createMissingImage = false,
-                                  std::string* why = nullptr, bool readOnlyImage = false);
+                                  std::string* why = nullptr, bool readOnlyImage = false,
+                                  OpenFailure* failure = nullptr);
 
 }  // namespace cartivo

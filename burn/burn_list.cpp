@@ -38,9 +38,11 @@ AddResult BurnList::AddFile(const std::string& path, OperationHost& host) {
   std::string reason = UnreadableReason(path);
   const FileHeader header = reason.empty() ? ReadFileHeader(path) : FileHeader{};
   if (reason.empty() && header.size < 0) reason = "the file does not exist.";  // gone meanwhile
+  const bool empty = reason.empty() && header.size == 0;
+  if (empty) reason = "the file is empty (0 bytes).";
   if (!reason.empty()) {
     host.MsgBox("Cannot add \"" + path + "\": " + reason, "Error", MsgButtons::Ok, MsgIcon::Error);
-    return AddResult::Unreadable;
+    return empty ? AddResult::Empty : AddResult::Unreadable;
   }
   const FileHeader written = WrittenHeader(path, header);
   const int64_t placed = PaddedRomSize(written.size, written.sizeCode);

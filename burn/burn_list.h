@@ -31,12 +31,14 @@ enum class AddResult {
   Added,
   NoSpace,     // "ROM space not enough!" was shown
   Unreadable,  // not a readable regular file; a message was shown
+  Empty,       // a file of 0 bytes holds no game; a message was shown
 };
 
 class BurnList {
  public:
   // Reads the file's title and size, checks the space and inserts the item
   // before the first item at least as large. Refusals are shown through host.MsgBox.
+  // An empty file is refused: written, it would only format the page's games away.
   AddResult AddFile(const std::string& path, OperationHost& host);
 
   // Sum of the placed sizes, plus the menu when two or more items are listed.

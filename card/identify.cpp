@@ -63,9 +63,12 @@ void SelectPage(Session& s, int index) {
 bool Reconnect(Session& s) {
   s.CloseLink();
   s.openError.clear();
+  s.openFailure = OpenFailure::NotPresent;  // without an opener there is no adapter
   if (s.openAdapter) {
-    s.SetLink(s.openAdapter(s.adapterAddress, s.createMissingImage, &s.openError, s.readOnlyImage));
+    s.SetLink(s.openAdapter(s.adapterAddress, s.createMissingImage, &s.openError, s.readOnlyImage,
+                            &s.openFailure));
   }
+  if (s.Connected()) s.openFailure = OpenFailure::None;
   if (RunLog* log = s.Host().Log()) log->Device(AdapterLogText(s));
   s.Host().ConnectionChanged(s.Connected());
   IdentifyChip(s);

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::WriteBytes(path, bytes.data(), bytes.size());
     const int64_t room = list.RoomForNext();
     const AddResult result = list.AddFile(path, host);
-    if ((result == AddResult::Added) != (static_cast<int64_t>(length) <= room)) std::abort();
+    // An empty file is never taken: it holds no game.
+    if ((result == AddResult::Added) != (length > 0 && static_cast<int64_t>(length) <= room)) std::abort();
     if (result == AddResult::Added) ++added;
   }
   if (list.Count() != added) std::abort();

@@ -50,10 +50,20 @@ class Link {
   virtual bool HoldsFile(const std::string& /*path*/) const { return false; }
 };
 
+// Why an adapter could not be opened, as far as a front end's advice depends on it.
+enum class OpenFailure {
+  None,        // it opened (or nothing was tried)
+  NotPresent,  // nothing there: no adapter plugged in, no such card image
+  NoAccess,    // there, but this user may not open it
+  InUse,       // there, but another program holds it
+  Unusable,    // there, but it cannot be used (the text says why)
+};
+
 // Opens the adapter at an address (arguments as OpenAdapter in adapters/, the
 // registry that knows every kind of adapter). The layers below the registry
 // open adapters only through one of these, which a front end or a test gives them.
 using AdapterOpener = std::function<std::unique_ptr<Link>(
-    const std::string& address, bool createMissingImage, std::string* why, bool readOnlyImage)>;
+    const std::string& address, bool createMissingImage, std::string* why, bool readOnlyImage,
+    OpenFailure* failure)>;
 
 }  // namespace cartivo

@@ -83,6 +83,7 @@ class Session {
   bool createMissingImage = false;  // the CLI makes a missing sim image an erased chip
   bool readOnlyImage = false;       // the CLI's reading commands open the sim image read-only
   std::string openError;            // why the last Reconnect found no adapter, when known
+  OpenFailure openFailure = OpenFailure::None;  // the kind of that: None after a good one
 
   // Set by the front end: the Stop button, the close question, Ctrl-C. The
   // engines look at it between two blocks; none when nothing can stop them.

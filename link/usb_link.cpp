@@ -185,10 +185,14 @@ bool SelectConfiguration(libusb_device_handle* handle, int value) {
 
 }  // namespace
 
-std::unique_ptr<Link> OpenUsbAdapter(const UsbLinkOptions& options, std::string* why) {
+std::unique_ptr<Link> OpenUsbAdapter(const UsbLinkOptions& options, std::string* why,
+                                     OpenFailure* failure) {
   std::string ignored;
   if (!why) why = &ignored;
   why->clear();
+  OpenFailure ignoredFailure = OpenFailure::None;
+  if (!failure) failure = &ignoredFailure;
+  *failure = OpenFailure::NotPresent;
   libusb_context* rawContext = nullptr;
   int rc = libusb_init(&rawContext);
   if (rc != LIBUSB_SUCCESS) {
@@ -213,11 +217,13 @@ std::unique_ptr<Link> OpenUsbAdapter(const UsbLinkOptions& options, std::string*
       LogUsb("no adapter 4670:9394 present");
       return nullptr;
     }
+    *failure = OpenFailure::Unusable;  // it is there: from here on, whatever fails is not absence
     libusb_device_handle* rawHandle = nullptr;
     rc = libusb_open(adapter, &rawHandle);  // the handle keeps its own reference to the device
     if (rc != LIBUSB_SUCCESS) {
       LogUsbError("libusb_open", rc);
       if (rc == LIBUSB_ERROR_ACCESS) {
+        *failure = OpenFailure::NoAccess;
         *why = "No permission to open the adapter 4670:9394 (cartivo-cli install-rules "
                "gives the user at the seat access).";
       }
@@ -260,11 +266,13 @@ std::unique_ptr<Link> OpenUsbAdapter(const UsbLinkOptions& options, std::string*
   if (rc != LIBUSB_SUCCESS) {
     LogUsbError("libusb_claim_interface", rc);
     if (rc == LIBUSB_ERROR_BUSY) {
+      *failure = OpenFailure::InUse;
       *why = "The adapter 4670:9394 is in use by another program (its interface " +
              std::to_string(interfaceNumber) + " is claimed).";
     }
     return nullptr;
   }
+  *failure = OpenFailure::None;
   return MakeUsbLink(std::move(context), std::move(handle), interfaceNumber, *resolved, options);
 }
 

@@ -39,9 +39,9 @@ struct UsbLinkOptions {
 
 // The first adapter found, opened and claimed; null when there is none (or no USB at all).
 // `why`, when given, receives what kept an adapter that is there from being used
-// ("" when it opened, or when there is none).
+// ("" when it opened, or when there is none); `failure` the kind of it.
 std::unique_ptr<Link> OpenUsbAdapter(const UsbLinkOptions& options = {},
-                                     std::string* why = nullptr);
+                                     std::string* why = nullptr, OpenFailure* failure = nullptr);
 
 // ---- Pure pieces, kept apart from libusb so they can be tested without a device ----
 

@@ -25,8 +25,9 @@ std::string SelectedPageText(const Session& s) {
   return s.selectedPage >= 0 ? PageItemText(s.selectedPage) : "";
 }
 
+// Every question of these flows is about destroying something: No is the default answer.
 bool Ask(Session& s, const std::string& text, const std::string& caption, MsgIcon icon) {
-  return s.Host().MsgBox(text, caption, MsgButtons::YesNo, icon) == kIdYes;
+  return s.Host().AskToDestroy(text, caption, icon) == kIdYes;
 }
 
 // After the end steps, which list the page and identify the chip again (and so

@@ -3,6 +3,8 @@
 # no device, ready with a listed page of three games and two files to burn, the
 # right Ctrl key held, the overwrite question, and a write part-way; the advanced
 # panel, the test panel after an "OK" and after a "FAILED in", and the port test window.
+# The same again, but the question and the write, in a dark theme (*-dark.png) and
+# in a font a quarter larger (*-large-font.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 OUTDIR="${1:?usage: scripts/window-shots.sh OUTDIR}"

@@ -23,6 +23,9 @@ void ToLog(RunLog& log, MessageLevel level, const std::string& text);
 
 enum class MsgButtons { Ok, YesNo };
 enum class MsgIcon { None, Information, Question, Warning, Error };
+// The answer Return gives in a yes/no box. A question whose yes destroys
+// something (games, the chip's contents, save RAM, a running operation) has No.
+enum class MsgDefault { Yes, No };
 
 // Button identifiers returned by MsgBox, as the platform's message box numbers them.
 constexpr int kIdOk = 1;
@@ -89,6 +92,11 @@ class OperationHost {
   virtual bool StopRequested() const { return false; }
   virtual int MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                      MsgIcon icon) = 0;
+  // A yes/no question whose yes destroys something: a front end that has a default
+  // button makes it No, so that Return never destroys. Answers as MsgBox does.
+  virtual int AskToDestroy(const std::string& text, const std::string& caption, MsgIcon icon) {
+    return MsgBox(text, caption, MsgButtons::YesNo, icon);
+  }
   // The "Now loading..." / "Now formatting..." panel over the card list.
   virtual void ShowBusyPanel(const std::string& caption) = 0;
   virtual void HideBusyPanel() = 0;

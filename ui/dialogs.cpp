@@ -58,9 +58,8 @@ QString QtDialogs::ChooseFolder(QWidget* parent, const QString& title) {
   return QFileDialog::getExistingDirectory(parent, title, QString(), QFileDialog::ShowDirsOnly);
 }
 
-int QtDialogs::MsgBox(QWidget* parent, const QString& text, const QString& caption,
-                      MsgButtons buttons, MsgIcon icon) {
-  QMessageBox box(parent);
+void SetUpMsgBox(QMessageBox& box, const QString& text, const QString& caption, MsgButtons buttons,
+                 MsgIcon icon, MsgDefault defaultButton) {
   box.setWindowTitle(caption);
   box.setText(text);
   switch (icon) {
@@ -72,10 +71,20 @@ int QtDialogs::MsgBox(QWidget* parent, const QString& text, const QString& capti
   }
   if (buttons == MsgButtons::YesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    return box.exec() == QMessageBox::Yes ? kIdYes : kIdNo;
+    box.setDefaultButton(defaultButton == MsgDefault::No ? QMessageBox::No : QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+  } else {
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
   }
-  box.setStandardButtons(QMessageBox::Ok);
-  box.exec();
+}
+
+int QtDialogs::MsgBox(QWidget* parent, const QString& text, const QString& caption,
+                      MsgButtons buttons, MsgIcon icon, MsgDefault defaultButton) {
+  QMessageBox box(parent);
+  SetUpMsgBox(box, text, caption, buttons, icon, defaultButton);
+  const int pressed = box.exec();
+  if (buttons == MsgButtons::YesNo) return pressed == QMessageBox::Yes ? kIdYes : kIdNo;
   return kIdOk;
 }
 

@@ -8,6 +8,7 @@
 
 #include "support/operation_host.h"
 
+class QMessageBox;
 class QWidget;
 
 namespace cartivo {
@@ -35,10 +36,14 @@ class DialogSeam {
   virtual FileAnswer SaveFile(QWidget* parent, const FileRequest& request) = 0;
   // Empty when cancelled.
   virtual QString ChooseFolder(QWidget* parent, const QString& title) = 0;
-  // Returns kIdOk, kIdYes or kIdNo.
+  // Returns kIdOk, kIdYes or kIdNo. `defaultButton`: what Return answers in a yes/no box.
   virtual int MsgBox(QWidget* parent, const QString& text, const QString& caption,
-                     MsgButtons buttons, MsgIcon icon) = 0;
+                     MsgButtons buttons, MsgIcon icon, MsgDefault defaultButton) = 0;
 };
+
+// A message box as the real dialogs show it, set up but not run.
+void SetUpMsgBox(QMessageBox& box, const QString& text, const QString& caption, MsgButtons buttons,
+                 MsgIcon icon, MsgDefault defaultButton);
 
 // "GB Game Files (*.gb;*.gbc)|*.gb;*.gbc|All Files (*.*)|*.*" as Qt filters
 // ("GB Game Files (*.gb *.gbc)", "All Files (*)").
@@ -51,7 +56,7 @@ class QtDialogs : public DialogSeam {
   FileAnswer SaveFile(QWidget* parent, const FileRequest& request) override;
   QString ChooseFolder(QWidget* parent, const QString& title) override;
   int MsgBox(QWidget* parent, const QString& text, const QString& caption, MsgButtons buttons,
-             MsgIcon icon) override;
+             MsgIcon icon, MsgDefault defaultButton) override;
 
  private:
   FileAnswer Run(QWidget* parent, const FileRequest& request, bool save);

@@ -7,9 +7,14 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <algorithm>
 #include <type_traits>
 
 #include "ops/flows.h"
+#include "ui/fit_widths.h"
+#include "ui/main_form.h"
+#include "ui/panel_cover.h"
+#include "ui/text_colour.h"
 
 namespace cartivo {
 
@@ -35,6 +40,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, QPoint at, const QString& t
 }
 
 constexpr int kVerdictPixelSize = 56;
+constexpr const char* kNoVerdict = "No test result";
 
 // A button that acts on the whole chip, whatever page is selected.
 QPushButton* WholeChip(QPushButton* button) {
@@ -47,10 +53,19 @@ QPushButton* WholeChip(QPushButton* button) {
 HiddenPanel::HiddenPanel(QWidget* parent, const char* name, const QString& caption)
     : QGroupBox(caption, parent) {
   setObjectName(QString::fromLatin1(name));
-  setGeometry(kPanelGeometry);
+  // Over the main panel it covers, which a larger font makes wider and taller.
+  const int grow = parent != nullptr ? std::max(0, parent->width() - TMainForm::kClientWidth) : 0;
+  scale_ = HeightScale(parent != nullptr ? parent->font() : font());
+  const int top = qRound(kPanelGeometry.y() * scale_);
+  shownPlace_ = QPoint(kPanelGeometry.x(), top);
+  setGeometry(QRect(shownPlace_, QSize(kPanelGeometry.width() + grow,
+                                       qRound((kPanelGeometry.y() + kPanelGeometry.height()) * scale_) - top)));
   setAutoFillBackground(true);
   hide();
+  if (parent != nullptr) PanelCover::Watch(*parent, *this);
 }
+
+void HiddenPanel::ScaleToFont() { ScaleHeights(*this, scale_); }
 
 void HiddenPanel::mouseDoubleClickEvent(QMouseEvent* event) {
   if (childAt(event->position().toPoint()) == nullptr) {
@@ -77,6 +92,15 @@ TAdvancePanel::TAdvancePanel(QWidget* parent) : HiddenPanel(parent, "gbAdvance",
   Label3->setBuddy(cbSize);
   Label1->setBuddy(Edit1);
   Label4->setBuddy(edWriteAll);
+  ScaleToFont();
+  AlsoShows(btnAllFormat, {"&Erase"}, true);
+  // The edits give up what the labels and the size list need: the "..." buttons
+  // stay where they are, beside the window's Read and Write of this panel.
+  const int browseRight = btnReadB->x() + btnReadB->width();
+  FitRows(*this,
+          {{{{Label3}, {cbSize}, {Label1}, {Edit1}, {btnReadB}}, 3}, {{{Label4}, {edWriteAll}, {btnWriteAllB}}, 1}},
+          browseRight);
+  FitRows(*this, {{{{btnAllFormat}, {btnBlankCheck}}}}, kPanelGeometry.width() - 8);
   btnReadB->setAccessibleName("Choose the file to read into");
   btnWriteAllB->setAccessibleName("Choose the file to write");
 }
@@ -88,6 +112,9 @@ TTestPanel::TTestPanel(QWidget* parent) : HiddenPanel(parent, "gbTest", " Read /
   big.setBold(true);
   labCheckSRAM->setFont(big);
   labCheckSRAM->setAlignment(Qt::AlignCenter);
+  // Without a text of its own a label would be named after its group ("Test ROM").
+  labCheckSRAM->setAccessibleName(kNoVerdict);
+  labCheckSRAM->setAccessibleDescription("Test result");
   Label5 = MakeLabel(this, "Label5", {24, 56}, "Test File:");
   edTestSRAM = Make<QLineEdit>(this, "edTestSRAM", {96, 48, 337, 20});
   BitBtn1 = Make<QPushButton>(this, "BitBtn1", {440, 48, 25, 25}, "...");
@@ -104,10 +131,17 @@ TTestPanel::TTestPanel(QWidget* parent) : HiddenPanel(parent, "gbTest", " Read /
   cbFastTest->hide();
   Label5->setBuddy(edTestSRAM);
   BitBtn1->setAccessibleName("Choose the test file");
+  ScaleToFont();
+  AlsoShows(btnAdvTestFormat, {"&Erase"}, true);
+  FitRows(*this, {{{{Label5}, {edTestSRAM}, {BitBtn1}}, 1}}, BitBtn1->x() + BitBtn1->width());
+  // The small group grows into the room the panel has beside it.
+  const int grow = FitRows(*GroupBox1, {{{{btnAdvTestFormat}, {BitBtn2}}}}, GroupBox1->width() - 8);
+  if (grow > 0) GroupBox1->resize(GroupBox1->width() + grow, GroupBox1->height());
 }
 
 void TTestPanel::ShowVerdict(const Verdict& verdict) {
-  static const QColor kColours[] = {Qt::black, QColor(0, 128, 0), Qt::red};
+  // Black is the text's own colour, whatever the theme makes of it.
+  static const std::optional<QColor> kColours[] = {std::nullopt, QColor(0, 128, 0), QColor(Qt::red)};
   const QString text = QString::fromStdString(verdict.text);
   // Large letters, but never cut: a long verdict ("FAILED in 00001234") gets smaller ones.
   QFont font = labCheckSRAM->font();
@@ -117,9 +151,9 @@ void TTestPanel::ShowVerdict(const Verdict& verdict) {
   }
   labCheckSRAM->setFont(font);
   labCheckSRAM->setText(text);
-  QPalette palette = labCheckSRAM->palette();
-  palette.setColor(QPalette::WindowText, kColours[static_cast<int>(verdict.colour)]);
-  labCheckSRAM->setPalette(palette);
+  labCheckSRAM->setAccessibleName(text.isEmpty() ? QString(kNoVerdict) : text);
+  SetTextColour(labCheckSRAM, QPalette::WindowText, QPalette::Window, kColours[static_cast<int>(verdict.colour)],
+                false);
 }
 
 }  // namespace cartivo

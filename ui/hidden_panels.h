@@ -26,11 +26,20 @@ class HiddenPanel : public QGroupBox {
  public:
   HiddenPanel(QWidget* parent, const char* name, const QString& caption);
 
+  // Where the panel stands when shown: over the main panel.
+  QPoint ShownPlace() const { return shownPlace_; }
+
  signals:
   void surfaceDoubleClicked();
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // The controls' tops and heights for the font in use (after they are made).
+  void ScaleToFont();
+
+ private:
+  double scale_ = 1.0;
+  QPoint shownPlace_;
 };
 
 class TAdvancePanel : public HiddenPanel {

@@ -9,6 +9,9 @@
 #include <QTimer>
 #include <climits>
 
+#include "ui/fit_widths.h"
+#include "ui/pin_button.h"
+
 namespace cartivo {
 
 namespace {
@@ -33,6 +36,13 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& cap
   return button;
 }
 
+// What an arrow means for a screen reader: into the controller is an input.
+QString DirectionWord(int port, const std::string& arrow) {
+  if (arrow == PortTestModel::InputArrow(port)) return "input";
+  if (arrow == PortTestModel::OutputArrow(port)) return "output";
+  return "mixed";
+}
+
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, QRect at) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(name);
@@ -55,10 +65,6 @@ TIOTestForm::TIOTestForm(Session& session, QWidget* parent) : QDialog(parent), s
 }
 
 void TIOTestForm::BuildControls() {
-  QFont font = this->font();
-  font.setPixelSize(12);
-  setFont(font);
-
   Panel1 = new QFrame(this);
   Panel1->setObjectName("Panel1");
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -80,7 +86,6 @@ void TIOTestForm::BuildControls() {
     auto* group = MakeButton(this, QString("P%1IO").arg(port), kArrowBoth,
                              {kGroupX[port], RowY(firstRow), 24, 8 * kRow});
     group->setFlat(true);
-    group->setAccessibleName(QString("P%1 all directions").arg(port));
     connect(group, &QPushButton::clicked, this, [this, port] { GroupClick(port); });
     groupButtons_[static_cast<size_t>(port)] = group;
   }
@@ -124,7 +129,34 @@ void TIOTestForm::BuildControls() {
   connect(btnRead, &QPushButton::clicked, this, &TIOTestForm::btnReadClick);
   connect(cbAuto, &QCheckBox::clicked, this, &TIOTestForm::cbAutoClick);
   connect(Timer1, &QTimer::timeout, this, &TIOTestForm::Timer1Timer);
-  setFixedSize(kClientWidth, buttonsTop + 25 + 10);
+  const double scale = HeightScale(font());
+  ScaleHeights(*this, scale);
+  setFixedSize(kClientWidth + FitToTexts(), qRound((buttonsTop + 25 + 10) * scale));
+}
+
+int TIOTestForm::FitToTexts() {
+  auto named = [this](const QStringList& names) {
+    FitColumn column;
+    for (const QString& name : names) column.push_back(findChild<QWidget*>(name));
+    return column;
+  };
+  // The columns of pin rows: each port's pins stand in one column of labels and one of arrows.
+  auto pins = [](const QString& prefix, const QString& suffix, std::initializer_list<int> ports) {
+    QStringList names;
+    for (const int port : ports) {
+      for (int pin = PinCount(port) - 1; pin >= 0; --pin) names << QString("%1P%2%3%4").arg(prefix).arg(port).arg(pin).arg(suffix);
+    }
+    return names;
+  };
+  FitRow band{{named({"P0IO", "P1IO"}), named(pins("lab", "", {0, 1})), named(pins("", "IO", {0, 1})),
+               named({"Panel1"}), named(pins("", "IO", {2, 3})), named(pins("lab", "", {2, 3})), named({"P2IO"})}};
+  FitRow fields;
+  for (int port = 0; port < 4; ++port) {
+    fields.columns.push_back(named({QString("labP%1IO").arg(port), QString("labP%1").arg(port)}));
+    fields.columns.push_back(named({QString("edP%1IO").arg(port), QString("edP%1").arg(port)}));
+  }
+  FitRow buttons{{{btnWrite}, {btnRead}, {cbAuto}, {seAuto}}};
+  return FitRows(*this, {band, fields, buttons}, kClientWidth - 8);
 }
 
 void TIOTestForm::BuildPinRows(int port, int firstRow, bool leftSide) {
@@ -137,12 +169,10 @@ void TIOTestForm::BuildPinRows(int port, int firstRow, bool leftSide) {
     auto* direction = MakeButton(this, pinName + "IO", leftSide ? kArrowRight : kArrowLeft,
                                  {leftSide ? kDirLeftX : kDirRightX, y, 28, kRow});
     direction->setFlat(true);
-    direction->setAccessibleName(QString("P%1.%2 direction").arg(port).arg(pin));
     if (port == 3) direction->hide();  // changes only through a Read
-    auto* value = MakeButton(Panel1, pinName, "1",
-                             {leftSide ? 4 : kPanelWidth - 4 - 28, y - Panel1->y(), 28, kRow});
-    value->setCheckable(true);  // down = 0
-    value->setAccessibleName(QString("P%1.%2 value").arg(port).arg(pin));
+    auto* value = new PinButton(QString("P%1.%2").arg(port).arg(pin), Panel1);
+    value->setObjectName(pinName);
+    value->setGeometry(leftSide ? 4 : kPanelWidth - 4 - 28, y - Panel1->y(), 28, kRow);
     connect(direction, &QPushButton::clicked, this, [this, port, pin] { PinDirectionClick(port, pin); });
     connect(value, &QPushButton::clicked, this, [this, port, pin] { PinValueClick(port, pin); });
     directionButtons_[static_cast<size_t>(port)][static_cast<size_t>(pin)] = direction;
@@ -164,13 +194,17 @@ void TIOTestForm::ShowModel() {
     for (int pin = 0; pin < PinCount(port); ++pin) {
       auto* direction = directionButtons_[static_cast<size_t>(port)][static_cast<size_t>(pin)];
       auto* value = valueButtons_[static_cast<size_t>(port)][static_cast<size_t>(pin)];
-      direction->setText(QString::fromStdString(model_.DirectionCaption(port, pin)));
-      value->setText(QString::fromStdString(model_.ValueCaption(port, pin)));
-      value->setChecked(model_.ValueDown(port, pin));
+      const std::string arrow = model_.DirectionCaption(port, pin);
+      direction->setText(QString::fromStdString(arrow));
+      direction->setAccessibleName(QString("P%1.%2 direction: %3").arg(port).arg(pin).arg(DirectionWord(port, arrow)));
+      value->ShowValue(QString::fromStdString(model_.ValueCaption(port, pin)), model_.ValueDown(port, pin));
     }
   }
   for (int port = 0; port < 3; ++port) {
-    groupButtons_[static_cast<size_t>(port)]->setText(QString::fromStdString(model_.GroupCaption(port)));
+    const std::string arrow = model_.GroupCaption(port);
+    groupButtons_[static_cast<size_t>(port)]->setText(QString::fromStdString(arrow));
+    groupButtons_[static_cast<size_t>(port)]->setAccessibleName(
+        QString("P%1 all directions: %2").arg(port).arg(DirectionWord(port, arrow)));
   }
 }
 

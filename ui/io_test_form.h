@@ -20,6 +20,7 @@ class QTimer;
 
 namespace cartivo {
 
+class PinButton;
 class Session;
 
 class TIOTestForm : public QDialog {
@@ -46,6 +47,8 @@ class TIOTestForm : public QDialog {
  private:
   void BuildControls();
   void BuildPinRows(int port, int firstRow, bool leftSide);
+  // Every control as wide as its text needs; how much wider the window must be.
+  int FitToTexts();
   // The fields and buttons from the model, after every exchange.
   void ShowModel();
   void FieldsToModel();
@@ -56,7 +59,7 @@ class TIOTestForm : public QDialog {
 
   std::array<QLineEdit*, 8> fields_{};  // edP0IO ... edP3IO, edP0 ... edP3
   std::array<std::array<QPushButton*, 8>, kPortCount> directionButtons_{};
-  std::array<std::array<QPushButton*, 8>, kPortCount> valueButtons_{};
+  std::array<std::array<PinButton*, 8>, kPortCount> valueButtons_{};
   std::array<QPushButton*, 3> groupButtons_{};
   QPushButton* btnWrite = nullptr;
   QPushButton* btnRead = nullptr;

@@ -334,7 +334,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   // A listing or a short exchange ends without a question.
   if (State() == WindowState::Running && !linkHeld_) {
     const int answer = dialogs_->MsgBox(this, "Now operting, cancel it?", windowTitle(),
-                                        MsgButtons::YesNo, MsgIcon::Question);
+                                        MsgButtons::YesNo, MsgIcon::Question, MsgDefault::No);
     if (answer != kIdYes) {
       event->ignore();
       return;

@@ -43,6 +43,7 @@ class QTreeWidget;
 
 namespace cartivo {
 
+class DeviceAdvice;
 class DeviceWatcher;
 class TAdvancePanel;
 class TTestPanel;
@@ -203,6 +204,10 @@ class TMainForm : public QWidget {
   void BuildActionButtons();
   void BuildStatusBar();
   void BuildPanels();
+  // Every control as wide as its texts need in the user's font (main_form_layout.cpp).
+  void FitToTexts();
+  // Keys for what the mouse reaches (main_form_keys.cpp).
+  void BuildKeys();
   void RefreshPanels();
   void InstallRuleAtStart();
 
@@ -245,6 +250,7 @@ class TMainForm : public QWidget {
   BurnList burnList_;
   std::unique_ptr<DialogSeam> dialogs_;
   DeviceWatcher* watcher_ = nullptr;
+  DeviceAdvice* advice_ = nullptr;  // why there is no link, in the device panel
   QString captionText_;
   bool firstIdleArmed_ = false;
   bool started_ = false;

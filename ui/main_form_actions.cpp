@@ -14,6 +14,7 @@
 #include "card/identify.h"
 #include "ops/flows.h"
 #include "support/text_util.h"
+#include "ui/burn_list_marks.h"
 #include "ui/key_tracker.h"
 #include "ui/main_form.h"
 
@@ -165,6 +166,7 @@ void TMainForm::RefreshBurnList(int insertedAt) {
                                      QString::fromStdString(item.sizeText)});
     row->setData(0, Qt::UserRole, ShownPath(item.path));
     row->setData(1, Qt::UserRole, static_cast<qlonglong>(item.size));
+    MarkHeaderProblems(row, HeaderProblems(item.path));
     return row;
   };
   if (insertedAt >= 0) {
@@ -201,7 +203,12 @@ void TMainForm::RemoveAllMenuExecute() {
   UpdateListButtons();
 }
 
-void TMainForm::lvROMsChange() { IdentifyWhenIdle(); }
+void TMainForm::lvROMsChange() {
+  // Remove follows the selection at once; the identification the list's change
+  // asks for waits for the adapter to be free.
+  UpdateListButtons();
+  IdentifyWhenIdle();
+}
 
 void TMainForm::lvROMsDblClick() {
   if (lvROMs->selectedItems().isEmpty()) AddMenuExecute();

@@ -18,6 +18,10 @@
 #include <QStyle>
 #include <QTreeWidget>
 
+#include "ui/accessibility.h"
+#include "ui/device_advice.h"
+#include "ui/fit_widths.h"
+#include "ui/text_colour.h"
 #include "ui/main_form.h"
 
 namespace cartivo {
@@ -64,23 +68,18 @@ void Emphasise(QPushButton* button, const QColor& color, bool on) {
   font.setBold(on);
   button->setFont(font);
   // Only the enabled look changes colour: a disabled button stays grey.
-  QPalette palette = QApplication::palette(button);
-  if (on) {
-    palette.setColor(QPalette::Active, QPalette::ButtonText, color);
-    palette.setColor(QPalette::Inactive, QPalette::ButtonText, color);
-  }
-  button->setPalette(palette);
+  SetTextColour(button, QPalette::ButtonText, QPalette::Button, on ? std::optional<QColor>(color) : std::nullopt);
 }
 
 void TMainForm::BuildControls() {
+  InstallAccessibility();
   setObjectName("TMainForm");
   setFixedSize(kClientWidth, kClientHeight);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
-  QFont base = QApplication::font();
-  base.setPixelSize(12);
-  setFont(base);
+  // The platform's font, at the size the user chose: the controls are made as wide
+  // as their texts need (FitToTexts).
   // Group captions are bold; the controls inside them are not.
   setStyleSheet("QGroupBox { font-weight: bold; }");
 
@@ -91,9 +90,7 @@ void TMainForm::BuildControls() {
   title.setPixelSize(24);
   title.setBold(true);
   AALabel1->setFont(title);
-  QPalette titlePalette = AALabel1->palette();
-  titlePalette.setColor(QPalette::WindowText, QColor(0, 0, 128));
-  AALabel1->setPalette(titlePalette);
+  SetTextColour(AALabel1, QPalette::WindowText, QPalette::Window, QColor(0, 0, 128), false);  // navy
   auto* shadow = new QGraphicsDropShadowEffect(AALabel1);
   shadow->setOffset(2, 2);
   shadow->setBlurRadius(3);
@@ -119,6 +116,38 @@ void TMainForm::BuildControls() {
   BuildActionButtons();
   BuildStatusBar();
   setAcceptDrops(true);
+  FitToTexts();
+  BuildKeys();
+}
+
+void TMainForm::FitToTexts() {
+  // Taller text: every row keeps its place in a taller window.
+  const double scale = HeightScale(font());
+  ScaleHeights(*this, scale);
+  setFixedSize(width(), qRound(height() * scale));
+  // Captions shown at other times: a running operation's Stop, the right Ctrl key's Erase.
+  AlsoShows(btnWrite, {"&Stop"}, true);
+  AlsoShows(btnRead, {"&Stop"}, true);
+  AlsoShows(btnWriteSRAM, {"&Stop"});
+  AlsoShows(btnReadSRAM, {"&Stop"});
+  AlsoShows(btnEraseChip, {"&Erase"}, true);
+  const QRect burn(gbWrite->mapTo(this, QPoint(0, 0)), gbWrite->size());
+  const int grow = FitRows(*this,
+                           {{{{Label2}, {cbPart}, {cbCheck}}},
+                            {{{btnAdd}, {BitBtn3}, {BitBtn4}, {btnWrite}, {btnWriteSRAM}, {cbColor}}},
+                            {{{btnRead}, {btnReadSRAM}, {btnEraseChip}}}},
+                           burn.x() + burn.width() - 4);
+  if (grow <= 0) return;
+  // Wider by as much: what spans the window stretches, what stands at its right moves.
+  setFixedSize(width() + grow, height());
+  for (QWidget* stretched : std::initializer_list<QWidget*>{pMain, gbWrite, gbCardInfo, lvROMs, lvCardRom,
+                                                            ProgressBar, StatusBar}) {
+    stretched->resize(stretched->width() + grow, stretched->height());
+  }
+  imgConnect->move(imgConnect->x() + grow, imgConnect->y());
+  for (QWidget* centred : std::initializer_list<QWidget*>{AALabel1, pFindGame}) {
+    centred->move(centred->x() + grow / 2, centred->y());
+  }
 }
 
 void TMainForm::BuildBurnGroup() {
@@ -130,10 +159,7 @@ void TMainForm::BuildBurnGroup() {
   cbPart = Make<QComboBox>(gbWrite, "cbPart", {88, 24, 121, 20});
   Label2->setBuddy(cbPart);
   cbPart->setAccessibleName("Data Page");
-  // The page texts must stay readable in the platform's font.
-  cbPart->addItem("Page NO. 4 (32M)");
-  cbPart->resize(std::max(cbPart->width(), cbPart->sizeHint().width()), cbPart->height());
-  cbPart->clear();
+  AlsoShows(cbPart, {"Page NO. 4 (32M)"});  // the widest page of the largest chip
   connect(cbPart, &QComboBox::activated, this, [this](int) { cbPartChange(); });
 
   cbCheck = Make<QCheckBox>(gbWrite, "cbCheck", {232, 24, 97, 17});
@@ -245,14 +271,18 @@ void TMainForm::BuildStatusBar() {
   for (int panel = 0; panel < 2; ++panel) {
     statusPanels_[panel] = new QLabel(StatusBar);
     statusPanels_[panel]->setObjectName(QString("StatusBarPanel%1").arg(panel));
-    statusPanels_[panel]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // No frame of its own: the status bar draws each panel's, and a line of text
+    // needs all the height its 19 pixels leave.
+    statusPanels_[panel]->setFrameStyle(QFrame::NoFrame);
   }
   // 110 pixels, or what "Device Disconnected" needs in the platform's font.
   statusPanels_[0]->setFixedWidth(
       std::max(110, statusPanels_[0]->fontMetrics().horizontalAdvance("Device Disconnected") + 12));
-  statusPanels_[0]->setAccessibleName("Device state");
+  // A panel's text is its accessible name, so a screen reader hears every change of it;
+  // what the panel is for goes in its description.
   statusPanels_[1]->setMinimumWidth(50);
-  statusPanels_[1]->setAccessibleName("Operation");
+  statusPanels_[1]->setAccessibleDescription("Operation");
+  advice_ = new DeviceAdvice(*this, *statusPanels_[0], *dialogs_);
   StatusBar->addWidget(statusPanels_[0]);
   StatusBar->addWidget(statusPanels_[1], 1);
 }

@@ -4,9 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +16,7 @@
 #include "install/udev_rule.h"
 #include "ops/flows.h"
 #include "support/file_util.h"
+#include "ui/device_advice.h"
 #include "ui/hidden_panels.h"
 #include "ui/io_test_form.h"
 #include "ui/key_tracker.h"
@@ -63,12 +62,6 @@ class KeyPreview : public QObject {
 
 // A path as the file functions take it.
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-// cartivo-cli beside this program, else the one on the search path.
-std::string CliPath() {
-  const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath("cartivo-cli");
-  return QFileInfo(beside).isExecutable() ? beside.toStdString() : "cartivo-cli";
-}
 
 }  // namespace
 
@@ -121,7 +114,7 @@ void TMainForm::RefreshPanels() {
 
 void TMainForm::ShowTestPanel() {
   if (!mode_.romTest && !mode_.sramTest) return;
-  gbTest->setGeometry(kPanelGeometry);
+  gbTest->move(gbTest->ShownPlace());
   gbTest->show();
   btnTestSRAM->show();
   gbTest->raise();
@@ -140,7 +133,7 @@ void TMainForm::gbTestDblClick() {
 }
 
 void TMainForm::ShowAdvancedPanel() {
-  gbAdvance->setGeometry(kPanelGeometry);
+  gbAdvance->move(gbAdvance->ShownPlace());
   gbAdvance->show();
   btnReadAll->show();
   btnWriteAll->show();
@@ -186,7 +179,7 @@ void TMainForm::imgConnectClick() {
 }
 
 void TMainForm::InstallRuleAtStart() {
-  InstallDriverFiles(host_, ruleFolders_, InstallRulesCommand(CliPath()));
+  InstallDriverFiles(host_, ruleFolders_, InstallRulesCommandHere());
 }
 
 // ---- The advanced panel -------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "ui/card_view.h"
+#include "ui/device_advice.h"
 #include "ui/main_form.h"
 
 namespace cartivo {
@@ -58,9 +59,9 @@ void WindowHost::SetProgress(int position) {
 }
 
 int WindowHost::AskOnWindowThread(const std::string& text, const std::string& caption,
-                                  MsgButtons buttons, MsgIcon icon) {
+                                  MsgButtons buttons, MsgIcon icon, MsgDefault byDefault) {
   const int answer = form_.Dialogs().MsgBox(&form_, QString::fromStdString(text),
-                                            QString::fromStdString(caption), buttons, icon);
+                                            QString::fromStdString(caption), buttons, icon, byDefault);
   // A Ctrl key released while the box was open shows on the format buttons at once.
   form_.CheckRControl();
   return answer;
@@ -68,7 +69,19 @@ int WindowHost::AskOnWindowThread(const std::string& text, const std::string& ca
 
 int WindowHost::MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                        MsgIcon icon) {
-  if (QThread::currentThread() == form_.thread()) return AskOnWindowThread(text, caption, buttons, icon);
+  return Ask(text, caption, buttons, icon, MsgDefault::Yes);
+}
+
+// Questions that destroy: No is the default, so that Return never destroys.
+int WindowHost::AskToDestroy(const std::string& text, const std::string& caption, MsgIcon icon) {
+  return Ask(text, caption, MsgButtons::YesNo, icon, MsgDefault::No);
+}
+
+int WindowHost::Ask(const std::string& text, const std::string& caption, MsgButtons buttons,
+                    MsgIcon icon, MsgDefault byDefault) {
+  if (QThread::currentThread() == form_.thread()) {
+    return AskOnWindowThread(text, caption, buttons, icon, byDefault);
+  }
   // From the job's thread: the box opens on the window's, and the job waits for the answer.
   struct Answer {
     std::mutex mutex;
@@ -79,8 +92,8 @@ int WindowHost::MsgBox(const std::string& text, const std::string& caption, MsgB
   const auto answer = std::make_shared<Answer>();
   QMetaObject::invokeMethod(
       &form_,
-      [this, answer, text, caption, buttons, icon] {
-        const int id = AskOnWindowThread(text, caption, buttons, icon);
+      [this, answer, text, caption, buttons, icon, byDefault] {
+        const int id = AskOnWindowThread(text, caption, buttons, icon, byDefault);
         const std::lock_guard lock(answer->mutex);
         answer->ready = true;
         answer->id = id;
@@ -117,7 +130,10 @@ void WindowHost::EndOperation(OperationKind operation) {
 }
 
 void WindowHost::ConnectionChanged(bool connected) {
-  Post([this, connected] { form_.imgConnect->setVisible(connected); });
+  Post([this, connected, opened = OpenStateOf(form_.GetSession())] {
+    form_.imgConnect->setVisible(connected);
+    form_.advice_->Update(opened, form_.ruleFolders_);
+  });
 }
 
 void WindowHost::DeviceStateChanged() {

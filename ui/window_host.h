@@ -27,6 +27,7 @@ class WindowHost : public OperationHost {
   int Progress() const override { return progress_; }
   int MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
              MsgIcon icon) override;
+  int AskToDestroy(const std::string& text, const std::string& caption, MsgIcon icon) override;
   void ShowBusyPanel(const std::string& caption) override;
   void HideBusyPanel() override;
   void BeginOperation(OperationKind operation, bool stoppable) override;
@@ -43,8 +44,11 @@ class WindowHost : public OperationHost {
   void Abandon() { abandoned_ = true; }
 
  private:
+  // A question from either thread; from the job's, it waits for the window's answer.
+  int Ask(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon,
+          MsgDefault byDefault);
   int AskOnWindowThread(const std::string& text, const std::string& caption, MsgButtons buttons,
-                        MsgIcon icon);
+                        MsgIcon icon, MsgDefault byDefault);
 
   TMainForm& form_;
   mutable std::mutex mutex_;

@@ -258,6 +258,17 @@ TEST_F(BurnListTest, PathThatIsNotAReadableFileIsSkippedWithAMessage) {
   EXPECT_EQ(list.AddFile(Rom("good.gb", 32 * K), host), AddResult::Added);
 }
 
+TEST_F(BurnListTest, EmptyFileIsRefusedWithAMessageAndTheNextStillAdded) {
+  const std::string empty = dir / "empty.gb";
+  WriteFile(empty, {});
+  EXPECT_EQ(list.AddFile(empty, host), AddResult::Empty);
+  EXPECT_TRUE(list.Empty());
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "Cannot add \"" + empty + "\": the file is empty (0 bytes).");
+  EXPECT_EQ(host.boxes[0].caption, "Error");
+  EXPECT_EQ(list.AddFile(Rom("good.gb", 32 * K), host), AddResult::Added);
+}
+
 TEST_F(BurnListTest, FileThatCannotBeOpenedIsSkippedWithAMessage) {
   if (::geteuid() == 0) GTEST_SKIP() << "root opens files whatever their rights";
   const std::string locked = Rom("locked.gb", 32 * K);

@@ -29,10 +29,11 @@ TEST(ReconnectOpener, OpensThroughTheSessionsOpenerWithItsSettings) {
     card.session.createMissingImage = c.create;
     card.session.readOnlyImage = c.readOnly;
     card.session.openAdapter = [&](const std::string& address, bool create, std::string* why,
-                                   bool readOnly) -> std::unique_ptr<Link> {
+                                   bool readOnly, OpenFailure* failure) -> std::unique_ptr<Link> {
       calls.push_back({address, create, readOnly});
       if (!c.opens) {
         *why = "the image is locked";
+        *failure = OpenFailure::InUse;
         return nullptr;
       }
       return SimAdapter::Open(address.substr(4), create, why, readOnly);
@@ -44,6 +45,7 @@ TEST(ReconnectOpener, OpensThroughTheSessionsOpenerWithItsSettings) {
     EXPECT_EQ(calls[0].readOnlyImage, c.readOnly);
     EXPECT_EQ(card.session.ChipKnown, c.opens);
     EXPECT_EQ(card.session.openError, c.opens ? "" : "the image is locked");
+    EXPECT_EQ(card.session.openFailure, c.opens ? OpenFailure::None : OpenFailure::InUse);
     EXPECT_EQ(card.host.connected, c.opens);
   }
 }
@@ -56,6 +58,7 @@ TEST(ReconnectOpener, WithoutAnOpenerThereIsNoAdapter) {
   EXPECT_FALSE(Reconnect(card.session));
   EXPECT_FALSE(card.session.Connected());
   EXPECT_EQ(card.session.openError, "");
+  EXPECT_EQ(card.session.openFailure, OpenFailure::NotPresent);
   EXPECT_EQ(TitleHint(card.session), "Not Device!");
   EXPECT_EQ(card.host.status[kPanelDevice], "Device Disconnected");
 }

@@ -66,20 +66,26 @@ TEST(SimFiles, OpenFailuresNameTheFileAndTheReason) {
     std::string name;
     bool create;
     std::string why;
+    // A simulated adapter is plugged in while its image exists.
+    OpenFailure failure = OpenFailure::Unusable;
   } const cases[] = {
-      {"missing.bin", false, "the chip image \"" + (dir / "missing.bin") + "\" does not exist"},
+      {"missing.bin", false, "the chip image \"" + (dir / "missing.bin") + "\" does not exist",
+       OpenFailure::NotPresent},
       {"folder", true, "the chip image \"" + (dir / "folder") + "\" is a folder, not a file"},
       {"fifo", true, "the chip image \"" + (dir / "fifo") + "\" is not a regular file"},
       {"empty.bin", true, "the chip image \"" + (dir / "empty.bin") + "\" is empty (0 bytes)"},
       {"no/such/folder.bin", true,
-       "the chip image \"" + (dir / "no/such/folder.bin") + "\" cannot be created: No such file or directory"},
+       "the chip image \"" + (dir / "no/such/folder.bin") + "\" cannot be created: No such file or directory",
+       OpenFailure::NotPresent},
       {"good.bin", false, "the save file \"" + (dir / "good.bin.sav") + "\" is a folder, not a file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string why;
-    EXPECT_FALSE(OpenAdapter("sim:" + (dir / c.name), c.create, &why));
+    OpenFailure failure = OpenFailure::None;
+    EXPECT_FALSE(OpenAdapter("sim:" + (dir / c.name), c.create, &why, false, &failure));
     EXPECT_EQ(why, c.why);
+    EXPECT_EQ(failure, c.failure);
   }
 }
 

@@ -76,9 +76,11 @@ class DeviceChanges : public QObject {
       if (w.CountOf(Command::WriteFlash) < 1000) return false;
       fs::rename(w.imagePath, w.dir / "away.bin");
       w.form->Watcher().Poll();  // a change, while the write runs
+      w.WaitIdle();
       sawUnplug = !fs::exists(w.imagePath);
       fs::rename(w.dir / "away.bin", w.imagePath);
       w.form->Watcher().Poll();  // and back
+      w.WaitIdle();
       keptItsLink = w.form->GetSession().GetLink() == writing;
       return true;
     });

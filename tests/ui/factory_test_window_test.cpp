@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <cstdlib>
 
+#include "colour_checks.h"
 #include "suites.h"
 #include "ui_fixture.h"
 
@@ -18,8 +19,10 @@ std::vector<uint8_t> Pattern(size_t size) {
   return bytes;
 }
 
-QColor LabelColour(const Window& w) {
-  return w.Get<QLabel>("labCheckSRAM")->palette().color(QPalette::WindowText);
+// "" when the verdict shows `spec`, or where that does not read on the panel, its readable kin.
+QString LabelColour(const Window& w, const QColor& spec) {
+  const QPalette palette = w.Get<QLabel>("labCheckSRAM")->palette();
+  return ColourProblem(palette.color(QPalette::WindowText), spec, palette.color(QPalette::Window));
 }
 
 // A window in ROM test mode with a 64 KiB test file typed into the panel.
@@ -61,7 +64,7 @@ class FactoryTestWindow : public QObject {
       QCOMPARE(reads[k].length, 4096u);
     }
     QCOMPARE(t.Verdict(), QString("OK"));
-    QCOMPARE(LabelColour(t.w), QColor(0, 128, 0));
+    QCOMPARE(LabelColour(t.w, QColor(0, 128, 0)), QString());
     QCOMPARE(ReadFile(t.w.dir / "work/GBTestROM.gb"), Pattern(0x10000));
     QCOMPARE(t.w.Get("btnTestSRAM")->text(), QString("Test"));
     QVERIFY(t.w.Get<QWidget>("pMain")->isEnabled());
@@ -75,7 +78,7 @@ class FactoryTestWindow : public QObject {
     t.w.Get("btnTestSRAM")->click();
     t.w.WaitIdle();
     QCOMPARE(t.Verdict(), QString("FAILED in 00001234"));
-    QCOMPARE(LabelColour(t.w), QColor(Qt::red));
+    QCOMPARE(LabelColour(t.w, QColor(Qt::red)), QString());
   }
 
   void pageTwoKeepsItsBaseAfterThePass() {
@@ -102,7 +105,7 @@ class FactoryTestWindow : public QObject {
     t.w.Get("btnTestWrite")->click();
     t.w.WaitIdle();
     QCOMPARE(t.Verdict(), QString("OK"));
-    QCOMPARE(LabelColour(t.w), QColor(0, 128, 0));
+    QCOMPARE(LabelColour(t.w, QColor(0, 128, 0)), QString());
     QCOMPARE(t.w.CountOf(Command::ReadFlash), size_t{0});
     QCOMPARE(t.w.CountOf(Command::WriteFlash), size_t{128 + 2048});
     QCOMPARE(t.w.Get("btnTestWrite")->text(), QString("&Write"));
@@ -138,7 +141,7 @@ class FactoryTestWindow : public QObject {
     t.w.WaitIdle();
     QCOMPARE(shownWhileRunning, QString("&Stop"));
     QCOMPARE(t.Verdict(), verdict);
-    QCOMPARE(LabelColour(t.w), verdict == "CANCLED" ? QColor(Qt::black) : QColor(Qt::red));
+    QCOMPARE(LabelColour(t.w, verdict == "CANCLED" ? QColor(Qt::black) : QColor(Qt::red)), QString());
     QVERIFY(t.w.CountOf(Command::WriteFlash) < size_t{128 + 2048} || duringRead);
     QVERIFY(t.w.CountOf(Command::ReadFlash) < size_t{16});
     QCOMPARE(clicked->text(), caption);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
+#include "colour_checks.h"
 #include "suites.h"
 #include "ui/key_tracker.h"
 #include "ui_fixture.h"
@@ -153,7 +154,8 @@ class HiddenPanels : public QObject {
     for (const char* name : buttons) {
       QCOMPARE(w.Get(name)->text(), QString("&Erase"));
       QVERIFY(w.Get(name)->font().bold());
-      QCOMPARE(w.Get(name)->palette().color(QPalette::ButtonText), QColor(Qt::red));
+      const QPalette palette = w.Get(name)->palette();
+      QCOMPARE(ColourProblem(palette.color(QPalette::ButtonText), Qt::red, palette.color(QPalette::Button)), QString());
     }
     KeyTracker::Instance().Feed(0xFFE4, 0, false);
     for (const char* name : buttons) {

@@ -91,6 +91,7 @@ Outcome Run(const QString& context, const QString& intruder) {
       if (intruder == "page box") {
         w.Get<QComboBox>("cbPart")->setCurrentIndex(context == "listing" ? 0 : 1);
         w.form->cbPartChange();
+        w.WaitIdle();
       } else if (intruder == "drop") {
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(w.Rom("dropped.gb", "DROP", 0x8000, 9)))});
@@ -99,18 +100,23 @@ Outcome Run(const QString& context, const QString& intruder) {
       } else if (intruder == "device change") {
         fs::rename(w.imagePath, w.dir / "away.bin");
         w.form->Watcher().Poll();
+        w.WaitIdle();
         fs::rename(w.dir / "away.bin", w.imagePath);
         w.form->Watcher().Poll();
+        w.WaitIdle();
       } else if (!intruder.isEmpty()) {
         w.Get(intruder.toLatin1().constData())->click();
+        w.WaitIdle();
       }
       return true;
     });
     if (context == "listing") {
       w.Get<QComboBox>("cbPart")->setCurrentIndex(1);
       w.form->cbPartChange();
+      w.WaitIdle();
     } else {
       w.Get(context == "write" ? "btnWrite" : "btnRead")->click();
+      w.WaitIdle();
     }
     w.WaitIdle();
     out.card = ReadFile(w.imagePath);
@@ -179,6 +185,7 @@ class NoNesting : public QObject {
       if (w.CountOf(Command::WriteFlash) < 2000) return false;
       framesAtStop = w.Sim()->Frames().size();
       w.Get("btnWrite")->click();  // Stop
+      w.WaitIdle();
       return true;
     });
     w.Get("btnWrite")->click();

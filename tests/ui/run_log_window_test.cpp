@@ -25,6 +25,7 @@ class RunLogWindow : public QObject {
     const std::string rom = w.Rom("new.gb", "NEW", 0x8000, 2);
     w.dialogs->files = {Files({rom})};
     w.Get("btnAdd")->click();
+    w.WaitIdle();
     // Gone 300 frames into the write: past the quick format, among the data frames.
     w.Sim()->Faults().unplugAfterFrames = w.Sim()->FrameCount() + 300;
     w.dialogs->answers = {kIdYes};

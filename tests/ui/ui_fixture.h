@@ -38,28 +38,29 @@ struct ShownDialog {
   QString caption;
   MsgButtons buttons = MsgButtons::Ok;
   MsgIcon icon = MsgIcon::None;
+  MsgDefault defaultButton = MsgDefault::Yes;  // what Return would have answered
 };
 
 class ScriptedDialogs : public DialogSeam {
  public:
   FileAnswer OpenFiles(QWidget*, const FileRequest& request) override {
-    shown.push_back({"open", request, {}, {}, {}, {}});
+    shown.push_back({"open", request, {}, {}, {}, {}, {}});
     return NextFile();
   }
   FileAnswer SaveFile(QWidget*, const FileRequest& request) override {
-    shown.push_back({"save", request, {}, {}, {}, {}});
+    shown.push_back({"save", request, {}, {}, {}, {}, {}});
     return NextFile();
   }
   QString ChooseFolder(QWidget*, const QString& title) override {
-    shown.push_back({"folder", {}, title, {}, {}, {}});
+    shown.push_back({"folder", {}, title, {}, {}, {}, {}});
     if (folders.empty()) return {};
     QString folder = folders.front();
     folders.pop_front();
     return folder;
   }
   int MsgBox(QWidget*, const QString& text, const QString& caption, MsgButtons buttons,
-             MsgIcon icon) override {
-    shown.push_back({"box", {}, text, caption, buttons, icon});
+             MsgIcon icon, MsgDefault defaultButton) override {
+    shown.push_back({"box", {}, text, caption, buttons, icon, defaultButton});
     if (buttons == MsgButtons::Ok) return kIdOk;
     if (answers.empty()) return kIdNo;
     const int answer = answers.front();

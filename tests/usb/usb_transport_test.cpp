@@ -79,6 +79,7 @@ TEST_F(UsbTransport, NoAdapterWhenTheIdsDiffer) {
     Plug(spec);
     EXPECT_EQ(OpenUsbAdapter(), nullptr) << std::hex << vendor << ":" << product;
     EXPECT_FALSE(Reconnect(session));
+    EXPECT_EQ(session.openFailure, OpenFailure::NotPresent);
     EXPECT_EQ(TitleHint(session), "Not Device!");
     usb.RemoveAdapter();
   }
@@ -282,13 +283,16 @@ TEST_F(UsbTransport, AnInterfaceClaimedElsewhereGivesAClearError) {
   Plug();
   usb.RefuseClaim(true);
   std::string why;
-  EXPECT_EQ(OpenUsbAdapter({}, &why), nullptr);
+  OpenFailure failure = OpenFailure::None;
+  EXPECT_EQ(OpenUsbAdapter({}, &why, &failure), nullptr);
   EXPECT_EQ(why,
             "The adapter 4670:9394 is in use by another program (its interface 0 is claimed).");
+  EXPECT_EQ(failure, OpenFailure::InUse);
   EXPECT_EQ(usb.Claims(), 1);
   usb.RefuseClaim(false);
-  EXPECT_NE(OpenUsbAdapter({}, &why), nullptr);
+  EXPECT_NE(OpenUsbAdapter({}, &why, &failure), nullptr);
   EXPECT_EQ(why, "");
+  EXPECT_EQ(failure, OpenFailure::None);
 }
 
 TEST_F(UsbTransport, ThreeGamesBehindTheMenuAreWrittenListedAndReadBackByteEqual) {

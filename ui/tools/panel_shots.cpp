@@ -21,7 +21,8 @@ class NoDialogs : public DialogSeam {
   FileAnswer OpenFiles(QWidget*, const FileRequest&) override { return {}; }
   FileAnswer SaveFile(QWidget*, const FileRequest&) override { return {}; }
   QString ChooseFolder(QWidget*, const QString&) override { return {}; }
-  int MsgBox(QWidget*, const QString&, const QString&, MsgButtons buttons, MsgIcon) override {
+  int MsgBox(QWidget*, const QString&, const QString&, MsgButtons buttons, MsgIcon,
+             MsgDefault) override {
     return buttons == MsgButtons::YesNo ? kIdNo : kIdOk;
   }
 };
@@ -45,26 +46,26 @@ bool Save(QWidget& widget, const QString& outDir, const QString& name) {
 
 }  // namespace
 
-bool PanelShots(const QString& outDir, const QString& card, const QString& testFile) {
+bool PanelShots(const QString& outDir, const QString& card, const QString& testFile, const QString& suffix) {
   bool ok = true;
   {
     auto form = Open(card, {"/alltest"});
     form->findChild<QLineEdit*>("Edit1")->setText(QDir(outDir).filePath("chip.gb"));
-    ok &= Save(*form, outDir, "advanced-panel.png");
+    ok &= Save(*form, outDir, "advanced-panel" + suffix + ".png");
   }
   {
     auto form = Open(card, {"/rom"});
     form->findChild<QLineEdit*>("edTestSRAM")->setText(testFile);
     form->findChild<QPushButton*>("btnTestSRAM")->click();
     ok &= form->findChild<QLabel*>("labCheckSRAM")->text() == "OK";
-    ok &= Save(*form, outDir, "test-panel-ok.png");
+    ok &= Save(*form, outDir, "test-panel-ok" + suffix + ".png");
     // The same pass over a card that returns one wrong byte.
     auto* sim = dynamic_cast<SimAdapter*>(form->GetSession().GetLink());
     sim->Faults().wrongByteAddress = 0x1234;
     sim->Faults().wrongByteValue = static_cast<uint8_t>(~sim->Chip()[0x1234]);
     form->findChild<QPushButton*>("btnTestSRAM")->click();
     ok &= form->findChild<QLabel*>("labCheckSRAM")->text() == "FAILED in 00001234";
-    ok &= Save(*form, outDir, "test-panel-failed.png");
+    ok &= Save(*form, outDir, "test-panel-failed" + suffix + ".png");
   }
   {
     auto form = Open(card, {});
@@ -74,7 +75,7 @@ bool PanelShots(const QString& outDir, const QString& card, const QString& testF
     ports.findChild<QPushButton*>("P0IO")->click();
     ports.findChild<QPushButton*>("P13")->click();
     ports.findChild<QPushButton*>("P25")->click();
-    ok &= Save(ports, outDir, "io-test.png");
+    ok &= Save(ports, outDir, "io-test" + suffix + ".png");
   }
   return ok;
 }

@@ -6,8 +6,10 @@
 namespace cartivo {
 
 // Renders advanced-panel.png, test-panel-ok.png, test-panel-failed.png and
-// io-test.png into `outDir`, over the chip image `card` (which it changes) with
-// `testFile` as the factory test's file. False when a picture is missing.
-bool PanelShots(const QString& outDir, const QString& card, const QString& testFile);
+// io-test.png (each name ending in `suffix` before ".png") into `outDir`, over
+// the chip image `card` (which it changes) with `testFile` as the factory
+// test's file. False when a picture is missing.
+bool PanelShots(const QString& outDir, const QString& card, const QString& testFile,
+                const QString& suffix = {});
 
 }  // namespace cartivo

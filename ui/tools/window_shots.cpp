@@ -30,13 +30,14 @@ class ShotDialogs : public DialogSeam {
   FileAnswer SaveFile(QWidget*, const FileRequest&) override { return {}; }
   QString ChooseFolder(QWidget*, const QString&) override { return {}; }
   int MsgBox(QWidget* parent, const QString& text, const QString& caption, MsgButtons buttons,
-             MsgIcon icon) override {
+             MsgIcon icon, MsgDefault defaultButton) override {
     if (!boxShot.isEmpty()) {
-      QtDialogsLook look(parent, text, caption, buttons, icon);
-      look.box.show();
+      // The box as the real dialogs show it, but not modal, over the middle of the window.
+      QMessageBox look(parent);
+      SetUpMsgBox(look, text, caption, buttons, icon, defaultButton);
+      look.show();
       QCoreApplication::processEvents();
-      // The box over the middle of the window, as the user sees it.
-      const QPixmap box = look.box.grab();
+      const QPixmap box = look.grab();
       QPixmap canvas = parent->grab();
       QPainter painter(&canvas);
       const QPoint at((canvas.width() - box.width()) / 2, (canvas.height() - box.height()) / 2);
@@ -60,21 +61,6 @@ class ShotDialogs : public DialogSeam {
   int answer = kIdNo;
 
  private:
-  // A message box as the real dialogs show it, but not modal.
-  struct QtDialogsLook {
-    QtDialogsLook(QWidget* parent, const QString& text, const QString& caption, MsgButtons buttons,
-                  MsgIcon icon)
-        : box(parent) {
-      box.setWindowTitle(caption);
-      box.setText(text);
-      box.setIcon(icon == MsgIcon::Question ? QMessageBox::Question
-                  : icon == MsgIcon::Error  ? QMessageBox::Critical
-                                            : QMessageBox::Information);
-      box.setStandardButtons(buttons == MsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
-                                                          : QMessageBox::Ok);
-    }
-    QMessageBox box;
-  };
   QString outDir_;
 };
 
@@ -94,6 +80,79 @@ Shot Open(const QString& outDir, const QString& image) {
   return shot;
 }
 
+QString Png(const QString& name, const QString& suffix) { return name + suffix + ".png"; }
+
+// Light text on dark grey, as desktops ship their dark themes.
+QPalette DarkPalette() {
+  QPalette dark(QColor(53, 53, 53));
+  dark.setColor(QPalette::WindowText, Qt::white);
+  dark.setColor(QPalette::Base, QColor(35, 35, 35));
+  dark.setColor(QPalette::AlternateBase, QColor(53, 53, 53));
+  dark.setColor(QPalette::Text, Qt::white);
+  dark.setColor(QPalette::ButtonText, Qt::white);
+  dark.setColor(QPalette::ToolTipText, Qt::white);
+  dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+  dark.setColor(QPalette::HighlightedText, Qt::black);
+  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    dark.setColor(QPalette::Disabled, role, QColor(127, 127, 127));
+  }
+  return dark;
+}
+
+// The pictures of one look, each name ending in `suffix`; `all` adds the
+// overwrite question and the write part-way.
+bool Pictures(const QString& outDir, const QString& card, const QStringList& roms, const QString& suffix,
+              bool all) {
+  const QString copy = QDir(outDir).filePath("shot-card.bin");
+  QFile::remove(copy);
+  QFile::remove(copy + ".sav");
+  if (!QFile::copy(card, copy)) {
+    std::fprintf(stderr, "cannot copy %s\n", qPrintable(card));
+    return false;
+  }
+  bool ok = true;
+  {
+    Shot none = Open(outDir, QDir(outDir).filePath("no-such-card.bin"));
+    ok &= none.dialogs->Save(none.form->grab(), Png("no-device", suffix));
+  }
+  {
+    Shot ready = Open(outDir, copy);
+    ready.form->AddFiles(roms);
+    auto* cards = ready.form->findChild<QTreeWidget*>("lvCardRom");
+    if (cards->topLevelItemCount() > 0) cards->topLevelItem(0)->setSelected(true);
+    ok &= ready.dialogs->Save(ready.form->grab(), Png("ready", suffix));
+
+    KeyTracker::Instance().Set(CtrlKey::Right, true);
+    ok &= ready.dialogs->Save(ready.form->grab(), Png("right-ctrl-erase", suffix));
+    KeyTracker::Instance().Reset();
+
+    if (all) {
+      // The overwrite question, then the write itself part-way.
+      ready.dialogs->boxShot = Png("overwrite-question", suffix);
+      ready.dialogs->answer = kIdYes;
+      auto* bar = ready.form->findChild<QProgressBar*>("ProgressBar");
+      QTimer watch;
+      watch.setInterval(0);
+      bool shotTaken = false;
+      QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (shotTaken || bar->value() < 40) return;
+        shotTaken = true;
+        ok &= ready.dialogs->Save(ready.form->grab(), Png("writing", suffix));
+        ready.form->findChild<QPushButton*>("btnWrite")->click();  // Stop: the picture is all we need
+      });
+      watch.start();
+      ready.form->findChild<QPushButton*>("btnWrite")->click();
+      watch.stop();
+      ok &= shotTaken;
+    }
+  }
+  // The hidden panels after a factory test pass over the copy, and the port test window.
+  ok &= PanelShots(outDir, copy, roms[0], suffix);
+  QFile::remove(copy);
+  QFile::remove(copy + ".sav");
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,49 +166,15 @@ int main(int argc, char** argv) {
   const QString outDir = QString::fromLocal8Bit(argv[1]);
   const QString card = QString::fromLocal8Bit(argv[2]);
   const QStringList roms = {QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4])};
-  const QString copy = QDir(outDir).filePath("shot-card.bin");
-  QFile::remove(copy);
-  if (!QFile::copy(card, copy)) {
-    std::fprintf(stderr, "cannot copy %s\n", argv[2]);
-    return 1;
-  }
-  bool ok = true;
-  {
-    Shot none = Open(outDir, QDir(outDir).filePath("no-such-card.bin"));
-    ok &= none.dialogs->Save(none.form->grab(), "no-device.png");
-  }
-  {
-    Shot ready = Open(outDir, copy);
-    ready.form->AddFiles(roms);
-    auto* cards = ready.form->findChild<QTreeWidget*>("lvCardRom");
-    if (cards->topLevelItemCount() > 0) cards->topLevelItem(0)->setSelected(true);
-    ok &= ready.dialogs->Save(ready.form->grab(), "ready.png");
-
-    KeyTracker::Instance().Set(CtrlKey::Right, true);
-    ok &= ready.dialogs->Save(ready.form->grab(), "right-ctrl-erase.png");
-    KeyTracker::Instance().Reset();
-
-    // The overwrite question, then the write itself part-way.
-    ready.dialogs->boxShot = "overwrite-question.png";
-    ready.dialogs->answer = kIdYes;
-    auto* bar = ready.form->findChild<QProgressBar*>("ProgressBar");
-    QTimer watch;
-    watch.setInterval(0);
-    bool shotTaken = false;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-      if (shotTaken || bar->value() < 40) return;
-      shotTaken = true;
-      ok &= ready.dialogs->Save(ready.form->grab(), "writing.png");
-      ready.form->findChild<QPushButton*>("btnWrite")->click();  // Stop: the picture is all we need
-    });
-    watch.start();
-    ready.form->findChild<QPushButton*>("btnWrite")->click();
-    watch.stop();
-    ok &= shotTaken;
-  }
-  // The hidden panels after a factory test pass over the copy, and the port test window.
-  ok &= PanelShots(outDir, copy, roms[0]);
-  QFile::remove(copy);
-  QFile::remove(copy + ".sav");
+  bool ok = Pictures(outDir, card, roms, "", true);
+  // The same window in a dark theme and in a font a quarter larger.
+  const QPalette light = QApplication::palette();
+  QApplication::setPalette(DarkPalette());
+  ok &= Pictures(outDir, card, roms, "-dark", false);
+  QApplication::setPalette(light);
+  QFont large = QApplication::font();
+  large.setPointSizeF(large.pointSizeF() * 1.25);
+  QApplication::setFont(large);
+  ok &= Pictures(outDir, card, roms, "-large-font", false);
   return ok ? 0 : 1;
 }

@@ -1,0 +1,121 @@
+// What a screen reader gets, through QAccessible: the status panels' current
+// texts, the main window as a window, a verdict label named apart from its
+// group, and the port test window's pins by name and value, never "checked".
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <filesystem>
+
+#include "suites.h"
+#include "ui/io_test_form.h"
+#include "ui/key_tracker.h"
+#include "ui_fixture.h"
+
+namespace cartivo::testing {
+
+namespace {
+
+QAccessibleInterface* Accessible(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
+QString Name(QObject* object) { return Accessible(object)->text(QAccessible::Name); }
+
+}  // namespace
+
+class ScreenReaderView : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup() { KeyTracker::Instance().Reset(); }
+
+  void theMainWindowIsAWindowNamedByItsCaption() {
+    Window w;
+    QVERIFY(w.Start());
+    QAccessibleInterface* window = Accessible(w.form.get());
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), QString("Cartivo (Ver:0.1.0)"));
+    QVERIFY(window->childCount() > 0);  // its controls are still reached through it
+  }
+
+  // The status panels are named by what they say, at every change.
+  void statusPanelsSayTheirCurrentText() {
+    Window w(0x800000, {}, {"/alltest"});
+    QVERIFY(w.Start());
+    auto* device = w.Get<QLabel>("StatusBarPanel0");
+    auto* operation = w.Get<QLabel>("StatusBarPanel1");
+    QCOMPARE(Name(device), QString("Device Connected"));
+    QCOMPARE(Accessible(device)->text(QAccessible::Description), QString("Device state"));
+    QCOMPARE(Accessible(operation)->text(QAccessible::Description), QString("Operation"));
+
+    // At each step of a blank check, what the panel shows and what it is named.
+    QStringList shown, heard;
+    w.During([&] {
+      if (!operation->text().isEmpty() && (shown.isEmpty() || shown.back() != operation->text())) {
+        shown << operation->text();
+        heard << Name(operation);
+      }
+      return !w.session().Busy && !shown.isEmpty();
+    });
+    w.Get("btnBlankCheck")->click();
+    w.WaitIdle();
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(heard, shown);
+    QVERIFY(!operation->text().isEmpty());  // the blank check's result stays
+    QCOMPARE(Name(operation), operation->text());
+
+    std::filesystem::remove(w.imagePath);  // unplugged
+    w.form->DeviceChange();
+    w.WaitIdle();
+    QCOMPARE(Name(device), QString("Device Disconnected"));
+  }
+
+  void theVerdictIsNamedApartFromItsGroup() {
+    Window w(0x800000, {}, {"/rom"});
+    QVERIFY(w.Start());
+    auto* group = w.Get<QWidget>("gbTest");
+    auto* verdict = w.Get<QLabel>("labCheckSRAM");
+    QCOMPARE(Name(group), QString("Test ROM"));
+    QVERIFY(Name(verdict) != Name(group));
+    QCOMPARE(Name(verdict), QString("No test result"));
+    w.Get<QLineEdit>("edTestSRAM")->setText(QString::fromStdString(w.Rom("t.gb", "TEST", 0x8000, 4)));
+    w.Get("btnTestSRAM")->click();
+    w.WaitIdle();
+    QCOMPARE(verdict->text(), QString("OK"));
+    QCOMPARE(Name(verdict), QString("OK"));
+  }
+
+  // The simulated controller starts at zero: every pin shows "0", drawn down.
+  void pinsShowingZeroAreNotChecked() {
+    Window w;
+    QVERIFY(w.Start());
+    bool opened = false;
+    QTimer::singleShot(0, w.form.get(), [&] {
+      auto* form = qobject_cast<TIOTestForm*>(QApplication::activeModalWidget());
+      if (form == nullptr) return;
+      opened = true;
+      for (const char* name : {"P07", "P13", "P20", "P35"}) {
+        auto* pin = form->findChild<QPushButton*>(name);
+        QCOMPARE(pin->text(), QString("0"));
+        QAccessibleInterface* seen = Accessible(pin);
+        QVERIFY2(!seen->state().checkable && !seen->state().checked, name);
+        QCOMPARE(seen->role(), QAccessible::Button);
+        const QString pinName = QString("P%1.%2").arg(name[1]).arg(name[2]);
+        QCOMPARE(seen->text(QAccessible::Name), pinName + " value: 0");
+      }
+      form->findChild<QPushButton*>("P13")->click();  // the adapter keeps the 1: it is read back
+      QCOMPARE(Name(form->findChild<QPushButton*>("P13")), QString("P1.3 value: 1"));
+      QCOMPARE(Name(form->findChild<QPushButton*>("P07IO")), QString("P0.7 direction: output"));
+      QCOMPARE(Name(form->findChild<QPushButton*>("P2IO")), QString("P2 all directions: output"));
+      form->reject();
+    });
+    KeyTracker::Instance().Set(CtrlKey::Right, true);
+    QTest::mouseClick(w.Get<QLabel>("imgConnect"), Qt::LeftButton);
+    QVERIFY(opened);
+  }
+};
+
+static RegisterSuite<ScreenReaderView> registered("ScreenReaderView");
+
+}  // namespace cartivo::testing
+
+#include "screen_reader_test.moc"

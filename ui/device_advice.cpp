@@ -1,0 +1,93 @@
+#include "ui/device_advice.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+
+#include "support/file_util.h"
+#include "support/text_util.h"
+#include "ui/dialogs.h"
+
+namespace cartivo {
+
+namespace {
+
+constexpr const char* kPanelDescription = "Device state";
+
+// Where the access rule lies when one is installed; "" when none is.
+std::string InstalledRule(const RuleFolders& rules) {
+  for (const std::string& folder : rules.search) {
+    const std::string path = AddBackslash(folder) + kUdevRuleFileName;
+    if (FileExists(path)) return path;
+  }
+  return "";
+}
+
+QString RuleAdvice(const RuleFolders& rules, const std::string& command) {
+  const std::string installed = InstalledRule(rules);
+  if (!installed.empty()) {
+    return QString::fromStdString("The access rule " + installed +
+                                  " is installed: unplug the adapter and plug it in again so that it "
+                                  "applies. It gives access to the user logged in at this machine.");
+  }
+  return QString::fromStdString("The udev rule " + AddBackslash(rules.target) + kUdevRuleFileName +
+                                " gives the user at this machine access to it. Install it from a "
+                                "terminal with:\n" +
+                                command + "\nthen unplug the adapter and plug it in again.");
+}
+
+QString Because(const AdapterOpenState& session) {
+  return session.openError.empty() ? QString() : " (" + QString::fromStdString(session.openError) + ")";
+}
+
+}  // namespace
+
+std::string InstallRulesCommandHere() {
+  const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath("cartivo-cli");
+  return InstallRulesCommand(QFileInfo(beside).isExecutable() ? beside.toStdString() : "cartivo-cli");
+}
+
+QString ConnectionAdvice(const AdapterOpenState& session, const RuleFolders& rules, const std::string& command) {
+  if (session.connected) return {};
+  switch (session.openFailure) {
+    case OpenFailure::None:
+    case OpenFailure::NotPresent:
+      return "No adapter found" + Because(session) +
+             ". Plug the adapter in; the window connects as soon as it appears.";
+    case OpenFailure::NoAccess:
+      return "The adapter is plugged in, but this user may not open it.\n\n" + RuleAdvice(rules, command);
+    case OpenFailure::InUse:
+      return "The adapter is plugged in, but another program holds it" + Because(session) +
+             ".\n\nClose that program, then unplug the adapter and plug it in again.";
+    case OpenFailure::Unusable:
+      return "The adapter is plugged in, but it cannot be used" + Because(session) + ".";
+  }
+  return {};
+}
+
+DeviceAdvice::DeviceAdvice(QWidget& window, QLabel& panel, DialogSeam& dialogs)
+    : QObject(&window), window_(window), panel_(panel), dialogs_(dialogs) {
+  panel_.setAccessibleDescription(kPanelDescription);
+}
+
+void DeviceAdvice::Update(const AdapterOpenState& session, const RuleFolders& rules) {
+  const QString advice = ConnectionAdvice(session, rules, InstallRulesCommandHere());
+  panel_.setToolTip(advice);
+  panel_.setAccessibleDescription(advice.isEmpty() ? QString(kPanelDescription)
+                                                   : QString(kPanelDescription) + ": " + advice);
+  // Not plugged in is the everyday case: the panel says so. An adapter that is there
+  // and still not usable needs the user to act: a box, once for each cause.
+  const bool actNow = !session.connected && session.openFailure != OpenFailure::None &&
+                      session.openFailure != OpenFailure::NotPresent;
+  if (!actNow) {
+    told_.clear();
+    return;
+  }
+  if (advice == told_) return;
+  told_ = advice;
+  dialogs_.MsgBox(&window_, advice, window_.windowTitle(), MsgButtons::Ok, MsgIcon::Warning,
+                  MsgDefault::Yes);
+}
+
+}  // namespace cartivo

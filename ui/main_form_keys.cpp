@@ -1,0 +1,105 @@
+// The keyboard's way to everything the mouse reaches in the main window:
+// the burn list's commands and its pop-up menu, the double-clicks on the lists,
+// the title and the panels, and the connection indicator.
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QShortcut>
+#include <QTreeWidget>
+
+#include "ui/hidden_panels.h"
+#include "ui/main_form.h"
+
+namespace cartivo {
+
+namespace {
+
+bool IsEnter(const QKeyEvent* key) {
+  return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier;
+}
+
+bool OpensMenu(const QKeyEvent* key) {
+  return key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+}
+
+// Enter on a list does what a double-click on it does; the menu keys open the
+// burn list's pop-up menu at its current row.
+class ListKeys : public QObject {
+ public:
+  ListKeys(TMainForm& form, QTreeWidget& burn, QTreeWidget& card, QMenu& popup)
+      : QObject(&form), form_(form), burn_(burn), card_(card), popup_(popup) {
+    burn_.installEventFilter(this);
+    card_.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ContextMenu && watched == &burn_ &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+      PopUp();
+      return true;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == &burn_ && OpensMenu(key)) {
+      PopUp();
+      return true;
+    }
+    if (IsEnter(key)) {
+      if (watched == &burn_) form_.lvROMsDblClick();
+      if (watched == &card_) form_.lvCardRomDblClick();
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  void PopUp() {
+    QTreeWidgetItem* current = burn_.currentItem();
+    const QPoint at = current != nullptr ? burn_.visualItemRect(current).bottomLeft() : QPoint(0, 0);
+    popup_.popup(burn_.viewport()->mapToGlobal(at));
+  }
+
+  TMainForm& form_;
+  QTreeWidget& burn_;
+  QTreeWidget& card_;
+  QMenu& popup_;
+};
+
+}  // namespace
+
+void TMainForm::BuildKeys() {
+  // Delete and Insert on the burn list, shown beside the commands in its pop-up menu.
+  RemoveMenu->setShortcut(QKeySequence::Delete);
+  AddMenu->setShortcut(Qt::Key_Insert);
+  for (QAction* action : {AddMenu, RemoveMenu}) {
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    lvROMs->addAction(action);
+  }
+  new ListKeys(*this, *lvROMs, *lvCardRom, *PopupMenu1);
+
+  // F5 is the double-click on the title: the chip identified again, or with the
+  // left or the right Ctrl key held the test panel for the flash or the save RAM.
+  for (const QKeySequence& keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_F5)}) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, &TMainForm::AALabel1DblClick);
+  }
+  // Ctrl+I is the click on the connection indicator: with the right Ctrl key, the port test.
+  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this), &QShortcut::activated, this, [this] {
+    if (imgConnect->isVisible()) imgConnectClick();
+  });
+  // Ctrl+W is the double-click on a panel's surface: the one in front goes.
+  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this), &QShortcut::activated, this, [this] {
+    const QObjectList& stack = children();
+    const bool advanced = gbAdvance->isVisible();
+    const bool test = gbTest->isVisible();
+    if (advanced && (!test || stack.indexOf(gbAdvance) > stack.indexOf(gbTest))) {
+      gbAdvanceDblClick();
+    } else if (test) {
+      gbTestDblClick();
+    }
+  });
+}
+
+}  // namespace cartivo
