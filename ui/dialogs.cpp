@@ -2,7 +2,9 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QDesktopServices>
 #include <QMessageBox>
+#include <QUrl>
 
 namespace cartivo {
 
@@ -70,6 +72,16 @@ int QtDialogs::MsgBox(QWidget* parent, const QString& text, const QString& capti
     case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
     case MsgIcon::None: break;
   }
+  if (buttons == MsgButtons::YesNoAll) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll);
+    box.setDefaultButton(QMessageBox::No);
+    switch (box.exec()) {
+      case QMessageBox::Yes: return kIdYes;
+      case QMessageBox::YesToAll: return kIdYesToAll;
+      case QMessageBox::NoToAll: return kIdNoToAll;
+      default: return kIdNo;
+    }
+  }
   if (buttons == MsgButtons::YesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     return box.exec() == QMessageBox::Yes ? kIdYes : kIdNo;
@@ -77,6 +89,10 @@ int QtDialogs::MsgBox(QWidget* parent, const QString& text, const QString& capti
   box.setStandardButtons(QMessageBox::Ok);
   box.exec();
   return kIdOk;
+}
+
+bool QtDialogs::OpenFolder(const QString& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 }  // namespace cartivo

@@ -35,9 +35,12 @@ class DialogSeam {
   virtual FileAnswer SaveFile(QWidget* parent, const FileRequest& request) = 0;
   // Empty when cancelled.
   virtual QString ChooseFolder(QWidget* parent, const QString& title) = 0;
-  // Returns kIdOk, kIdYes or kIdNo.
+  // Returns kIdOk, kIdYes or kIdNo; kIdYesToAll or kIdNoToAll too for MsgButtons::YesNoAll.
   virtual int MsgBox(QWidget* parent, const QString& text, const QString& caption,
                      MsgButtons buttons, MsgIcon icon) = 0;
+  // Shows a folder in the desktop's file manager; false when it could not be
+  // opened. A seam that does not show folders opens none.
+  virtual bool OpenFolder(const QString& /*path*/) { return false; }
 };
 
 // "GB Game Files (*.gb;*.gbc)|*.gb;*.gbc|All Files (*.*)|*.*" as Qt filters
@@ -52,6 +55,7 @@ class QtDialogs : public DialogSeam {
   QString ChooseFolder(QWidget* parent, const QString& title) override;
   int MsgBox(QWidget* parent, const QString& text, const QString& caption, MsgButtons buttons,
              MsgIcon icon) override;
+  bool OpenFolder(const QString& path) override;
 
  private:
   FileAnswer Run(QWidget* parent, const FileRequest& request, bool save);

@@ -208,7 +208,8 @@ void TMainForm::btnReadAllClick() {
   RunJob(OperationRunner::Kind::Operation,
          [this, size = gbAdvance->cbSize->currentIndex(), path = LocalPath(gbAdvance->Edit1->text())] {
            AdvancedRead(session_, size, path);
-         });
+         },
+         [this] { ShowReadSums(true); });
 }
 
 void TMainForm::btnWriteAllClick() {

@@ -63,7 +63,7 @@ const Command kCommands[] = {
     {"dump", {"dump", "--yes", "--size", "64", "--out", "{out}"}, false, 5, 16, true, "out"},
     {"flash", {"flash", "--yes", "{in}"}, false, 5, 128 + 2048, false, "card"},
     {"sram-read", {"sram-read", "--yes", "{out}"}, false, 5, 32, true, "out"},
-    {"sram-write", {"sram-write", "{in}"}, false, 5, 32, false, "save"},
+    {"sram-write", {"sram-write", "--yes", "--no-backup", "{in}"}, false, 5, 32, false, "save"},
     {"erase", {"erase", "--yes"}, false, 5, 32, true, "card"},
     {"format", {"format", "--yes"}, false, 5, 128, false, "card"},
     {"blank-check", {"blank-check"}, true, 129, 1024, true, ""},
