@@ -333,8 +333,14 @@ Outcome ReplaceSaveRam(Session& s, const std::string& path, bool verify, bool ba
     if (!ReadToFile(s, 0, static_cast<int32_t>(kSaveRamSize), Command::ReadSave, backup)) {
       const Failure failure = ReadFailure(s, false);
       EndOperation(s, OperationKind::WriteSave);
+      // The cause: the transfer's error by name (its number was said as it came),
+      // or what kept the file from being made.
+      std::string reason = failure.kind == FailKind::ReadFailed && failure.cause > 0
+                               ? std::string(std::strerror(failure.cause))
+                               : FailureText(failure);
+      if (!reason.empty() && reason.back() == '.') reason.pop_back();
       const std::string text =
-          "The save RAM was not backed up (" + FailureText(failure) + "); nothing was written to it.";
+          "The save RAM was not backed up to \"" + backup + "\" (" + reason + "); nothing was written to it.";
       if (failure.kind == FailKind::ReadStopped) {
         s.Host().Message(MessageLevel::Info, text);  // the user's own Stop: said, not asked about
       } else {
