@@ -118,6 +118,7 @@ bool TMainForm::RunJob(OperationRunner::Kind kind, std::function<void()> job, st
   if (Busy()) return false;
   if (kind == OperationRunner::Kind::Operation) {
     host_.StartRecord();
+    verdictShown_ = false;
     statusPanels_[kPanelOperation]->setToolTip({});  // the checksums of an earlier read
     job = [this, job = std::move(job)] {
       job();

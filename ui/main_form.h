@@ -47,6 +47,7 @@ namespace cartivo {
 class DeviceWatcher;
 class TAdvancePanel;
 class TTestPanel;
+struct Verdict;
 
 // The start switches of a command line (the parameters after the program name).
 StartMode StartModeOf(const QStringList& arguments);
@@ -224,6 +225,9 @@ class TMainForm : public QWidget {
   // what a read wrote, with the DAT's verdict when `checkDat`.
   void TellUntoldFailure();
   void ShowReadSums(bool checkDat);
+  // The test panel's verdict, which tells how a test ended.
+  void ShowVerdict(const Verdict& verdict);
+  bool verdictShown_ = false;
   // On the job's thread, at the end of an operation: an adapter that is gone
   // ("no such device") is let go, so the window shows no device.
   void ForgetGoneAdapter();

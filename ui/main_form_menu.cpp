@@ -13,6 +13,7 @@
 #include "card/identify.h"
 #include "card/listing.h"
 #include "support/log.h"
+#include "ui/hidden_panels.h"
 #include "ui/main_form.h"
 #include "ui/outcome_text.h"
 
@@ -90,10 +91,15 @@ void TMainForm::CopyChecksums() {
 void TMainForm::TellUntoldFailure() {
   // A Stop or the close question is the user's own doing: the status says how it ended.
   const JobRecord record = host_.Record();
-  if (runner_.Token().Cancelled() || record.boxesTold > 0) return;
+  if (runner_.Token().Cancelled() || record.boxesTold > 0 || verdictShown_) return;
   const std::string text = UntoldFailureText(record.failures);
   if (text.empty()) return;
   dialogs_->MsgBox(this, Shown(text), "Error", MsgButtons::Ok, MsgIcon::Error);
+}
+
+void TMainForm::ShowVerdict(const Verdict& verdict) {
+  gbTest->ShowVerdict(verdict);
+  verdictShown_ = true;
 }
 
 void TMainForm::ShowReadSums(bool checkDat) {

@@ -238,7 +238,7 @@ void TMainForm::btnTestSRAMClick(QPushButton* sender) {
   pass.writeOnly = caption != kTestCaption;
   testClicked_ = {sender->objectName(), caption};
   RunJob(OperationRunner::Kind::Operation, [this, pass] {
-    RunTestPass(session_, pass, [this](const Verdict& v) { host_.Post([this, v] { gbTest->ShowVerdict(v); }); });
+    RunTestPass(session_, pass, [this](const Verdict& v) { host_.Post([this, v] { ShowVerdict(v); }); });
   });
 }
 
@@ -254,7 +254,7 @@ void TMainForm::BitBtn1Click() {
 void TMainForm::btnTestFormatClick() {
   if (ClickTaken(gbTest->btnTestFormat)) return;
   if (RunJob(OperationRunner::Kind::Operation, [this] {
-        BlankTestCard(session_, [this](const Verdict& v) { host_.Post([this, v] { gbTest->ShowVerdict(v); }); });
+        BlankTestCard(session_, [this](const Verdict& v) { host_.Post([this, v] { ShowVerdict(v); }); });
       })) {
     cancelOnClose_ = false;  // a format runs to its end
   }
