@@ -145,7 +145,7 @@ namespace {
 int Logged(RunLog* log, const std::string& caption, const std::string& text, MsgButtons buttons, MsgIcon icon,
            int answer, const char* how = "") {
   if (!log) return answer;
-  if (buttons == MsgButtons::YesNo) {
+  if (buttons != MsgButtons::Ok) {
     log->Info(caption + ": " + text + " " + (answer == kIdYes ? "yes" : "no") + how);
   } else if (icon == MsgIcon::Error || icon == MsgIcon::Warning || caption == "Error") {
     log->Error(caption + ": " + text);
@@ -159,7 +159,7 @@ int Logged(RunLog* log, const std::string& caption, const std::string& text, Msg
 int CliHost::MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                     MsgIcon icon) {
   const int answer = AskOrTell(text, caption, buttons, icon);
-  return Logged(Log(), caption, text, buttons, icon, answer, buttons == MsgButtons::YesNo && assumeYes_ ? " (--yes)" : "");
+  return Logged(Log(), caption, text, buttons, icon, answer, buttons != MsgButtons::Ok && assumeYes_ ? " (--yes)" : "");
 }
 
 int CliHost::AskOrTell(const std::string& text, const std::string& caption, MsgButtons buttons,

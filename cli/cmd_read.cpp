@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 
 #include "card/card_text.h"
 #include "cli/cli.h"
@@ -46,22 +45,6 @@ long FindRow(const Session& s, const std::string& key) {
 }
 
 constexpr const char* kNothingRead = "Cancelled: no file was replaced.";
-
-// The files a read of `rows` into `target` makes, named as the read names them.
-std::vector<std::string> TargetFiles(const Session& s, const std::vector<size_t>& rows,
-                                     const std::string& target) {
-  if (rows.size() == 1) return {target};
-  std::vector<std::string> files;
-  std::set<std::string> used;
-  for (const size_t row : rows) {
-    const std::string base = GameFileName(s.cardRows[row].title);
-    std::string name = base;
-    for (int n = 2; used.count(name); ++n) name = base + " (" + std::to_string(n) + ")";
-    used.insert(name);
-    files.push_back(AddBackslash(target) + name + ".GB");
-  }
-  return files;
-}
 
 // The read size list's item for a size in KiB; -1 when it is not one of them.
 int DumpSizeIndex(const std::string& kib) {
@@ -105,7 +88,7 @@ int CmdRead(CliContext& ctx) {
     if (target.empty()) target = ".";
     if (!IsFolder(target)) return Fail(ctx, "\"" + target + "\" is not a folder.");
   }
-  if (!ConfirmReplace(ctx, TargetFiles(s, rows, target))) return Fail(ctx, kNothingRead);
+  if (!ConfirmReplace(ctx, GameFiles(s, rows, target))) return Fail(ctx, kNothingRead);
   if (!ReadGames(s, rows, target)) return Fail(ctx, "Read failed.");
   PrintChecksums(ctx);
   return kExitOk;
@@ -152,7 +135,16 @@ int CmdSramWrite(CliContext& ctx) {
     std::fprintf(stderr, "Warning: \"%s\" holds %lld bytes; save RAM takes the first %lld, the rest is not written.\n",
                  path.c_str(), static_cast<long long>(size), static_cast<long long>(kSaveRamSize));
   }
-  if (!WriteSaveRam(ctx.session, path, !ctx.args.Has("no-verify"))) return Fail(ctx, "Write failed.");
+  std::string backup;
+  switch (ReplaceSaveRam(ctx.session, path, !ctx.args.Has("no-verify"), !ctx.args.Has("no-backup"), &backup)) {
+    case Outcome::Declined:
+      return Fail(ctx, "Cancelled: the save RAM was not changed.");
+    case Outcome::Failed:
+      return Fail(ctx, "Write failed.");
+    case Outcome::Done:
+      break;
+  }
+  if (!backup.empty()) std::printf("The save RAM it replaced is in %s\n", backup.c_str());
   return kExitOk;
 }
 

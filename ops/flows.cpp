@@ -2,6 +2,9 @@
 #include "ops/flows.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <chrono>
 #include <cmath>
 #include <set>
 
@@ -11,6 +14,7 @@
 #include "card/listing.h"
 #include "link/session.h"
 #include "ops/format.h"
+#include "ops/save_name.h"
 #include "ops/read_engine.h"
 #include "ops/write_engine.h"
 #include "support/file_util.h"
@@ -128,28 +132,63 @@ void EndRead(Session& s, OperationKind operation, const Failure& unfinished) {
 Failure ReadFailure(const Session& s, bool ok) { return ok ? Failure{} : s.Host().LastFailure(); }
 }  // namespace
 
-bool ReadGames(Session& s, const std::vector<size_t>& rows, const std::string& target) {
+std::vector<std::string> GameFiles(const Session& s, const std::vector<size_t>& rows,
+                                   const std::string& target) {
+  if (rows.size() == 1) return {target};
+  std::vector<std::string> files;
+  // Two games of the same title must not end up in one file.
+  std::set<std::string> used;
+  for (const size_t row : rows) {
+    const std::string base = GameFileName(s.cardRows.at(row).title);
+    std::string name = base;
+    for (int n = 2; used.count(name); ++n) name = base + " (" + std::to_string(n) + ")";
+    used.insert(name);
+    files.push_back(AddBackslash(target) + name + ".GB");
+  }
+  return files;
+}
+
+std::string ReplaceFileText(const std::string& path) {
+  return "\"" + path + "\" already exists. Do you want to replace it?";
+}
+
+namespace {
+// Asks for each file of `files` that exists; false for those to keep.
+std::vector<bool> AskBeforeReplacing(Session& s, const std::vector<std::string>& files) {
+  std::vector<bool> read(files.size(), true);
+  int forAll = 0;  // kIdYesToAll or kIdNoToAll once given
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!IsRegularFile(files[i])) continue;
+    const int answer = forAll != 0 ? forAll
+                                   : s.Host().MsgBox(ReplaceFileText(files[i]), "Replace",
+                                                     MsgButtons::YesNoAll, MsgIcon::Warning);
+    if (answer == kIdYesToAll || answer == kIdNoToAll) forAll = answer;
+    read[i] = answer == kIdYes || answer == kIdYesToAll;
+  }
+  return read;
+}
+}  // namespace
+
+bool ReadGames(Session& s, const std::vector<size_t>& rows, const std::string& target,
+               bool askBeforeReplacing) {
   if (rows.empty()) return false;
+  const std::vector<std::string> files = GameFiles(s, rows, target);
+  const std::vector<bool> wanted =
+      askBeforeReplacing && rows.size() > 1 ? AskBeforeReplacing(s, files) : std::vector<bool>(rows.size(), true);
+  if (std::find(wanted.begin(), wanted.end(), true) == wanted.end()) return true;  // every file kept
   s.Host().BeginOperation(OperationKind::ReadGames, true);
   bool ok = true;
   Failure unfinished;
-  std::set<std::string> used;
+  bool first = true;
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0 && s.StopAsked()) break;
+    if (!wanted[i]) continue;
+    if (!first && s.StopAsked()) break;
+    first = false;
     const CardRow row = s.cardRows.at(rows[i]);
-    std::string path = target;
-    if (rows.size() > 1) {
-      // Two games of the same title must not end up in one file.
-      const std::string base = GameFileName(row.title);
-      std::string name = base;
-      for (int n = 2; used.count(name); ++n) name = base + " (" + std::to_string(n) + ")";
-      used.insert(name);
-      path = AddBackslash(target) + name + ".GB";
-    }
     // A header may claim more than is left of its page; what lies behind the page
     // end belongs to the next page (or to no chip at all), not to this game.
     const int32_t end = static_cast<int32_t>(std::min<int64_t>(int64_t{row.offset} + row.size, kPageSize));
-    if (!ReadToFile(s, row.offset, end, Command::ReadFlash, path)) {
+    if (!ReadToFile(s, row.offset, end, Command::ReadFlash, files[i])) {
       ok = false;
       unfinished = ReadFailure(s, false);
     }
@@ -249,14 +288,6 @@ bool BlankCheckChip(Session& s) {
   return end == BlankEnd::Blank;
 }
 
-std::string ProposeSaveFileName(const std::string& current) {
-  const auto slash = current.rfind(kPathSeparator);
-  const auto dot = current.rfind('.');
-  const bool hasSav = dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
-                      current.substr(dot) == ".sav";
-  return hasSav ? current : "Record.sav";
-}
-
 bool ReadSaveRam(Session& s, const std::string& path) {
   s.Host().BeginOperation(OperationKind::ReadSave, true);
   const bool ok = ReadToFile(s, 0, static_cast<int32_t>(kSaveRamSize), Command::ReadSave, path);
@@ -264,13 +295,64 @@ bool ReadSaveRam(Session& s, const std::string& path) {
   return ok;
 }
 
-bool WriteSaveRam(Session& s, const std::string& path, bool verify) {
-  s.Host().BeginOperation(OperationKind::WriteSave, true);
+namespace {
+// The write of a save file once its operation has begun, with the end steps.
+bool WriteSaveRamBegun(Session& s, const std::string& path, bool verify) {
   WriteReport report;
   const bool ok = WriteToCard(s, {path, nullptr, false}, WriteMode::SaveRam, false, verify, &report);
   EndOperation(s, OperationKind::WriteSave);
   TellWriteEnd(s, report, WriteTarget::SaveRam, "");
   return ok;
+}
+}  // namespace
+
+bool WriteSaveRam(Session& s, const std::string& path, bool verify) {
+  s.Host().BeginOperation(OperationKind::WriteSave, true);
+  return WriteSaveRamBegun(s, path, verify);
+}
+
+std::string ReplaceSaveRamText(const std::string& path, const std::string& backup) {
+  return "Replace the card's save RAM with \"" + path + "\"? " +
+         (backup.empty() ? std::string("Its current save RAM is not backed up.")
+                         : "Its current save RAM is backed up first to \"" + backup + "\".");
+}
+
+Outcome ReplaceSaveRam(Session& s, const std::string& path, bool verify, bool backUp, std::string* backupPath) {
+  // Nothing to ask about, and nothing to back up, for a file that cannot be written.
+  if (!IsRegularFile(path)) {
+    s.Host().Fail({FailKind::SourceOpen, -1, 0, 0,
+                   path + ": " + (FileSizeByName(path) >= 0 ? "not a regular file" : std::strerror(ENOENT))});
+    return Outcome::Failed;
+  }
+  const std::string backup =
+      backUp ? UnusedDatedSaveName(FolderOf(path), s.cardRows.empty() ? "" : s.cardRows.front().title,
+                                   std::chrono::system_clock::now())
+             : "";
+  if (!Ask(s, ReplaceSaveRamText(path, backup), "Write", MsgIcon::Warning)) return Outcome::Declined;
+  s.Host().BeginOperation(OperationKind::WriteSave, true);
+  if (!backup.empty()) {
+    if (!ReadToFile(s, 0, static_cast<int32_t>(kSaveRamSize), Command::ReadSave, backup)) {
+      const Failure failure = ReadFailure(s, false);
+      EndOperation(s, OperationKind::WriteSave);
+      // The cause: the transfer's error by name (its number was said as it came),
+      // or what kept the file from being made.
+      std::string reason = failure.kind == FailKind::ReadFailed && failure.cause > 0
+                               ? std::string(std::strerror(failure.cause))
+                               : FailureText(failure);
+      if (!reason.empty() && reason.back() == '.') reason.pop_back();
+      const std::string text =
+          "The save RAM was not backed up to \"" + backup + "\" (" + reason + "); nothing was written to it.";
+      if (failure.kind == FailKind::ReadStopped) {
+        s.Host().Message(MessageLevel::Info, text);  // the user's own Stop: said, not asked about
+      } else {
+        s.Host().Message(MessageLevel::Error, text);
+        s.Host().MsgBox(text, "Write", MsgButtons::Ok, MsgIcon::Error);
+      }
+      return Outcome::Failed;
+    }
+    if (backupPath != nullptr) *backupPath = backup;
+  }
+  return WriteSaveRamBegun(s, path, verify) ? Outcome::Done : Outcome::Failed;
 }
 
 }  // namespace cartivo

@@ -51,10 +51,20 @@ void EndBurnListWrite(Session& session);
 // second game of the same title and ".GB" still fit the file system's 255 bytes.
 inline constexpr size_t kGameFileNameMaxBytes = 255 - 16;
 std::string GameFileName(const std::string& title);
-// Reads the given card rows (indices into session.cardRows). One row goes to
-// `target` as a file; several go into the folder `target` as TITLE.GB each.
-// Stops at the first row whose read was stopped or failed.
-bool ReadGames(Session& session, const std::vector<size_t>& rows, const std::string& target);
+// The files a read of `rows` (indices into session.cardRows) into `target` makes:
+// `target` itself for one row; for several, TITLE.GB in the folder `target`, a
+// second game of the same title as "TITLE (2).GB".
+std::vector<std::string> GameFiles(const Session& session, const std::vector<size_t>& rows,
+                                   const std::string& target);
+// The question before an existing file is replaced.
+std::string ReplaceFileText(const std::string& path);
+// Reads the given card rows into GameFiles(rows, target). Stops at the first
+// row whose read was stopped or failed. With `askBeforeReplacing` (the window:
+// its save dialog asks for one file), several games ask before each file that
+// exists already, with "yes to all" and "no to all"; a game whose file is kept
+// is not read.
+bool ReadGames(Session& session, const std::vector<size_t>& rows, const std::string& target,
+               bool askBeforeReplacing = false);
 
 // The advanced read and write: the chip from address 0, whatever page is selected.
 bool AdvancedRead(Session& session, int sizeIndex, const std::string& path);
@@ -67,8 +77,16 @@ Outcome FormatOrErase(Session& session, bool erase, bool wholeChip);
 bool BlankCheckChip(Session& session);
 
 // Save RAM to and from a .sav file.
-std::string ProposeSaveFileName(const std::string& current);  // "Record.sav" unless it ends in ".sav"
 bool ReadSaveRam(Session& session, const std::string& path);
 bool WriteSaveRam(Session& session, const std::string& path, bool verify = true);
+// Write SRAM as the front ends offer it: it asks first (a player's progress is
+// replaced; no is the safe answer), naming the file and, with `backUp`, the
+// dated file beside it (ops/save_name.h) to which the card's current save RAM is
+// read before anything is written. A backup that fails or is stopped writes
+// nothing. `backupPath` gets the backup's name once it is made.
+Outcome ReplaceSaveRam(Session& session, const std::string& path, bool verify, bool backUp,
+                       std::string* backupPath = nullptr);
+// The question: "" for `backup` when none is made.
+std::string ReplaceSaveRamText(const std::string& path, const std::string& backup);
 
 }  // namespace cartivo

@@ -77,6 +77,7 @@ bool ReadToFile(Session& s, int32_t start, int32_t end, Command command, const s
   }
   // Buffered bytes reach the disk only here; a full disk shows up now at the latest.
   if (!out.Commit()) return fail(FailKind::FileWrite, "(" + out.Error() + "); ");
+  host.ReadFileFinished();
   progress.Complete();
   logged.Done();
   return true;

@@ -219,13 +219,13 @@ else
   head -c 131072 /dev/urandom >"$pattern"
   trip=ok
   detail="128 KiB pattern written, read back identical; save restored"
-  if ! cli_run sram-pattern sram-write "$pattern"; then
+  if ! cli_run sram-pattern sram-write --yes --no-backup "$pattern"; then
     trip=FAILED detail="pattern write: $(why sram-pattern)"
   elif ! cli_run sram-back sram-read --yes "$work/back.sav" || ! cmp -s "$pattern" "$work/back.sav"; then
     trip=FAILED detail="the pattern read back differs"
   fi
   # Put back on every way out of the round trip; checked by reading it again.
-  if ! cli_run sram-restore sram-write "$original" || ! cli_run sram-again sram-read --yes "$work/again.sav" ||
+  if ! cli_run sram-restore sram-write --yes --no-backup "$original" || ! cli_run sram-again sram-read --yes "$work/again.sav" ||
      ! cmp -s "$original" "$work/again.sav"; then
     trip=FAILED detail="$detail; THE SAVE WAS NOT RESTORED: write $original back with cartivo-cli sram-write"
   fi

@@ -21,7 +21,8 @@ void ToLog(RunLog& log, const ProgressEvent& event);
 void ToLog(RunLog& log, const Failure& failure);
 void ToLog(RunLog& log, MessageLevel level, const std::string& text);
 
-enum class MsgButtons { Ok, YesNo };
+// YesNoAll: a question asked for each of several files ("yes to all", "no to all").
+enum class MsgButtons { Ok, YesNo, YesNoAll };
 enum class MsgIcon { None, Information, Question, Warning, Error };
 // The answer Return gives in a yes/no box. A question whose yes destroys
 // something (games, the chip's contents, save RAM, a running operation) has No.
@@ -31,6 +32,8 @@ enum class MsgDefault { Yes, No };
 constexpr int kIdOk = 1;
 constexpr int kIdYes = 6;
 constexpr int kIdNo = 7;
+constexpr int kIdNoToAll = 9;
+constexpr int kIdYesToAll = 10;
 
 // Status bar panels: 0 carries the connection text, 1 the running operation's text.
 constexpr int kPanelDevice = 0;
@@ -114,6 +117,8 @@ class OperationHost {
   // A read engine starts a file at `path`, then hands over each block as it is written to it.
   virtual void ReadFileStarted(const std::string& /*path*/) {}
   virtual void ReadFileData(std::span<const uint8_t> /*bytes*/) {}
+  // ... and the file is complete and in place (a read that stops or fails never gets here).
+  virtual void ReadFileFinished() {}
   // The main window's caption, quoted by some message boxes and replaced on a failed open.
   virtual std::string Caption() const { return "Cartivo"; }
   virtual void SetCaption(const std::string& /*caption*/) {}

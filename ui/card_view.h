@@ -22,9 +22,15 @@ struct CardView {
   std::string infoCaption;             // " Card Information [...] "
 };
 
+// A listing that did not finish counted nothing: its figures ("0 Game(s)", the
+// whole page free) would be made up, so the caption shows none.
+inline std::string ShownInfoCaption(const Session& s) {
+  return s.cardListFailure.kind == FailKind::None ? CardInfoCaption(s) : " Card Information ";
+}
+
 inline CardView ViewOf(const Session& s) {
   return {s.Connected(), s.ChipKnown,       PageItems(s),    s.selectedPage,
-          TitleHint(s),  s.readSizeIndex,   s.cardRows,      CardInfoCaption(s)};
+          TitleHint(s),  s.readSizeIndex,   s.cardRows,      ShownInfoCaption(s)};
 }
 
 }  // namespace cartivo

@@ -2,7 +2,9 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QDesktopServices>
 #include <QMessageBox>
+#include <QUrl>
 
 namespace cartivo {
 
@@ -69,7 +71,11 @@ void SetUpMsgBox(QMessageBox& box, const QString& text, const QString& caption, 
     case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
     case MsgIcon::None: break;
   }
-  if (buttons == MsgButtons::YesNo) {
+  if (buttons == MsgButtons::YesNoAll) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+  } else if (buttons == MsgButtons::YesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(defaultButton == MsgDefault::No ? QMessageBox::No : QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
@@ -84,8 +90,17 @@ int QtDialogs::MsgBox(QWidget* parent, const QString& text, const QString& capti
   QMessageBox box(parent);
   SetUpMsgBox(box, text, caption, buttons, icon, defaultButton);
   const int pressed = box.exec();
-  if (buttons == MsgButtons::YesNo) return pressed == QMessageBox::Yes ? kIdYes : kIdNo;
-  return kIdOk;
+  if (buttons == MsgButtons::Ok) return kIdOk;
+  switch (pressed) {
+    case QMessageBox::Yes: return kIdYes;
+    case QMessageBox::YesToAll: return kIdYesToAll;
+    case QMessageBox::NoToAll: return kIdNoToAll;
+    default: return kIdNo;
+  }
+}
+
+bool QtDialogs::OpenFolder(const QString& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 }  // namespace cartivo

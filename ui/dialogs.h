@@ -36,9 +36,13 @@ class DialogSeam {
   virtual FileAnswer SaveFile(QWidget* parent, const FileRequest& request) = 0;
   // Empty when cancelled.
   virtual QString ChooseFolder(QWidget* parent, const QString& title) = 0;
-  // Returns kIdOk, kIdYes or kIdNo. `defaultButton`: what Return answers in a yes/no box.
+  // Returns kIdOk, kIdYes or kIdNo; kIdYesToAll or kIdNoToAll too for MsgButtons::YesNoAll.
+  // `defaultButton`: what Return answers in a question.
   virtual int MsgBox(QWidget* parent, const QString& text, const QString& caption,
                      MsgButtons buttons, MsgIcon icon, MsgDefault defaultButton) = 0;
+  // Shows a folder in the desktop's file manager; false when it could not be
+  // opened. A seam that does not show folders opens none.
+  virtual bool OpenFolder(const QString& /*path*/) { return false; }
 };
 
 // A message box as the real dialogs show it, set up but not run.
@@ -57,6 +61,7 @@ class QtDialogs : public DialogSeam {
   QString ChooseFolder(QWidget* parent, const QString& title) override;
   int MsgBox(QWidget* parent, const QString& text, const QString& caption, MsgButtons buttons,
              MsgIcon icon, MsgDefault defaultButton) override;
+  bool OpenFolder(const QString& path) override;
 
  private:
   FileAnswer Run(QWidget* parent, const FileRequest& request, bool save);

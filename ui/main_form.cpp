@@ -41,6 +41,7 @@ TMainForm::TMainForm(const std::string& adapterAddress, std::unique_ptr<DialogSe
   session_.createMissingImage = false;
   BuildControls();
   BuildPanels();
+  BuildWindowMenu();
   FormCreate();
   // The last step of the creation: the start switch, and the test panel in a test mode.
   mode_ = StartModeOf(arguments);
@@ -114,7 +115,17 @@ void TMainForm::DeviceChange() {
 // ---- Jobs on the adapter ----------------------------------------------------------
 
 bool TMainForm::RunJob(OperationRunner::Kind kind, std::function<void()> job, std::function<void()> then) {
-  if (Busy() || !runner_.Start(kind, std::move(job))) return false;
+  if (Busy()) return false;
+  if (kind == OperationRunner::Kind::Operation) {
+    host_.StartRecord();
+    verdictShown_ = false;
+    statusPanels_[kPanelOperation]->setToolTip({});  // the checksums of an earlier read
+    job = [this, job = std::move(job)] {
+      job();
+      ForgetGoneAdapter();
+    };
+  }
+  if (!runner_.Start(kind, std::move(job))) return false;
   afterJob_ = std::move(then);
   if (kind == OperationRunner::Kind::Operation) {
     // Nothing else starts until it has ended; its own BeginOperation follows.
@@ -138,6 +149,7 @@ void TMainForm::JobFinished(OperationRunner::Kind kind) {
   ApplyDeviceState();
   UpdateListButtons();
   if (auto then = std::exchange(afterJob_, {})) then();
+  if (kind == OperationRunner::Kind::Operation && !closeAfterJob_) TellUntoldFailure();
   if (closeAfterJob_) {
     close();
     return;
@@ -151,7 +163,6 @@ void TMainForm::JobFinished(OperationRunner::Kind kind) {
     whenIdle_.pop_front();
     step();
   }
-  (void)kind;
 }
 
 bool TMainForm::ClickTaken(QPushButton* button) {

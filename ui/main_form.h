@@ -25,6 +25,7 @@
 #include "support/key_sequence.h"
 #include "support/start_mode.h"
 #include "ui/card_view.h"
+#include "ui/dat_setting.h"
 #include "ui/dialogs.h"
 #include "ui/operation_runner.h"
 #include "ui/window_host.h"
@@ -47,6 +48,7 @@ class DeviceAdvice;
 class DeviceWatcher;
 class TAdvancePanel;
 class TTestPanel;
+struct Verdict;
 
 // The start switches of a command line (the parameters after the program name).
 StartMode StartModeOf(const QStringList& arguments);
@@ -147,6 +149,13 @@ class TMainForm : public QWidget {
   void BitBtn1Click();
   void btnTestFormatClick();
 
+  // The window's context menu, reached by the right mouse button or the menu key
+  // anywhere outside the burn list (main_form_menu.cpp).
+  void OpenLogFolder();
+  void ChooseDatFile();
+  void ForgetDatFile();
+  void CopyChecksums();
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -183,6 +192,10 @@ class TMainForm : public QWidget {
   QStatusBar* StatusBar = nullptr;
   QLabel* statusPanels_[2] = {nullptr, nullptr};
   QMenu* PopupMenu1 = nullptr;
+  QAction* LogFolderMenu = nullptr;
+  QAction* DatFileMenu = nullptr;
+  QAction* NoDatFileMenu = nullptr;
+  QAction* CopySumsMenu = nullptr;
   QAction* AddMenu = nullptr;
   QAction* RemoveMenu = nullptr;
   QAction* RemoveAllMenu = nullptr;
@@ -210,6 +223,19 @@ class TMainForm : public QWidget {
   void BuildKeys();
   void RefreshPanels();
   void InstallRuleAtStart();
+  void BuildWindowMenu();
+
+  // How an operation ended, said where the user sees it (main_form_menu.cpp):
+  // its failures in a box when no box of its own told them; the checksums of
+  // what a read wrote, with the DAT's verdict when `checkDat`.
+  void TellUntoldFailure();
+  void ShowReadSums(bool checkDat);
+  // The test panel's verdict, which tells how a test ended.
+  void ShowVerdict(const Verdict& verdict);
+  bool verdictShown_ = false;
+  // On the job's thread, at the end of an operation: an adapter that is gone
+  // ("no such device") is let go, so the window shows no device.
+  void ForgetGoneAdapter();
 
   // The adapter is in use: a job runs on it, or the port test window holds it.
   bool Busy() const { return runner_.Running() || linkHeld_; }
@@ -261,6 +287,8 @@ class TMainForm : public QWidget {
   StartMode mode_;
   KeySequenceMatcher keys_;
   RuleFolders ruleFolders_ = DefaultRuleFolders();
+  DatCache datCache_;
+  QString sumsLines_;  // the last read's checksums, one file a line
 
   // What the window last learnt of the session; the session itself belongs to the running job.
   CardView view_;

@@ -9,10 +9,13 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <chrono>
+#include <memory>
 
 #include "card/chips.h"
 #include "card/identify.h"
 #include "ops/flows.h"
+#include "ops/save_name.h"
 #include "support/text_util.h"
 #include "ui/burn_list_marks.h"
 #include "ui/key_tracker.h"
@@ -63,8 +66,10 @@ void TMainForm::btnReadClick() {
     target = dialogs_->ChooseFolder(this, "Select save directory");
     if (target.isEmpty()) return;
   }
+  // Several games into a folder ask before replacing a file there; the save dialog asked for one.
   RunJob(OperationRunner::Kind::Operation,
-         [this, rows, target = LocalPath(target)] { ReadGames(session_, rows, target); });
+         [this, rows, target = LocalPath(target)] { ReadGames(session_, rows, target, true); },
+         [this] { ShowReadSums(true); });
 }
 
 void TMainForm::btnEraseChipClick() { FormatClick(btnEraseChip, false); }
@@ -82,14 +87,19 @@ void TMainForm::FormatClick(QPushButton* sender, bool wholeChip) {
 
 void TMainForm::btnReadSRAMClick() {
   if (ClickTaken(btnReadSRAM)) return;
-  saveFileName_ = ShownPath(ProposeSaveFileName(LocalPath(saveFileName_)));
+  // A dated name after the card's first game, so that a backup never replaces
+  // an earlier one, in the folder the dialog was last used with.
+  const QString folder = saveFileName_.contains('/') ? QFileInfo(saveFileName_).absolutePath() : QString();
+  saveFileName_ = ShownPath(UnusedDatedSaveName(LocalPath(folder), view_.rows.empty() ? "" : view_.rows.front().title,
+                                                std::chrono::system_clock::now()));
   const FileAnswer answer =
       dialogs_->SaveFile(this, {kSaveFileFilter, saveFileName_, saveDefaultExt_, ""});
   if (!answer.Chosen()) return;
   saveFileName_ = answer.paths.front();
   saveDefaultExt_ = answer.filterIndex == 0 ? "sav" : "";
   RunJob(OperationRunner::Kind::Operation,
-         [this, path = LocalPath(saveFileName_)] { ReadSaveRam(session_, path); });
+         [this, path = LocalPath(saveFileName_)] { ReadSaveRam(session_, path); },
+         [this] { ShowReadSums(false); });
 }
 
 void TMainForm::btnWriteSRAMClick() {
@@ -97,10 +107,18 @@ void TMainForm::btnWriteSRAMClick() {
   const FileAnswer answer = dialogs_->OpenFiles(this, {kSaveFileFilter, "", openDefaultExt_, ""});
   if (!answer.Chosen()) return;
   openDefaultExt_.clear();
-  RunJob(OperationRunner::Kind::Operation,
-         [this, path = LocalPath(answer.paths.front()), verify = cbCheck->isChecked()] {
-           WriteSaveRam(session_, path, verify);
-         });
+  // A player's progress is replaced: asked first, and backed up beside the file written.
+  auto backup = std::make_shared<std::string>();
+  RunJob(
+      OperationRunner::Kind::Operation,
+      [this, backup, path = LocalPath(answer.paths.front()), verify = cbCheck->isChecked()] {
+        if (ReplaceSaveRam(session_, path, verify, true, backup.get()) != Outcome::Done) backup->clear();
+      },
+      [this, backup] {
+        if (!backup->empty()) {
+          host_.SetStatus(kPanelOperation, "The save RAM it replaced is in \"" + *backup + "\".");
+        }
+      });
 }
 
 // ---- Pages and the card list -----------------------------------------------------

@@ -201,7 +201,8 @@ void TMainForm::btnReadAllClick() {
   RunJob(OperationRunner::Kind::Operation,
          [this, size = gbAdvance->cbSize->currentIndex(), path = LocalPath(gbAdvance->Edit1->text())] {
            AdvancedRead(session_, size, path);
-         });
+         },
+         [this] { ShowReadSums(true); });
 }
 
 void TMainForm::btnWriteAllClick() {
@@ -230,7 +231,7 @@ void TMainForm::btnTestSRAMClick(QPushButton* sender) {
   pass.writeOnly = caption != kTestCaption;
   testClicked_ = {sender->objectName(), caption};
   RunJob(OperationRunner::Kind::Operation, [this, pass] {
-    RunTestPass(session_, pass, [this](const Verdict& v) { host_.Post([this, v] { gbTest->ShowVerdict(v); }); });
+    RunTestPass(session_, pass, [this](const Verdict& v) { host_.Post([this, v] { ShowVerdict(v); }); });
   });
 }
 
@@ -246,7 +247,7 @@ void TMainForm::BitBtn1Click() {
 void TMainForm::btnTestFormatClick() {
   if (ClickTaken(gbTest->btnTestFormat)) return;
   if (RunJob(OperationRunner::Kind::Operation, [this] {
-        BlankTestCard(session_, [this](const Verdict& v) { host_.Post([this, v] { gbTest->ShowVerdict(v); }); });
+        BlankTestCard(session_, [this](const Verdict& v) { host_.Post([this, v] { ShowVerdict(v); }); });
       })) {
     cancelOnClose_ = false;  // a format runs to its end
   }

@@ -69,6 +69,10 @@ int WindowHost::AskOnWindowThread(const std::string& text, const std::string& ca
 
 int WindowHost::MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                        MsgIcon icon) {
+  if (buttons == MsgButtons::Ok) {
+    const std::lock_guard lock(mutex_);
+    ++record_.boxesTold;
+  }
   return Ask(text, caption, buttons, icon, MsgDefault::Yes);
 }
 
@@ -155,6 +159,39 @@ void WindowHost::SetCaption(const std::string& caption) {
     caption_ = caption;
   }
   Post([this, shown = QString::fromStdString(caption)] { form_.setWindowTitle(shown); });
+}
+
+void WindowHost::OnFailure(const Failure& failure) {
+  {
+    const std::lock_guard lock(mutex_);
+    record_.failures.push_back(failure);
+  }
+  OperationHost::OnFailure(failure);
+}
+
+void WindowHost::ReadFileStarted(const std::string& path) {
+  readPath_ = path;
+  readDigests_ = StreamDigests();
+}
+
+void WindowHost::ReadFileData(std::span<const uint8_t> bytes) { readDigests_.Update(bytes); }
+
+void WindowHost::ReadFileFinished() {
+  const Digests digests = readDigests_.Result();
+  const std::lock_guard lock(mutex_);
+  // A file read again in the same job counts once, as it is now.
+  std::erase_if(record_.files, [&](const JobRecord::File& file) { return file.path == readPath_; });
+  record_.files.push_back({readPath_, digests});
+}
+
+void WindowHost::StartRecord() {
+  const std::lock_guard lock(mutex_);
+  record_ = {};
+}
+
+JobRecord WindowHost::Record() const {
+  const std::lock_guard lock(mutex_);
+  return record_;
 }
 
 }  // namespace cartivo

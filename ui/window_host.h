@@ -10,12 +10,26 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "support/digests.h"
 #include "support/operation_host.h"
 
 namespace cartivo {
 
 class TMainForm;
+
+// What a job told the user and left behind: its failures, how many boxes it
+// showed, and the files its reads completed with their checksums.
+struct JobRecord {
+  std::vector<Failure> failures;
+  int boxesTold = 0;  // message boxes with OK only: a result or a failure said
+  struct File {
+    std::string path;
+    Digests digests;
+  };
+  std::vector<File> files;
+};
 
 class WindowHost : public OperationHost {
  public:
@@ -37,6 +51,16 @@ class WindowHost : public OperationHost {
   void CardListChanged() override;
   std::string Caption() const override;
   void SetCaption(const std::string& caption) override;
+  void OnFailure(const Failure& failure) override;
+  // Checksums of each file a read writes, made as the data passes on the job's thread.
+  void ReadFileStarted(const std::string& path) override;
+  void ReadFileData(std::span<const uint8_t> bytes) override;
+  void ReadFileFinished() override;
+
+  // What the job about to start tells and writes is recorded from here on.
+  void StartRecord();
+  // The record since StartRecord; read once the job has ended.
+  JobRecord Record() const;
 
   // Runs `step` on the window's thread: now when called there, else queued.
   void Post(std::function<void()> step);
@@ -58,6 +82,9 @@ class WindowHost : public OperationHost {
   std::atomic<bool> statusOnItsWay_[2] = {false, false};
   std::atomic<bool> progressOnItsWay_{false};
   std::atomic<bool> abandoned_{false};
+  JobRecord record_;  // under mutex_
+  std::string readPath_;
+  StreamDigests readDigests_;  // the file being read; the job's thread only
 };
 
 }  // namespace cartivo

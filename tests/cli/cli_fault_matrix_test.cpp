@@ -63,7 +63,7 @@ const Command kCommands[] = {
     {"dump", {"dump", "--yes", "--size", "64", "--out", "{out}"}, false, 5, 16, true, "out"},
     {"flash", {"flash", "--yes", "{in}"}, false, 5, 128 + 2048, false, "card"},
     {"sram-read", {"sram-read", "--yes", "{out}"}, false, 5, 32, true, "out"},
-    {"sram-write", {"sram-write", "{in}"}, false, 5, 32, false, "save"},
+    {"sram-write", {"sram-write", "--yes", "--no-backup", "{in}"}, false, 5, 32, false, "save"},
     {"erase", {"erase", "--yes"}, false, 5, 32, true, "card"},
     {"format", {"format", "--yes"}, false, 5, 128, false, "card"},
     {"blank-check", {"blank-check"}, true, 129, 1024, true, ""},
@@ -426,7 +426,7 @@ TEST(CliFaultMatrix, AWriteBrokenOffAtAnyFrameListsOnlyWholeGames) {
     for (int i = 0; i < 12; ++i) breaks.push_back({"unplug=" + std::to_string(first + frames * i / 12)});
     for (int64_t back = 1; back <= 4; ++back) breaks.push_back({"unplug=" + std::to_string(first + frames - back)});
     // A slow adapter (2 ms a frame): the signal lands amid the write.
-    for (const auto& [signal, ms] : {std::pair{2, 400}, std::pair{15, 900}, std::pair{9, 1400}}) {
+    for (const auto& [signal, ms] : {std::pair{2, 700}, std::pair{15, 1000}, std::pair{9, 1400}}) {
       breaks.push_back({"slow=2", signal, ms});
     }
     for (const Break& b : breaks) {

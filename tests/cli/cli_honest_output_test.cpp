@@ -150,7 +150,9 @@ TEST_F(CliHonest, EveryFailureSaysItsCauseOnceQuietOrNot) {
       {{"--yes", "format"}, unplug(50), "Error Code: 19", "Format failed."},
       {{"--yes", "erase"}, unplug(3), "Address: 60000, Error Code: 19", "Erase failed."},
       {{"--yes", "erase"}, "erasezero", "Address: 0, Erase error!", "Erase failed."},
-      {{"sram-write", save}, unplug(10), "Error Code: 19", "Write failed."},
+      {{"--yes", "sram-write", "--no-backup", save}, unplug(10), "Error Code: 19", "Write failed."},
+      // Lost during the backup of the save RAM it was to replace: nothing written.
+      {{"--yes", "sram-write", save}, unplug(10), "Error Code: 19", "Write failed."},
       {{"--yes", "dump", "--size", "64", "--out", dir / "chip.bin"}, unplug(8), "Error Code: 19", "Read failed."},
   };
   for (const bool quiet : {false, true}) {
@@ -354,7 +356,7 @@ TEST_F(CliHonest, RequestsThatCannotDoWhatTheySaySayItFirst) {
       {{"dump", "--size", "8192", "--out", dir / "d.bin"}, 2,
        "--size 8192 is more than the chip holds (8916=E28F320J3A: 4096 KiB); give at most 4096", false, false},
       {{"sram-write", empty}, 1, "\"" + empty + "\" is empty (0 bytes); nothing was written.", false, false},
-      {{"sram-write", bigSave}, 0,
+      {{"--yes", "sram-write", "--no-backup", bigSave}, 0,
        "Warning: \"" + bigSave + "\" holds 200000 bytes; save RAM takes the first 131072, the rest is not written.",
        false, true},
       {{"--yes", "write", "--color", a}, 0, "Warning: --color does nothing for one game", true, false},
@@ -370,7 +372,7 @@ TEST_F(CliHonest, RequestsThatCannotDoWhatTheySaySayItFirst) {
   }
   EXPECT_FALSE(fs::exists(dir / "d.bin"));
   Card(0x400000);
-  ASSERT_EQ(Cli({"sram-write", bigSave}).status, 0);
+  ASSERT_EQ(Cli({"--yes", "sram-write", bigSave}).status, 0);
   EXPECT_EQ(ReadFile(image + ".sav"), Bytes(big.begin(), big.begin() + 0x20000));
   // With several games the menu takes the flag: no warning.
   Card(0x400000);

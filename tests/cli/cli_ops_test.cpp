@@ -190,7 +190,7 @@ TEST_F(CliOps, SaveRamRoundTripAndBlankCheck) {
   std::vector<uint8_t> save(8192);
   for (size_t i = 0; i < save.size(); ++i) save[i] = static_cast<uint8_t>(i * 3);
   WriteFile(dir / "in.sav", save);
-  ASSERT_EQ(Cli({"sram-write", dir / "in.sav"}).status, 0);
+  ASSERT_EQ(Cli({"--yes", "sram-write", dir / "in.sav"}).status, 0);
   ASSERT_EQ(Cli({"sram-read", dir / "out.sav"}).status, 0);
   const auto out = ReadFile(dir / "out.sav");
   ASSERT_EQ(out.size(), 0x20000u);

@@ -90,7 +90,7 @@ TEST_F(CliResults, VerifyPassesOnAGoodWriteAndNamesTheFirstWrongAddress) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--yes", "flash", "--no-verify", dir / "raw.bin"},
         std::vector<std::string>{"--yes", "write", "--no-verify", dir / "a.gb", dir / "b.gb"},
-        std::vector<std::string>{"sram-write", "--no-verify", dir / "in.sav"}}) {
+        std::vector<std::string>{"--yes", "sram-write", "--no-verify", dir / "in.sav"}}) {
     const CliRun plain = Cli(args, {"CARTIVO_SIM_FAULTS=wrongbyte=0x10:0x5A"});
     EXPECT_EQ(plain.status, 0) << args[1] << plain.err;
     EXPECT_THAT(plain.err, Not(HasSubstr("Verify"))) << args[1];
@@ -102,7 +102,7 @@ TEST_F(CliResults, VerifyPassesOnAGoodWriteAndNamesTheFirstWrongAddress) {
     EXPECT_THAT(usage.err, HasSubstr("give --verify or --no-verify, not both")) << usage.err;
   }
 
-  const CliRun save = Cli({"sram-write", dir / "in.sav"});
+  const CliRun save = Cli({"--yes", "sram-write", dir / "in.sav"});
   EXPECT_EQ(save.status, 0) << save.err;
   EXPECT_THAT(save.err, HasSubstr("Verify complete."));
 }

@@ -260,13 +260,5 @@ TEST(GameFileNames, TitlesBecomeNamesInsideTheFolder) {
   }
 }
 
-TEST(SaveFileNames, ProposalKeepsOnlyExactSavNames) {
-  EXPECT_EQ(ProposeSaveFileName(""), "Record.sav");
-  EXPECT_EQ(ProposeSaveFileName("/dumps/PUZZLE.gb"), "Record.sav");
-  EXPECT_EQ(ProposeSaveFileName("/saves/game.sav"), "/saves/game.sav");
-  EXPECT_EQ(ProposeSaveFileName("/saves/GAME.SAV"), "Record.sav");
-  EXPECT_EQ(ProposeSaveFileName("/a.sav/game"), "Record.sav");
-}
-
 }  // namespace
 }  // namespace cartivo::testing

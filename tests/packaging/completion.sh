@@ -96,6 +96,7 @@ cartivo-cli --adapter sim:card.bin write --|$write_options
 cartivo-cli --adapter=sim:card.bin write ro|roms/
 cartivo-cli --adapter sim:card.bin check ga|game.gb
 cartivo-cli --adapter sim:card.bin sram-write |roms/ save.sav saves/
+cartivo-cli sram-write --no-|--no-backup --no-verify
 cartivo-cli -y --adapter usb flash n|notes.txt
 cartivo-cli write --adapter sim:ga|game.gb
 cartivo-cli write --adapter=sim:card.bin |$roms

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "suites.h"
+#include "support/digests.h"
 #include "ui_fixture.h"
 
 namespace cartivo::testing {
@@ -55,7 +56,9 @@ class ReadKeepsFile : public QObject {
     if (ending == "unplug") w.Sim()->Faults().unplugAfterFrames = w.Sim()->FrameCount() + 12;
     if (ending == "close") w.dialogs->answers = {kIdYes};
     bool ended = false;
+    size_t readsSeen = 0;  // an adapter that is gone is let go: its frames are counted as they come
     w.During([&] {
+      readsSeen = w.CountOf(reads);
       if (w.CountOf(reads) < 10) return false;
       if (ending == "stop") w.Get(button.toLatin1().constData())->click();
       if (ending == "close") w.form->close();
@@ -66,7 +69,9 @@ class ReadKeepsFile : public QObject {
     w.WaitIdle();
 
     QVERIFY(ending == "unplug" || ended);
-    QVERIFY(w.CountOf(reads) < (reads == Command::ReadSave ? 32u : 256u));  // it did not finish
+    const size_t readsSent = ending == "unplug" ? readsSeen : w.CountOf(reads);
+    QVERIFY(readsSent > 0);
+    QVERIFY(readsSent < (reads == Command::ReadSave ? 32u : 256u));  // it did not finish
     QVERIFY(!w.session().Busy);
     if (old) {
       QVERIFY(ReadFile(target) == before);
@@ -92,7 +97,10 @@ class ReadKeepsFile : public QObject {
     w.Get("btnReadSRAM")->click();
     w.WaitIdle();
     QCOMPARE(ReadFile(target), std::vector<uint8_t>(0x20000, 0xFF));
-    QVERIFY(w.Status(1).isEmpty() || w.Status(1).startsWith("Read complete"));
+    // No failure: the status gives the checksums of what was written.
+    Digests sums;
+    QVERIFY(DigestFile(target, sums));
+    QCOMPARE(w.Status(1), QString::fromStdString("CRC32 " + sums.crc32 + ", SHA-1 " + sums.sha1));
   }
 };
 

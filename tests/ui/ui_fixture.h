@@ -67,6 +67,10 @@ class ScriptedDialogs : public DialogSeam {
     answers.pop_front();
     return answer;
   }
+  bool OpenFolder(const QString& path) override {
+    openedFolders.push_back(path);
+    return true;
+  }
   std::vector<ShownDialog> Boxes() const {
     std::vector<ShownDialog> boxes;
     for (const auto& d : shown) {
@@ -78,7 +82,8 @@ class ScriptedDialogs : public DialogSeam {
   std::vector<ShownDialog> shown;
   std::deque<FileAnswer> files;  // answers of open and save dialogs, in order
   std::deque<QString> folders;
-  std::deque<int> answers;  // answers of yes/no questions
+  std::deque<int> answers;  // answers of questions (yes/no, yes/no to all)
+  std::vector<QString> openedFolders;  // shown in the file manager
 
  private:
   FileAnswer NextFile() {

@@ -3,6 +3,7 @@
 // moves through its dialogs.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <filesystem>
 
@@ -114,29 +115,34 @@ class WriteAndRead : public QObject {
     WriteFile(in, save);
     w.Sim()->ClearFrames();
     w.dialogs->files = {Files({in})};
+    w.dialogs->answers = {kIdYes};  // replace the save RAM (backed up first)
     w.Get("btnWriteSRAM")->click();
     w.WaitIdle();
-    QCOMPARE(w.dialogs->shown.back().request.filter,
+    QCOMPARE(w.dialogs->shown.front().kind, QString("open"));
+    QCOMPARE(w.dialogs->shown.front().request.filter,
              QString("Game Boy Save File (*.sav)|*.sav|All Files (*.*)|*.*"));
     QCOMPARE(w.CountOf(Command::WriteSave), size_t{256});
-    QCOMPARE(w.CountOf(Command::ReadSave), size_t{2});  // "Write Check": the 8 KiB read back
+    // The backup of the old save RAM, then "Write Check": the 8 KiB read back.
+    QCOMPARE(w.CountOf(Command::ReadSave), size_t{32 + 2});
     QCOMPARE(w.Get("btnWriteSRAM")->text(), QString("&Write SRAM"));
 
     const std::string out = w.dir / "game.sav";
     w.dialogs->files = {Files({out}, 0)};
     w.Get("btnReadSRAM")->click();
     w.WaitIdle();
-    QCOMPARE(w.dialogs->shown.back().request.fileName, QString("Record.sav"));
-    QCOMPARE(w.CountOf(Command::ReadSave), size_t{2 + 32});
+    // A dated name after the card's first game ("card" for a card without one).
+    QVERIFY(QRegularExpression("^card-\\d{8}-\\d{6}\\.sav$").match(w.dialogs->shown.back().request.fileName).hasMatch());
+    QCOMPARE(w.CountOf(Command::ReadSave), size_t{34 + 32});
     const auto back = ReadFile(out);
     QCOMPARE(back.size(), size_t{0x20000});
     QVERIFY(std::equal(save.begin(), save.end(), back.begin()));
     QCOMPARE(w.Get("btnReadSRAM")->text(), QString("&Read SRAM"));
 
-    // The next save read proposes the last name again, with "sav" as the default extension.
+    // The next save read proposes a new dated name in the last folder, with "sav" as the default extension.
     w.Get("btnReadSRAM")->click();  // cancelled
     w.WaitIdle();
-    QCOMPARE(w.dialogs->shown.back().request.fileName, QString::fromStdString(out));
+    const QString next = w.dialogs->shown.back().request.fileName;
+    QVERIFY2(next.startsWith(QString::fromStdString(w.dir / "card-")) && next.endsWith(".sav"), qPrintable(next));
     QCOMPARE(w.dialogs->shown.back().request.defaultExt, QString("sav"));
   }
 };

@@ -1,0 +1,145 @@
+// The window's context menu (the log folder, the DAT file, the last read's
+// checksums) and what the window says when an operation has ended: a failure
+// that nothing told in a box, the checksums of what a read wrote, and an
+// adapter that went away during the operation.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+
+#include "card/identify.h"
+#include "card/listing.h"
+#include "support/log.h"
+#include "ui/hidden_panels.h"
+#include "ui/main_form.h"
+#include "ui/outcome_text.h"
+
+namespace cartivo {
+
+namespace {
+constexpr const char* kDatFilter = "DAT Files (*.dat;*.xml)|*.dat;*.xml|All Files (*.*)|*.*";
+
+QString Shown(const std::string& text) { return QString::fromStdString(text); }
+}  // namespace
+
+void TMainForm::BuildWindowMenu() {
+  const auto add = [this](const char* name, const QString& text, void (TMainForm::*handler)()) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(QString::fromLatin1(name));
+    connect(action, &QAction::triggered, this, handler);
+    addAction(action);
+    return action;
+  };
+  LogFolderMenu = add("LogFolderMenu", "Open &Log Folder", &TMainForm::OpenLogFolder);
+  LogFolderMenu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+  DatFileMenu = add("DatFileMenu", "Choose &DAT File...", &TMainForm::ChooseDatFile);
+  NoDatFileMenu = add("NoDatFileMenu", "&No DAT File", &TMainForm::ForgetDatFile);
+  CopySumsMenu = add("CopySumsMenu", "&Copy Checksums", &TMainForm::CopyChecksums);
+  CopySumsMenu->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+  CopySumsMenu->setEnabled(false);
+  for (QAction* action : actions()) action->setShortcutVisibleInContextMenu(true);
+  NoDatFileMenu->setEnabled(!DatFileChoice().isEmpty());
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+// ---- The context menu --------------------------------------------------------------
+
+void TMainForm::OpenLogFolder() {
+  // The folder of this run's log; where the logs go when this run keeps none.
+  const RunLog* log = host_.Log();
+  const QString folder = log != nullptr && !log->Path().empty()
+                             ? QFileInfo(QFile::decodeName(QByteArray::fromStdString(log->Path()))).absolutePath()
+                             : QFile::decodeName(QByteArray::fromStdString(LogFolder()));
+  if (QDir(folder).exists() && dialogs_->OpenFolder(folder)) return;
+  dialogs_->MsgBox(this, "The log folder \"" + folder + "\" could not be opened" +
+                             (QDir(folder).exists() ? "." : ": it does not exist (this run keeps no log)."),
+                   "Error", MsgButtons::Ok, MsgIcon::Error, MsgDefault::Yes);
+}
+
+void TMainForm::ChooseDatFile() {
+  const FileAnswer answer = dialogs_->OpenFiles(this, {kDatFilter, DatFileChoice(), "", "Choose DAT File"});
+  if (!answer.Chosen()) return;
+  const QString path = answer.paths.front();
+  std::string error;
+  // A broken list is refused now, not at the next read; the last choice stays.
+  const auto dat = datCache_.Get(QFile::encodeName(path).toStdString(), error);
+  if (!dat) {
+    dialogs_->MsgBox(this, Shown(error), "Error", MsgButtons::Ok, MsgIcon::Error, MsgDefault::Yes);
+    return;
+  }
+  SetDatFileChoice(path);
+  NoDatFileMenu->setEnabled(true);
+  host_.SetStatus(kPanelOperation, "DAT file: " + QFile::encodeName(path).toStdString() + " (" +
+                                       std::to_string(dat->Size()) + " entries)");
+}
+
+void TMainForm::ForgetDatFile() {
+  SetDatFileChoice("");
+  NoDatFileMenu->setEnabled(false);
+  host_.SetStatus(kPanelOperation, "No DAT file: reads are not checked against one.");
+}
+
+void TMainForm::CopyChecksums() {
+  if (!sumsLines_.isEmpty()) QApplication::clipboard()->setText(sumsLines_);
+}
+
+// ---- How an operation ended ----------------------------------------------------------
+
+void TMainForm::TellUntoldFailure() {
+  // A Stop or the close question is the user's own doing: the status says how it ended.
+  const JobRecord record = host_.Record();
+  if (runner_.Token().Cancelled() || record.boxesTold > 0 || verdictShown_) return;
+  const std::string text = UntoldFailureText(record.failures);
+  if (text.empty()) return;
+  dialogs_->MsgBox(this, Shown(text), "Error", MsgButtons::Ok, MsgIcon::Error, MsgDefault::Yes);
+}
+
+void TMainForm::ShowVerdict(const Verdict& verdict) {
+  gbTest->ShowVerdict(verdict);
+  verdictShown_ = true;
+}
+
+void TMainForm::ShowReadSums(bool checkDat) {
+  const JobRecord record = host_.Record();
+  std::vector<FileSums> files;
+  std::shared_ptr<const DatIndex> dat;
+  std::string datError;
+  const QString datPath = DatFileChoice();
+  if (checkDat && !datPath.isEmpty()) dat = datCache_.Get(QFile::encodeName(datPath).toStdString(), datError);
+  for (const JobRecord::File& file : record.files) {
+    FileSums sums{file.path, file.digests, "", false};
+    if (dat) {
+      sums.datVerdict = DatVerdict(*dat, file.digests);
+      sums.datMatch = dat->Find(file.digests) != nullptr;
+    }
+    files.push_back(sums);
+  }
+  QStringList lines;
+  for (const FileSums& file : files) lines << Shown(SumsLine(file));
+  sumsLines_ = lines.join('\n');
+  CopySumsMenu->setEnabled(!files.empty());
+  statusPanels_[kPanelOperation]->setToolTip(sumsLines_);
+  if (files.empty()) return;
+  std::string status = SumsStatus(files, dat != nullptr);
+  if (!datError.empty()) status += "; the DAT file cannot be used: " + datError;
+  // A failure the read ended with stays in view; the checksums are in the tool tip.
+  if (!record.failures.empty()) return;
+  host_.SetStatus(kPanelOperation, status);
+}
+
+void TMainForm::ForgetGoneAdapter() {
+  Session& s = session_;
+  const bool gone = s.Connected() && !s.ChipKnown && s.chipQuery == Session::ChipQuery::Asked &&
+                    s.chipId == 0 && s.LastError() == kNoLinkError;
+  if (!gone) return;
+  // Its handle is dead for good; a replug is a device change, which opens it again.
+  s.CloseLink();
+  host_.ConnectionChanged(false);
+  IdentifyChip(s);
+  ShowGameInfo(s);
+}
+
+}  // namespace cartivo
