@@ -1,4 +1,4 @@
-// Coloured texts that stay readable in any theme: the specification's colour
+// Coloured texts that stay readable in any theme: the window's own colour
 // where it contrasts with what lies behind it (WCAG's 4.5:1), else the nearest
 // colour of the same hue that does, lighter on a dark background and darker on
 // a light one. A coloured text follows the application's palette when it changes.

@@ -1,4 +1,4 @@
-// How a coloured text is checked: it shows the specification's colour where
+// How a coloured text is checked: it shows the window's own colour where
 // that reads on its background (WCAG's 4.5:1), else one of the same hue that does.
 #pragma once
 

@@ -118,7 +118,7 @@ QPalette DarkPalette() {
   return dark;
 }
 
-// A coloured text: what it shows, what lies behind it, and the specification's colour.
+// A coloured text: what it shows, what lies behind it, and the window's own colour.
 struct Coloured {
   QString name;
   QColor text;
@@ -224,7 +224,7 @@ class ReadableWindow : public QObject {
     QVERIFY(verdict->text().startsWith("FAILED in"));
     coloured.push_back(ColourOf(verdict, QPalette::WindowText, QPalette::Window, Qt::red));
 
-    // Each at least 4.5:1; the specification's own colour wherever that reads, its hue otherwise.
+    // Each at least 4.5:1; the window's own colour wherever that reads, its hue otherwise.
     for (const Coloured& c : coloured) {
       const QString problem = ColourProblem(c.text, c.spec, c.behind);
       QVERIFY2(problem.isEmpty(), qPrintable(c.name + ": " + problem));
