@@ -66,7 +66,7 @@ std::string Mebibytes(int64_t bytes) {
   return text;
 }
 
-// "Reading 1.5/8.0 MiB, 2345 KiB/s, 00:00:03.2 left" (the speed as the status
+// "Reading 1.5/8.0 MiB, 2345 KiB/s, 00:00:03.200 left" (the speed as the status
 // texts give it); the format counts slots.
 std::string ProgressLine(const ProgressEvent& e) {
   if (e.stage == Stage::FormatSlots) {

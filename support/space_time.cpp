@@ -39,8 +39,8 @@ std::string TimeText(double days) {
   const int64_t minutes = (ms / 60'000) % 60;
   const int64_t seconds = (ms % 60'000) / 1'000;
   const int64_t millis = ms % 1'000;
-  return PadZero(hours, 2) + ":" + PadZero(minutes, 2) + ":" + PadZero(seconds, 2) + "." +
-         std::to_string(millis);
+  // Always three digits: "00:00:00.5" would read as half a second when it is 5 ms.
+  return PadZero(hours, 2) + ":" + PadZero(minutes, 2) + ":" + PadZero(seconds, 2) + "." + PadZero(millis, 3);
 }
 
 double TSpaceTime::RemainDays(int32_t done) const {

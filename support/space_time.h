@@ -13,7 +13,7 @@ double NowInDays();
 
 // Decimal digits of `number`, zero-padded in front to `width`.
 std::string PadZero(int64_t number, int width);
-// "hh:mm:ss." then the milliseconds without leading zeros; whole days dropped.
+// "hh:mm:ss.mmm", the milliseconds always in three digits; whole days dropped.
 std::string TimeText(double days);
 
 class TSpaceTime {

@@ -11,8 +11,8 @@ namespace cartivo {
 inline constexpr const char* kIpsPatchErrorText = "IPS Patch error!";
 
 // The words of the stage, its time and, once bytes moved, the speed:
-// "Now writting... Estimate remain time: 00:00:03.0  (512 KiB/s)" while it runs,
-// "Write complete.  Time used: 00:00:08.0, 498 KiB/s" at its end.
+// "Now writting... Estimate remain time: 00:00:03.000  (512 KiB/s)" while it runs,
+// "Write complete.  Time used: 00:00:08.000, 498 KiB/s" at its end.
 std::string ProgressText(const ProgressEvent& event);
 // Bytes per second as "512 KiB/s" ("7.5 KiB/s" below 10); "" when nothing moved
 // or no time passed, so that no made-up figure is shown.

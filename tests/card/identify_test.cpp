@@ -95,7 +95,7 @@ TEST(IdentifyChip, PageItemsInOrder) {
 TEST(IdentifyChip, FailedQueryIsAnUnknownChip) {
   SimCard card;
   ASSERT_TRUE(card.Connect());
-  card.host.SetStatus(kPanelOperation, "Read complete.  Time used: 00:00:01.5");
+  card.host.SetStatus(kPanelOperation, "Read complete.  Time used: 00:00:01.500");
   card.sim->Faults().unplugAfterFrames = card.sim->FrameCount();
   IdentifyChip(card.session);
   EXPECT_FALSE(card.session.ChipKnown);
@@ -108,7 +108,7 @@ TEST(IdentifyChip, FailedQueryIsAnUnknownChip) {
 TEST(IdentifyChip, SuccessEmptiesTheOperationPanel) {
   SimCard card;
   ASSERT_TRUE(card.Connect());
-  card.host.SetStatus(kPanelOperation, "Write complete.  Time used: 00:00:01.5");
+  card.host.SetStatus(kPanelOperation, "Write complete.  Time used: 00:00:01.500");
   IdentifyChip(card.session);
   EXPECT_EQ(card.host.status[kPanelOperation], "");
 }

@@ -17,6 +17,7 @@
 
 #include "common/rom_builder.h"
 #include "common/cli_card_fixture.h"
+#include "common/other_account.h"
 #include "common/run_cli.h"
 
 extern char** environ;
@@ -40,11 +41,12 @@ Bytes Save() {
 Bytes Bytes8(const std::string& text) { return Bytes(text.begin(), text.end()); }
 std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
-// Runs cartivo-cli with its standard output going to the file `outPath` (the
+// Runs `program` with its standard output going to the file `outPath` (the
 // shell's "> FILE") and its standard error to `errPath`, as user `uid` (-1: as
-// this process), with exactly the environment `env`.
-int RunRedirected(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                  const std::string& outPath, const std::string& errPath, int uid = -1) {
+// this process), with exactly the environment `env`. 127: it could not be started.
+int RunProgramRedirected(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& env, const std::string& outPath,
+                         const std::string& errPath, int uid) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
@@ -60,18 +62,27 @@ int RunRedirected(const std::vector<std::string>& args, const std::vector<std::s
         ::_exit(125);
       }
     }
-    std::vector<char*> argv{const_cast<char*>(CARTIVO_CLI_PATH)};
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
     for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
-    ::execve(CARTIVO_CLI_PATH, argv.data(), envp.data());
+    ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// cartivo-cli, as above. Another account runs a copy it can reach, wherever the
+// build lies.
+int RunRedirected(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                  const std::string& outPath, const std::string& errPath, int uid = -1) {
+  const std::string program = uid >= 0 ? ReachableCopy(CARTIVO_CLI_PATH) : CARTIVO_CLI_PATH;
+  if (program.empty()) return 126;
+  return RunProgramRedirected(program, args, env, outPath, errPath, uid);
 }
 
 std::vector<std::string> RegularFilesUnder(const std::string& folder) {
@@ -257,6 +268,28 @@ TEST_F(CliOutputs, WithoutAHomeTheWorkFolderIsTheUsersOwn) {
   ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, kNobody);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ::chmod(dir.path().c_str(), 0700);
+}
+
+// The tests above switch to nobody. Built in a folder other accounts cannot enter
+// (a clone in root's home), the program itself is out of nobody's reach; the copy
+// they run is not.
+TEST_F(CliOutputs, AnotherAccountRunsAProgramBuiltInAPrivateFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "switching to nobody needs root";
+  const fs::path privateBuild = dir / "private";
+  fs::create_directory(privateBuild);
+  ASSERT_EQ(::chmod(privateBuild.c_str(), 0700), 0);
+  const fs::path program = privateBuild / "cartivo-cli";
+  fs::copy_file(CARTIVO_CLI_PATH, program);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const std::string out = dir / "out.txt";
+  const std::string err = dir / "err.txt";
+  // The fault itself: the private folder keeps nobody out.
+  EXPECT_EQ(RunProgramRedirected(program, {"--version"}, {}, out, err, kNobody), 127);
+  const std::string copy = ReachableCopy(program);
+  ASSERT_FALSE(copy.empty());
+  EXPECT_EQ(RunProgramRedirected(copy, {"--version"}, {}, out, err, kNobody), 0) << Text(ReadFile(err));
+  EXPECT_THAT(Text(ReadFile(out)), HasSubstr(CARTIVO_PROJECT_VERSION));
   ::chmod(dir.path().c_str(), 0700);
 }
 

@@ -131,7 +131,7 @@ TEST_F(SessionTest, SlowReplyWithinTheTimeOutIsFine) {
 }
 
 TEST_F(SessionTest, ReadChipIdEmptiesPanel1OnSuccess) {
-  card.host.SetStatus(kPanelOperation, "Write complete.  Time used: 00:00:01.0");
+  card.host.SetStatus(kPanelOperation, "Write complete.  Time used: 00:00:01.000");
   EXPECT_EQ(session().ReadChipId(), 0x8917);
   EXPECT_EQ(Panel1(), "");
   const auto& frames = card.sim->Frames();

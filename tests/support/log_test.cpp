@@ -76,7 +76,7 @@ TEST_F(LogTest, EventsBecomeLinesWithTheirCause) {
   host.Message(MessageLevel::Warning, "\"GAME\" is cut");
   EXPECT_THAT(Logged(),
               ElementsAre("[info] Writing begins",
-                          "[info] Write complete.  Time used: 00:00:08.0, 512 KiB/s (4194304 bytes)",
+                          "[info] Write complete.  Time used: 00:00:08.000, 512 KiB/s (4194304 bytes)",
                           "[error] Error Code: 110 [kind=Transport address=-1 total=0 cause=110 "
                           "(LIBUSB_ERROR_TIMEOUT: Connection timed out) detail=\"\"]",
                           "[error] Verify error! 00008000 [kind=Verify address=0x00008000 total=0 cause=0 detail=\"\"]",

@@ -21,12 +21,14 @@ TEST(TimeText, ExactTexts) {
     double seconds;
     const char* text;
   } const cases[] = {
-      {0.0, "00:00:00.0"},
-      {3723.045, "01:02:03.45"},  // milliseconds without leading zeros
+      {0.0, "00:00:00.000"},
+      {3723.045, "01:02:03.045"},  // the milliseconds always in three digits
       {59.999, "00:00:59.999"},
-      {0.007, "00:00:00.7"},
-      {10.0, "00:00:10.0"},
-      {25 * 3600.0, "01:00:00.0"},  // whole days are dropped
+      {0.005, "00:00:00.005"},
+      {0.05, "00:00:00.050"},
+      {26.086, "00:00:26.086"},
+      {10.0, "00:00:10.000"},
+      {25 * 3600.0, "01:00:00.000"},  // whole days are dropped
       {24 * 3600.0 - 0.001, "23:59:59.999"},
       {-61.5, "00:01:01.500"},  // a negative duration prints its magnitude
   };
@@ -50,7 +52,7 @@ TEST(TSpaceTime, UsedTimeIsStopMinusStart) {
   timer.Start();
   clock.now += 3723.045 * kSecond;
   timer.Stop();
-  EXPECT_EQ(timer.UsedTimeText(), "01:02:03.45");
+  EXPECT_EQ(timer.UsedTimeText(), "01:02:03.045");
 }
 
 TEST(TSpaceTime, RemainTimeIsStraightLineEstimate) {
@@ -59,9 +61,9 @@ TEST(TSpaceTime, RemainTimeIsStraightLineEstimate) {
   timer.Total = 4'194'304;
   timer.Start();
   clock.now += 10 * kSecond;
-  EXPECT_EQ(timer.RemainTimeText(2'097'152), "00:00:10.0");  // half done after 10 s
-  EXPECT_EQ(timer.RemainTimeText(1'048'576), "00:00:30.0");  // a quarter done
-  EXPECT_EQ(timer.RemainTimeText(4'194'304), "00:00:00.0");  // all done
+  EXPECT_EQ(timer.RemainTimeText(2'097'152), "00:00:10.000");  // half done after 10 s
+  EXPECT_EQ(timer.RemainTimeText(1'048'576), "00:00:30.000");  // a quarter done
+  EXPECT_EQ(timer.RemainTimeText(4'194'304), "00:00:00.000");  // all done
 }
 
 TEST(TSpaceTime, RemainTimeIsUnknowBeforeAnyProgress) {
