@@ -146,7 +146,7 @@ void CliHost::SetStatus(int panel, const std::string& text) {
   SayError(text);
 }
 
-std::vector<std::string> CliHost::ReleaseFailures(bool say) {
+void CliHost::ReleaseFailures(bool say) {
   holding_ = false;
   for (const auto& text : held_) {
     if (say) {
@@ -155,7 +155,7 @@ std::vector<std::string> CliHost::ReleaseFailures(bool say) {
       CountAsSaid(text);
     }
   }
-  return std::exchange(held_, {});
+  held_.clear();
 }
 
 void CliHost::SetProgress(int position) {

@@ -54,9 +54,9 @@ class CliHost : public OperationHost {
   // From now on failure texts are kept back instead of said, until ReleaseFailures:
   // a card that does not answer is then told on one line with its cause.
   void HoldFailures() { holding_ = true; }
-  // Ends the hold: says the texts held (or, `say` false, only counts them as said)
-  // and returns them in order.
-  std::vector<std::string> ReleaseFailures(bool say);
+  // Ends the hold: says the texts held, in order (or, `say` false, only counts
+  // them as said: another line names them).
+  void ReleaseFailures(bool say);
   // --quiet: no progress and no chatter, only results, warnings and errors.
   bool Quiet() const { return quiet_; }
 
