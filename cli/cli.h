@@ -10,6 +10,7 @@ class Session;
 class CliHost;
 class DatIndex;
 struct Digests;
+struct Failure;
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
@@ -71,6 +72,10 @@ std::string CheckNotEmpty(const std::string& value);
 std::string CheckDumpSize(const std::string& value);  // 32, 64, ... 16384 (KiB)
 std::string CheckPortRegisters(const std::string& value);  // sixteen hexadecimal digits
 
+// A failure with its cause named: "Error Code: 110: the adapter did not answer in
+// time" (the link's code as the status bar shows it, then what it means).
+std::string NamedFailureText(const Failure& failure);
+
 // Shared steps of the commands.
 int Fail(CliContext& ctx, const std::string& message);  // prints, exit 1
 int Usage(const std::string& message);                  // prints, exit 2
@@ -85,6 +90,15 @@ void PrintChecksums(CliContext& ctx);
 // ,"dat":"matches: NAME","datMatch":"NAME" (null when no entry matches): the
 // fields a file's JSON object gets with a DAT.
 std::string DatJsonFields(const DatIndex& dat, const Digests& digests);
+// "games":[...],\n "summary":"..." (and "error" when the listing broke off): the
+// selected page's listing as `list --json` gives it, for every JSON answer that
+// shows what a page holds.
+std::string GamesJsonFields(const Session& s);
+// With --json: prints `fields` as the command's JSON answer, {FIELDS}. True when it did.
+bool PrintJsonAnswer(CliContext& ctx, const std::string& fields);
+// A read that failed: with --json its failure object names the files it wrote
+// before ("files":[...], as a successful read gives them).
+void AddWrittenFilesToFailure(CliContext& ctx);
 // Asks before files that exist are replaced (answered by --yes); true to go on.
 bool ConfirmReplace(CliContext& ctx, const std::vector<std::string>& paths);
 // After connecting: exit status to return when the requested page is not on the chip, else -1.

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "card/chips.h"
@@ -12,6 +13,7 @@
 #include "link/session.h"
 #include "support/atomic_output.h"
 #include "support/file_util.h"
+#include "support/status_text.h"
 
 namespace cartivo {
 
@@ -29,6 +31,14 @@ std::string CommandArgs::Get(const std::string& name, const std::string& fallbac
   return fallback;
 }
 
+std::string NamedFailureText(const Failure& f) {
+  const std::string text = FailureText(f);
+  if (f.kind != FailKind::Transport || f.cause <= 0) return text;
+  // The link's codes are errno values on every system.
+  return text + ": " + (f.cause == ETIMEDOUT ? std::string("the adapter did not answer in time")
+                                             : std::string(std::strerror(f.cause)));
+}
+
 int Fail(CliContext& ctx, const std::string& message) {
   ctx.host.Error(ctx.host.Interrupted() ? ctx.host.StopText() : message);
   return kExitFailed;
@@ -43,7 +53,9 @@ int ListingFailure(CliContext& ctx) {
 }
 
 int Usage(const std::string& message) {
-  SayError(message, "cartivo-cli: ", " (see cartivo-cli --help)");
+  // One hint: a message that names where to look ("see cartivo-cli list") needs no second.
+  const bool hinted = message.find("(see cartivo-cli ") != std::string::npos;
+  SayError(message, "cartivo-cli: ", hinted ? "" : " (see cartivo-cli --help)");
   return kExitUsage;
 }
 

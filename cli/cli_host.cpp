@@ -57,6 +57,12 @@ void CliHost::FinishLine() {
     std::fputc('\n', stderr);
     lineOpen_ = false;
   }
+  SayPendingBox();
+}
+
+void CliHost::SayPendingBox() {
+  if (pendingBox_.empty()) return;
+  SayError(std::exchange(pendingBox_, {}), std::exchange(pendingCaption_, {}) + ": ");
 }
 
 namespace {
@@ -103,6 +109,7 @@ void CliHost::OnProgress(const ProgressEvent& event) {
         Draw();
       } else if (!text.empty() && text != lastPrinted_) {
         // Without a terminal only the stage's start is said, not every step.
+        SayPendingBox();
         std::fprintf(stderr, "%s\n", text.c_str());
         lastPrinted_ = text;
       }
@@ -128,9 +135,27 @@ void CliHost::SetStatus(int panel, const std::string& text) {
   // flow's message: said even when quiet, and once (the steps after a failed
   // one meet the same lost adapter again).
   running_ = false;
+  // The status says what the error box said, and more: said once, the longer way.
+  if (!pendingBox_.empty() && text.starts_with(pendingBox_)) pendingBox_.clear();
   FinishLine();
   lastPrinted_ = text;
+  if (holding_) {
+    held_.push_back(text);
+    return;
+  }
   SayError(text);
+}
+
+void CliHost::ReleaseFailures(bool say) {
+  holding_ = false;
+  for (const auto& text : held_) {
+    if (say) {
+      SayError(text);
+    } else {
+      CountAsSaid(text);
+    }
+  }
+  held_.clear();
 }
 
 void CliHost::SetProgress(int position) {
@@ -170,9 +195,16 @@ int CliHost::AskOrTell(const std::string& text, const std::string& caption, MsgB
     // once: the status line has often said it already. (The erase failure comes
     // with the information icon and the caption "Error".)
     if (icon == MsgIcon::Information && caption != "Error") {
-      std::printf("%s: %s\n", caption.c_str(), text.c_str());
+      // With --json standard output carries the JSON answer only.
+      if (!JsonReport()) {
+        std::printf("%s: %s\n", caption.c_str(), text.c_str());
+      } else if (!quiet_) {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+      }
     } else {
-      SayError(text, caption + ": ");
+      // Said with the next line, unless that line repeats it with its details.
+      pendingBox_ = text;
+      pendingCaption_ = caption;
     }
     return kIdOk;
   }
@@ -197,6 +229,7 @@ void CliHost::ReadFileStarted(const std::string& path) {
   // A file written again starts over, as the file itself does.
   std::erase_if(readFiles_, [&](const auto& entry) { return entry.first == path; });
   readFiles_.emplace_back(path, StreamDigests());
+  lastFileFinished_ = false;
 }
 
 void CliHost::ReadFileData(std::span<const uint8_t> bytes) {
@@ -210,6 +243,7 @@ void CliHost::Error(const std::string& text) {
 
 void CliHost::ShowBusyPanel(const std::string& caption) {
   if (!quiet_ && !tty_ && caption != lastPrinted_) {
+    SayPendingBox();
     std::fprintf(stderr, "%s\n", caption.c_str());
     lastPrinted_ = caption;
   }

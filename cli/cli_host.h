@@ -34,9 +34,12 @@ class CliHost : public OperationHost {
   void HideBusyPanel() override {}
   void ReadFileStarted(const std::string& path) override;
   void ReadFileData(std::span<const uint8_t> bytes) override;
+  void ReadFileFinished() override { lastFileFinished_ = true; }
 
   // The files the read engine wrote during this run, with their checksums, in order.
   const std::vector<std::pair<std::string, StreamDigests>>& ReadFiles() const { return readFiles_; }
+  // How many of them are complete and in place: all but a last one that broke off.
+  size_t WrittenFileCount() const { return readFiles_.size() - (lastFileFinished_ ? 0 : 1); }
 
   // True once Ctrl-C was pressed (or SIGTERM or SIGHUP came) during this run.
   bool Interrupted() const;
@@ -48,11 +51,18 @@ class CliHost : public OperationHost {
   void FinishLine();
   // An error line on stderr, once per run and even when quiet (see SayError).
   void Error(const std::string& text);
+  // From now on failure texts are kept back instead of said, until ReleaseFailures:
+  // a card that does not answer is then told on one line with its cause.
+  void HoldFailures() { holding_ = true; }
+  // Ends the hold: says the texts held, in order (or, `say` false, only counts
+  // them as said: another line names them).
+  void ReleaseFailures(bool say);
   // --quiet: no progress and no chatter, only results, warnings and errors.
   bool Quiet() const { return quiet_; }
 
  private:
   void Draw();
+  void SayPendingBox();
   // The message box on the terminal; MsgBox logs what it asked or told and the answer.
   int AskOrTell(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon);
 
@@ -68,6 +78,12 @@ class CliHost : public OperationHost {
   std::string status_[2];
   std::string lastPrinted_;
   std::vector<std::pair<std::string, StreamDigests>> readFiles_;
+  bool lastFileFinished_ = true;
+  bool holding_ = false;
+  // An error box not said yet (see AskOrTell), with its caption.
+  std::string pendingBox_;
+  std::string pendingCaption_;
+  std::vector<std::string> held_;
 };
 
 }  // namespace cartivo

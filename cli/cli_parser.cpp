@@ -26,16 +26,18 @@ constexpr const char* kFooter =
     "them); read, dump and check then say of each file \"matches: NAME\" or \"not in the DAT\n"
     "(CRC32 ...)\". CARTIVO_DAT in the environment gives FILE when --dat is not given.\n"
     "--adapter, --dat, --yes, --quiet, --log, -v and --json may come before or after the\n"
-    "command. With --json a failure of any kind ends as one JSON object with an \"error\" field on standard output.\n"
+    "command. With --json every command prints its outcome as one JSON object on standard output,\n"
+    "and a failure of any kind ends as one JSON object with an \"error\" field there.\n"
     "Sizes are shown in kilobits and megabits, as on card labels: a 4 MiB page is \"32M\".\n"
     "Exit status: 0 done, 1 failed (a declined question too), 2 bad usage.\n"
     "cartivo-cli help COMMAND (or cartivo-cli COMMAND --help) explains a command.";
 
 constexpr const char* kCommandFooter =
-    "Also accepted here: --adapter ADDR, --yes, --quiet, --log FILE, -v (see cartivo-cli --help).";
+    "Also accepted here: --adapter ADDR, --yes, --quiet, --log FILE, -v, and --json: the outcome\n"
+    "as one JSON object on standard output (see cartivo-cli --help).";
 // The commands that hold their files against a DAT.
 constexpr const char* kDatCommandFooter =
-    "Also accepted here: --adapter ADDR, --yes, --quiet, --log FILE, -v, and --dat FILE\n"
+    "Also accepted here: --adapter ADDR, --yes, --quiet, --log FILE, -v, --json, and --dat FILE\n"
     "(or CARTIVO_DAT): each file is then said to match an entry of that list of known-good dumps, or not to be in it\n"
     "(see cartivo-cli --help).";
 
@@ -116,13 +118,6 @@ bool AsksForJson(int argc, const char* const* argv) {
   return false;
 }
 
-bool TakesJson(const CliCommand& command) {
-  for (const CliOption& o : command.options) {
-    if (std::string(o.name) == "json") return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 int ParseCommandLine(int argc, const char* const* argv, ParsedCommandLine& parsed) {
@@ -152,9 +147,10 @@ int ParseCommandLine(int argc, const char* const* argv, ParsedCommandLine& parse
                          ->type_name("FILE")
                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   CLI::Option* verbose = app.add_flag("-v,--verbose")->description("show the log's lines on stderr");
-  // The commands with a JSON answer take it before the command as well.
+  // Every command answers in JSON; given after a command without a --json of its
+  // own, the flag falls through to here.
   CLI::Option* json = app.add_flag("--json")->description(
-      "JSON answers (the commands that have them); any failure as {\"error\": ...}");
+      "the outcome of any command as one JSON object; any failure as {\"error\": ...}");
 
   std::vector<Registered> registered;
   registered.reserve(kCliCommands.size());
@@ -212,6 +208,8 @@ int ParseCommandLine(int argc, const char* const* argv, ParsedCommandLine& parse
     return Usage("help: unknown command " + Quoted(topic));
   }
   if (!chosen) {
+    // A script that asked for JSON gets JSON, not the help text.
+    if (JsonReport()) return Usage("no command given");
     PrintHelpOf(app);
     return kExitUsage;
   }
@@ -246,10 +244,6 @@ int ParseCommandLine(int argc, const char* const* argv, ParsedCommandLine& parse
   parsed.command = chosen->command;
 
   const std::string name = chosen->command->name;
-  // Given after a command without a JSON answer, --json fell through to here.
-  if (json->count() > 0) {
-    if (!TakesJson(*chosen->command)) return Usage("unknown option --json for " + name);
-  }
   for (const auto& [option, opt] : chosen->options) {
     const std::string flag = "--" + std::string(option->name);
     if (opt->count() == 0) {

@@ -1,6 +1,8 @@
 #include "cli/cli_report.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "support/text_util.h"
@@ -13,6 +15,8 @@ namespace {
 struct Report {
   bool json = false;
   bool answered = false;
+  bool outputFailed = false;  // said once: standard output could not be written
+  std::string failureFields;
   std::vector<std::string> said;
 };
 
@@ -40,20 +44,41 @@ bool SayError(const std::string& text, const std::string& prefix, const std::str
   return true;
 }
 
+void CountAsSaid(const std::string& text) {
+  if (!text.empty() && !AlreadySaid(text)) TheReport().said.push_back(text);
+}
+
 std::string LastErrorSaid() { return TheReport().said.empty() ? "" : TheReport().said.back(); }
 
 void JsonAnswerPrinted() { TheReport().answered = true; }
 
+void AddJsonFailureFields(const std::string& fields) { TheReport().failureFields += fields; }
+
+int CheckStandardOutput(int status) {
+  Report& report = TheReport();
+  if (report.outputFailed) return status == 0 ? 1 : status;
+  // A write that failed earlier leaves its bytes in the buffer, so the flush
+  // meets the same cause again.
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  if (flushed && !std::ferror(stdout)) return status;
+  report.outputFailed = true;
+  const int cause = errno != 0 ? errno : EIO;
+  SayError(std::string("the results could not be written to standard output (") + std::strerror(cause) + ")",
+           "cartivo-cli: ");
+  return status == 0 ? 1 : status;
+}
+
 int FinishRun(int status) {
+  status = CheckStandardOutput(status);
   const Report& report = TheReport();
-  if (!report.json || status == 0 || report.answered) return status;
+  if (!report.json || status == 0 || report.answered || report.outputFailed) return status;
   const std::string error =
       report.said.empty() ? "failed with exit status " + std::to_string(status) : report.said.back();
   std::printf("{\"error\":%s", JsonQuote(error).c_str());
   if (report.said.size() > 1) std::printf(",\"cause\":%s", JsonQuote(report.said.front()).c_str());
-  std::printf(",\"exit\":%d}\n", status);
-  std::fflush(stdout);
-  return status;
+  std::printf("%s,\"exit\":%d}\n", report.failureFields.c_str(), status);
+  return CheckStandardOutput(status);
 }
 
 }  // namespace cartivo

@@ -17,14 +17,27 @@ bool JsonReport();
 // True when it printed.
 bool SayError(const std::string& text, const std::string& prefix = "", const std::string& suffix = "");
 
+// Counts `text` as said without printing it: another line says it (see SayError).
+void CountAsSaid(const std::string& text);
+
 // The last error said in this run ("" when none): the run log's last word.
 std::string LastErrorSaid();
 
 // The command printed its JSON answer; one that failed carries its own "error".
 void JsonAnswerPrinted();
 
+// Fields (",\"files\":[...]") the JSON object of a failure carries besides its
+// "error", "cause" and "exit": what the command did before it failed.
+void AddJsonFailureFields(const std::string& fields);
+
+// Everything printed on standard output is flushed there; when it could not be
+// written (a full disk, /dev/full, a closed pipe) the cause is said on stderr and
+// a run that had succeeded fails (exit 1). Returns the exit status to use.
+int CheckStandardOutput(int status);
+
 // The end of the run: with --json, a failure that printed no JSON answer prints
-// {"error":..., "cause":..., "exit":N} on stdout. Returns `status`.
+// {"error":..., "cause":..., "exit":N} on stdout. Standard output is checked
+// (CheckStandardOutput) on every way out. Returns the exit status.
 int FinishRun(int status);
 
 }  // namespace cartivo

@@ -2,6 +2,7 @@
 // with a DAT (--dat) whether it knows each file.
 #include <cstdio>
 
+#include "card/card_text.h"
 #include "cli/cli.h"
 #include "cli/cli_host.h"
 #include "cli/cli_report.h"
@@ -11,27 +12,58 @@
 
 namespace cartivo {
 
+std::string GamesJsonFields(const Session& s) {
+  std::string text = "\"games\":[";
+  for (size_t i = 0; i < s.cardRows.size(); ++i) {
+    const CardRow& row = s.cardRows[i];
+    text += (i ? ",{\"title\":" : "{\"title\":") + JsonQuote(Latin1ToUtf8(row.title)) +
+            ",\"offset\":" + std::to_string(row.offset) + ",\"size\":" + std::to_string(row.size) +
+            ",\"sizeText\":" + JsonQuote(row.sizeText) + "}";
+  }
+  // Rows beside a failed listing are only what was found before it failed, and
+  // the page has no summary then: it would count nothing, or not what the rows show.
+  const std::string error = CardListError(s);
+  text += "],\n \"summary\":" + (error.empty() ? JsonQuote(CardSummary(s)) : std::string("null"));
+  if (!error.empty()) text += ",\n \"error\":" + JsonQuote(error);
+  return text;
+}
+
+bool PrintJsonAnswer(CliContext& ctx, const std::string& fields) {
+  if (!ctx.args.Has("json")) return false;
+  std::printf("{%s}\n", fields.c_str());
+  JsonAnswerPrinted();
+  return true;
+}
+
 std::string DatJsonFields(const DatIndex& dat, const Digests& digests) {
   const DatEntry* entry = dat.Find(digests);
   return ",\"dat\":" + JsonQuote(DatVerdict(dat, digests)) +
          ",\"datMatch\":" + (entry ? JsonQuote(entry->name) : std::string("null"));
 }
 
+namespace {
+// "files":[{"path":...,"size":...,"crc32":...,"sha1":...,"sha256":...}, ...]: the
+// first `count` files the read engine wrote in this run.
+std::string FilesJson(const CliContext& ctx, size_t count) {
+  const auto& files = ctx.host.ReadFiles();
+  std::string text = "\"files\":[";
+  for (size_t i = 0; i < count && i < files.size(); ++i) {
+    const Digests d = files[i].second.Result();
+    text += std::string(i ? "," : "") + "\n {\"path\":" + JsonQuote(files[i].first) +
+            ",\"size\":" + std::to_string(d.size) + ",\"crc32\":\"" + d.crc32 + "\",\"sha1\":\"" +
+            d.sha1 + "\",\"sha256\":\"" + d.sha256 + "\"" + (ctx.dat ? DatJsonFields(*ctx.dat, d) : "") + "}";
+  }
+  return text + "]";
+}
+}  // namespace
+
+void AddWrittenFilesToFailure(CliContext& ctx) {
+  if (ctx.args.Has("json")) AddJsonFailureFields("," + FilesJson(ctx, ctx.host.WrittenFileCount()));
+}
+
 void PrintChecksums(CliContext& ctx) {
   const auto& files = ctx.host.ReadFiles();
-  if (ctx.args.Has("json")) {
-    std::printf("{\"files\":[");
-    for (size_t i = 0; i < files.size(); ++i) {
-      const Digests d = files[i].second.Result();
-      std::printf("%s\n {\"path\":%s,\"size\":%lld,\"crc32\":\"%s\",\"sha1\":\"%s\",\"sha256\":\"%s\"%s}",
-                  i ? "," : "", JsonQuote(files[i].first).c_str(), static_cast<long long>(d.size),
-                  d.crc32.c_str(), d.sha1.c_str(), d.sha256.c_str(),
-                  ctx.dat ? DatJsonFields(*ctx.dat, d).c_str() : "");
-    }
-    std::printf("]}\n");
-    JsonAnswerPrinted();
-    return;
-  }
+  if (PrintJsonAnswer(ctx, FilesJson(ctx, files.size()))) return;
   for (const auto& [path, digests] : files) {
     const Digests d = digests.Result();
     std::printf("CRC32 %s  SHA-1 %s  %s\n", d.crc32.c_str(), d.sha1.c_str(), path.c_str());

@@ -2,6 +2,8 @@
 #include "cli/cli.h"
 #include "link/session.h"
 #include "ops/flows.h"
+#include "ops/format.h"
+#include "support/text_util.h"
 
 namespace cartivo {
 
@@ -9,6 +11,10 @@ namespace {
 int FormatOrEraseCommand(CliContext& ctx, bool erase) {
   switch (FormatOrErase(ctx.session, erase, ctx.args.Has("chip"))) {
     case Outcome::Done:
+      // What was cleared, and the page as it is listed now.
+      PrintJsonAnswer(ctx, std::string("\"chip\":") + (ctx.args.Has("chip") ? "true" : "false") +
+                               ",\"page\":" + std::to_string(ctx.session.selectedPage + 1) + ",\n " +
+                               GamesJsonFields(ctx.session));
       return kExitOk;
     case Outcome::Declined:
       return Fail(ctx, "Cancelled: nothing was changed.");
@@ -23,7 +29,9 @@ int CmdErase(CliContext& ctx) { return FormatOrEraseCommand(ctx, true); }
 int CmdFormat(CliContext& ctx) { return FormatOrEraseCommand(ctx, false); }
 
 int CmdBlankCheck(CliContext& ctx) {
-  return BlankCheckChip(ctx.session) ? kExitOk : kExitFailed;
+  if (!BlankCheckChip(ctx.session)) return kExitFailed;
+  PrintJsonAnswer(ctx, "\"blank\":true,\"size\":" + std::to_string(WholeChipRange(ctx.session)));
+  return kExitOk;
 }
 
 }  // namespace cartivo

@@ -17,22 +17,10 @@ namespace {
 
 void PrintJson(const Session& s) {
   const ChipInfo* chip = FindChip(s.chipId);
-  std::printf("{\"adapter\":%s,\"chipId\":\"%s\",\"chip\":%s,\"pages\":%d,\"page\":%d,\n \"games\":[",
+  std::printf("{\"adapter\":%s,\"chipId\":\"%s\",\"chip\":%s,\"pages\":%d,\"page\":%d,\n %s}\n",
               JsonQuote(s.GetLink()->Address()).c_str(), HexPadded(s.chipId, 4).c_str(),
               JsonQuote(chip ? chip->model : kUnknownChip).c_str(), chip ? chip->pages : 0,
-              s.selectedPage + 1);
-  for (size_t i = 0; i < s.cardRows.size(); ++i) {
-    const CardRow& row = s.cardRows[i];
-    std::printf("%s{\"title\":%s,\"offset\":%d,\"size\":%d,\"sizeText\":%s}", i ? "," : "",
-                JsonQuote(Latin1ToUtf8(row.title)).c_str(), row.offset, row.size,
-                JsonQuote(row.sizeText).c_str());
-  }
-  // Rows beside a failed listing are only what was found before it failed, and
-  // the page has no summary then: it would count nothing, or not what the rows show.
-  std::printf("],\n \"summary\":%s",
-              CardListError(s).empty() ? JsonQuote(CardSummary(s)).c_str() : "null");
-  if (!CardListError(s).empty()) std::printf(",\n \"error\":%s", JsonQuote(CardListError(s)).c_str());
-  std::printf("}\n");
+              s.selectedPage + 1, GamesJsonFields(s).c_str());
   JsonAnswerPrinted();
 }
 

@@ -89,7 +89,10 @@ int CmdRead(CliContext& ctx) {
     if (!IsFolder(target)) return Fail(ctx, "\"" + target + "\" is not a folder.");
   }
   if (!ConfirmReplace(ctx, GameFiles(s, rows, target))) return Fail(ctx, kNothingRead);
-  if (!ReadGames(s, rows, target)) return Fail(ctx, "Read failed.");
+  if (!ReadGames(s, rows, target)) {
+    AddWrittenFilesToFailure(ctx);
+    return Fail(ctx, "Read failed.");
+  }
   PrintChecksums(ctx);
   return kExitOk;
 }
@@ -144,7 +147,11 @@ int CmdSramWrite(CliContext& ctx) {
     case Outcome::Done:
       break;
   }
-  if (!backup.empty()) std::printf("The save RAM it replaced is in %s\n", backup.c_str());
+  const bool json = PrintJsonAnswer(
+      ctx, "\"path\":" + JsonQuote(path) + ",\"size\":" + std::to_string(std::min(size, kSaveRamSize)) +
+               ",\"verified\":" + (ctx.args.Has("no-verify") ? "false" : "true") +
+               ",\"backup\":" + (backup.empty() ? std::string("null") : JsonQuote(backup)));
+  if (!json && !backup.empty()) std::printf("The save RAM it replaced is in %s\n", backup.c_str());
   return kExitOk;
 }
 

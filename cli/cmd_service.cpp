@@ -7,11 +7,13 @@
 
 #include "cli/cli.h"
 #include "cli/cli_host.h"
+#include "cli/cli_report.h"
 #include "install/udev_rule.h"
 #include "link/port_test.h"
 #include "link/session.h"
 #include "ops/factory_test.h"
 #include "support/file_util.h"
+#include "support/text_util.h"
 
 namespace cartivo {
 
@@ -87,18 +89,36 @@ int CmdTest(CliContext& ctx) {
   TestFaultInfo why;
   const Verdict verdict = RunTestPass(ctx.session, pass, [](const Verdict&) {}, &why);
   ctx.host.FinishLine();
+  // The verdict is the result on standard output; with --json a verdict other than
+  // OK is the failure's "error", and OK is in the answer.
+  const bool json = ctx.args.Has("json");
+  const auto verdictLine = [&](const std::string& text) {
+    if (json) {
+      SayError(text);
+    } else {
+      std::printf("%s\n", text.c_str());
+    }
+  };
   const std::string notTested = NotTestedLine(why, pass);
   if (!notTested.empty()) {
-    std::printf("%s\n", notTested.c_str());
+    verdictLine(notTested);
     return kExitFailed;
   }
   // A stop is the pass's CANCLED, in the write as in the read-back.
   if (why.fault == TestFault::Stopped) {
-    std::printf("%s\n", kVerdictCancelled);
+    if (!json) verdictLine(kVerdictCancelled);
     return Fail(ctx, "");
   }
-  std::printf("%s\n", verdict.text.c_str());
-  if (verdict.text != kVerdictOk) return kExitFailed;
+  if (verdict.text != kVerdictOk) {
+    verdictLine(verdict.text);
+    return kExitFailed;
+  }
+  const std::string readBack = writeOnly ? std::string("null") : JsonQuote(ReadBackPath(pass.mode));
+  if (!PrintJsonAnswer(ctx, std::string("\"mode\":") + (rom ? "\"rom\"" : "\"sram\"") + ",\"file\":" +
+                                JsonQuote(path) + ",\"verdict\":" + JsonQuote(verdict.text) +
+                                ",\"readBack\":" + readBack)) {
+    std::printf("%s\n", verdict.text.c_str());
+  }
   if (!writeOnly && !ctx.host.Quiet()) {
     std::fprintf(stderr, "Read back into %s\n", ReadBackPath(pass.mode).c_str());
   }
@@ -119,6 +139,14 @@ int CmdPorts(CliContext& ctx) {
     ok = ReadPortRegisters(ctx.session, model);
   }
   if (!ok) return Fail(ctx, "The port registers could not be exchanged: " + FailureText(ctx.host.LastFailure()));
+  std::string registers;
+  for (size_t i = 0; i < model.fields.size(); ++i) {
+    registers += std::string(i ? "," : "") + "\"" + kPortRegisterNames[i] + "\":" + JsonQuote(model.fields[i]);
+  }
+  if (PrintJsonAnswer(ctx, std::string("\"written\":") + (ctx.args.Has("write") ? "true" : "false") +
+                               ",\"registers\":{" + registers + "}")) {
+    return kExitOk;
+  }
   for (size_t i = 0; i < model.fields.size(); ++i) {
     std::printf("%s%s=%s", i ? " " : "", kPortRegisterNames[i], model.fields[i].c_str());
   }
@@ -126,21 +154,24 @@ int CmdPorts(CliContext& ctx) {
   return kExitOk;
 }
 
-int CmdInstallRules(CliContext&) {
+int CmdInstallRules(CliContext& ctx) {
   const RuleInstallResult result = InstallRuleFile(DefaultRuleFolders());
   const std::string command = InstallRulesCommand(OwnPath());
-  switch (result.status) {
-    case RuleStatus::Present:
-      std::printf("The rule is already in place: %s\n", result.path.c_str());
-      return kExitOk;
-    case RuleStatus::Installed:
-      std::printf("%s\n", DriverInstallText(result, command).c_str());
-      return kExitOk;
-    case RuleStatus::Failed:
-      break;
+  if (result.status == RuleStatus::Failed) {
+    SayError(DriverInstallText(result, command));
+    return kExitFailed;
   }
-  std::fprintf(stderr, "%s\n", DriverInstallText(result, command).c_str());
-  return kExitFailed;
+  const bool installed = result.status == RuleStatus::Installed;
+  const std::string text =
+      installed ? DriverInstallText(result, command) : "The rule is already in place: " + result.path;
+  if (PrintJsonAnswer(ctx, "\"rule\":" + JsonQuote(result.path) + ",\"installed\":" +
+                               (installed ? "true" : "false"))) {
+    // What the user is to do next stays said, beside the answer.
+    if (!ctx.host.Quiet()) std::fprintf(stderr, "%s\n", text.c_str());
+  } else {
+    std::printf("%s\n", text.c_str());
+  }
+  return kExitOk;
 }
 
 }  // namespace cartivo

@@ -9,6 +9,7 @@
 #include "ops/flows.h"
 #include "support/file_util.h"
 #include "support/operation_host.h"
+#include "support/text_util.h"
 
 namespace cartivo {
 
@@ -23,6 +24,20 @@ void WarnAboutHeaders(const std::vector<std::string>& paths) {
       std::fprintf(stderr, "Warning: %s: %s\n", path.c_str(), problem.c_str());
     }
   }
+}
+
+const char* JsonBool(bool value) { return value ? "true" : "false"; }
+
+// The files written, as the burn list took them, with the page listed afterwards.
+std::string WriteJson(CliContext& ctx, const BurnList& list) {
+  std::string files;
+  for (const auto& item : list.Items()) {
+    files += std::string(files.empty() ? "" : ",") + "\n {\"path\":" + JsonQuote(item.path) +
+             ",\"title\":" + JsonQuote(Latin1ToUtf8(item.title)) + ",\"size\":" + std::to_string(item.size) +
+             ",\"sizeText\":" + JsonQuote(item.sizeText) + "}";
+  }
+  return "\"page\":" + std::to_string(ctx.session.selectedPage + 1) + ",\"verified\":" +
+         JsonBool(!ctx.args.Has("no-verify")) + ",\"files\":[" + files + "],\n " + GamesJsonFields(ctx.session);
 }
 
 }  // namespace
@@ -62,6 +77,7 @@ int CmdWrite(CliContext& ctx) {
   }
   switch (WriteBurnList(ctx.session, list, ctx.args.Has("color"), !ctx.args.Has("no-verify"))) {
     case Outcome::Done:
+      PrintJsonAnswer(ctx, WriteJson(ctx, list));
       return kExitOk;
     case Outcome::Declined:
       return Fail(ctx, "Cancelled: the card was not changed.");
@@ -82,6 +98,9 @@ int CmdFlash(CliContext& ctx) {
     return Fail(ctx, "Cancelled: the card was not changed.");
   }
   if (!AdvancedWrite(ctx.session, path, !ctx.args.Has("no-verify"))) return Fail(ctx, "Write failed.");
+  PrintJsonAnswer(ctx, "\"path\":" + JsonQuote(path) + ",\"offset\":0,\"size\":" +
+                           std::to_string(FileSizeByName(path)) + ",\"verified\":" +
+                           JsonBool(!ctx.args.Has("no-verify")));
   return kExitOk;
 }
 

@@ -38,7 +38,11 @@ int Connect(CliContext& ctx, const ParsedCommandLine& line) {
     return kExitFailed;
   }
   ApplyPageOption(ctx);
+  host.HoldFailures();
   const bool connected = Reconnect(session);
+  // A card that does not answer is told on one line with the failure that made it so.
+  const bool unanswered = connected && !session.ChipKnown && host.LastFailure().kind != FailKind::None;
+  host.ReleaseFailures(!unanswered);
   // Ctrl-C while the page was being listed: stop here, before any command runs.
   if (host.Interrupted()) return Fail(ctx, "");
   if (!connected && !session.openError.empty()) {
@@ -54,8 +58,8 @@ int Connect(CliContext& ctx, const ParsedCommandLine& line) {
     return kExitFailed;
   }
   if (!session.ChipKnown) {
-    // The cause ("Error Code: 110") was said when the identification failed.
-    host.Error("Device Disconnected: the card answers " + TitleHint(session) + ".");
+    const std::string cause = unanswered ? " (" + NamedFailureText(host.LastFailure()) + ")" : "";
+    host.Error("Device Disconnected: the card answers " + TitleHint(session) + cause + ".");
     return kExitFailed;
   }
   if (const int status = CheckPage(ctx); status >= 0) return status;
@@ -149,6 +153,7 @@ int main(int argc, char** argv) {
   if (status < 0) status = line.command->run(ctx);
   host.FinishLine();
   made.TakeBackIfUnused(session, status);
+  status = CheckStandardOutput(status);  // results that never arrived are no success
   LogExit(host, status);
   return FinishRun(status);
 }

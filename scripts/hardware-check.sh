@@ -87,10 +87,27 @@ step() {
   printf '  %-28s %-6s %7s s  %s\n' "$name" "$result" "$(seconds "$started" "$(now)")" "$detail" >>"$steps"
   [[ $result == ok ]] || failed=1
 }
-# The last error a step printed, for the report.
-why() { grep -v '^\s*$' "$work/$1.err" | tail -n 1; }
-
 json_field() { sed -n "s/.*\"$1\":\"\{0,1\}\([^\",]*\)\"\{0,1\}[,}].*/\1/p" "$2" | head -n 1; }
+# A text field of a JSON answer, its escaped quotes and backslashes undone; "" when none.
+json_text() {
+  sed -n 's/.*"'"$1"'":"\(\([^"\\]\|\\.\)*\)".*/\1/p' "$2" | head -n 1 | sed 's/\\"/"/g; s/\\\\/\\/g'
+}
+# Why a step failed, for the report. Every step runs with --json, whose failure
+# object names the line that says what failed ("cause": "Error Code: 19", "Verify
+# failed: ... at 0x...") and the one the run ended with ("error": "Write failed.").
+# Without that answer (the program did not get so far): its last line on stderr.
+why() {
+  local cause error
+  cause=$(json_text cause "$work/$1.out")
+  error=$(json_text error "$work/$1.out")
+  if [[ -n $cause && -n $error && $cause != "$error" ]]; then
+    echo "$cause; $error"
+  elif [[ -n $cause$error ]]; then
+    echo "${cause:-$error}"
+  else
+    grep -v '^\s*$' "$work/$1.err" | tail -n 1
+  fi
+}
 
 print_report() {
   {
@@ -169,7 +186,7 @@ step "list page $page" ok "$games game(s) before the check" "$t"
 # 3. The games, behind the menu, verified as they are written.
 mapfile -t roms < <("$maker" --check "$work/roms")
 t=$(now)
-if ((${#roms[@]} == 0)) || ! cli_run write write --yes --page "$page" "${roms[@]}"; then
+if ((${#roms[@]} == 0)) || ! cli_run write write --json --yes --page "$page" "${roms[@]}"; then
   step "write ${#roms[@]} games, verify" FAILED "$(why write)" "$t"
 else
   step "write ${#roms[@]} games, verify" ok "$(sed -n 's/^Write complete.  Time used: /written in /p' "$work/write.err" |
@@ -191,7 +208,7 @@ if ((!failed)); then
     fi
   fi
   t=$(now)
-  if ! cli_run read read --yes --page "$page" --out "$work/read"; then
+  if ! cli_run read read --json --yes --page "$page" --out "$work/read"; then
     step "read back and compare" FAILED "$(why read)" "$t"
   else
     differ=""
@@ -211,7 +228,7 @@ fi
 # save put back and read again. The original stays in the report folder.
 t=$(now)
 original="$out/save-before.sav"
-if ! cli_run sram-read sram-read --yes "$original"; then
+if ! cli_run sram-read sram-read --json --yes "$original"; then
   step "save RAM round trip" FAILED "the card's save could not be read: $(why sram-read); save RAM left alone" "$t"
 else
   save_kept=$original
@@ -219,7 +236,7 @@ else
   head -c 131072 /dev/urandom >"$pattern"
   trip=ok
   detail="128 KiB pattern written, read back identical; save restored"
-  if ! cli_run sram-pattern sram-write --yes --no-backup "$pattern"; then
+  if ! cli_run sram-pattern sram-write --json --yes --no-backup "$pattern"; then
     trip=FAILED detail="pattern write: $(why sram-pattern)"
   elif ! cli_run sram-back sram-read --yes "$work/back.sav" || ! cmp -s "$pattern" "$work/back.sav"; then
     trip=FAILED detail="the pattern read back differs"
@@ -234,7 +251,7 @@ fi
 
 # 6. The page erased again, and empty.
 t=$(now)
-if ! cli_run erase erase --yes --page "$page"; then
+if ! cli_run erase erase --json --yes --page "$page"; then
   step "erase page $page" FAILED "$(why erase)" "$t"
 else
   step "erase page $page" ok "$(sed -n 's/^Erase complete.  Time used: /erased in /p' "$work/erase.err" | tail -n 1)" "$t"

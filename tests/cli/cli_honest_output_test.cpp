@@ -213,7 +213,7 @@ TEST_F(CliHonest, WithJsonEveryFailureIsOneJsonObjectWithAnError) {
       {{"--json", "list", "--page", "x"}, "", 0, 2, "--page takes a page number from 1, not \\\"x\\\"", ""},
       {{"list", "--page", "x", "--json"}, "", 0, 2, "--page takes a page number from 1", ""},
       {{"--json", "frobnicate"}, "", 0, 2, "unknown command \\\"frobnicate\\\"", ""},
-      {{"--json", "write", rom}, "", 0, 2, "unknown option --json for write", ""},
+      {{"--json", "write", "--pgae", "1", rom}, "", 0, 2, "unknown option --pgae for write", ""},
       {{"--json", "read", "7"}, "", 0, 2, "no game \\\"7\\\" on this page", ""},
       {{"--json", "dump", "--size", "64", "--out", dir / "d.bin"}, "unplug=" + std::to_string(kListingFrames + 5), 0, 1, "Read failed.",
        "Error Code: 19"},
@@ -238,6 +238,28 @@ TEST_F(CliHonest, WithJsonEveryFailureIsOneJsonObjectWithAnError) {
   const CliRun usb = RunCli({"--json", "--adapter", "usb", "list"});
   EXPECT_EQ(usb.status, 1);
   EXPECT_EQ(usb.out, "{\"error\":\"Device Disconnected: no adapter found at \\\"usb\\\".\",\"exit\":1}\n");
+}
+
+// A card that does not answer in time is said on one line with its cause, named;
+// the code is said once, and --json keeps it as the "cause".
+TEST_F(CliHonest, ACardThatDoesNotAnswerIsToldWithItsCause) {
+  Card(0x400000);
+  const std::string told =
+      "Device Disconnected: the card answers 0000=Unknow Chip (Error Code: 110: the adapter did not answer in time).";
+  const CliRun text = Cli({"info"}, {"CARTIVO_SIM_FAULTS=delay=8000"});
+  EXPECT_EQ(text.status, 1);
+  EXPECT_THAT(text.err, HasSubstr(told + "\n")) << text.err;
+  EXPECT_EQ(Count(text.err, "Error Code: 110"), 1u) << text.err;
+  // A lost adapter is named by the system's word for its code.
+  const CliRun lost = Cli({"list"}, {"CARTIVO_SIM_FAULTS=unplug=0"});
+  EXPECT_EQ(lost.status, 1);
+  EXPECT_THAT(lost.err, HasSubstr("Device Disconnected: the card answers 0000=Unknow Chip (Error Code: 19: No such device).\n"));
+  EXPECT_EQ(Count(lost.err, "Error Code: 19"), 1u) << lost.err;
+  // A chip that answers with a value nobody knows has no failure to name.
+  MakeChipImage(image, 0x100000, {});  // no chip of the family is this size
+  const CliRun odd = Cli({"info"});
+  EXPECT_EQ(odd.status, 1);
+  EXPECT_THAT(odd.err, HasSubstr("Device Disconnected: the card answers FFFF=Unknow Chip.\n"));
 }
 
 TEST_F(CliHonest, JsonBeforeTheCommandWorksAsAfterIt) {

@@ -119,10 +119,22 @@ TEST_F(CliOps, BrokenPatchStopsTheWriteBeforeAnyFrame) {
   WriteFile(dir / "a.gb", MakeRom("AAA", 0x8000));
   WriteFile(dir / "b.gb", MakeRom("BBB", 0x8000));
   WriteFile(dir / "b.ips", {'P', 'A', 'T', 'C', 'X'});
-  const CliRun write = Cli({"write", dir / "a.gb", dir / "b.gb"});
-  EXPECT_EQ(write.status, 1);
-  EXPECT_NE(write.err.find("IPS Patch error!"), std::string::npos) << write.err;
-  EXPECT_EQ(Chip(), seeded);
+  // Behind the menu (the page image is patched) and alone (the game is): the
+  // error said once, with the patch it is about.
+  for (const auto& files : std::vector<std::vector<std::string>>{{dir / "a.gb", dir / "b.gb"}, {dir / "b.gb"}}) {
+    std::vector<std::string> args = {"--yes", "write"};
+    args.insert(args.end(), files.begin(), files.end());
+    const CliRun write = Cli(args);
+    EXPECT_EQ(write.status, 1);
+    EXPECT_NE(write.err.find("IPS Patch error! \"" + (dir / "b.ips") + "\""), std::string::npos) << write.err;
+    size_t said = 0;
+    for (size_t at = write.err.find("IPS Patch error!"); at != std::string::npos;
+         at = write.err.find("IPS Patch error!", at + 1)) {
+      ++said;
+    }
+    EXPECT_EQ(said, 1u) << write.err;
+    EXPECT_EQ(Chip(), seeded);
+  }
 }
 
 TEST_F(CliOps, GamesThatWouldRunPastThePageAreRefusedBeforeAnyFrame) {

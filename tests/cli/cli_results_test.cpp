@@ -6,12 +6,20 @@
 #include <openssl/sha.h>
 #include <zlib.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
+#include "common/json_check.h"
 #include "common/rom_builder.h"
 #include "common/cli_card_fixture.h"
 #include "common/run_cli.h"
+
+extern char** environ;
 
 namespace cartivo::testing {
 namespace {
@@ -55,7 +63,44 @@ std::vector<uint8_t> Pattern(size_t size, unsigned seed) {
   return bytes;
 }
 
-using CliResults = CliOnSimCard;
+class CliResults : public CliOnSimCard {
+ protected:
+  // The program on this test's card with its standard output on `path` (/dev/full:
+  // every write there fails with ENOSPC); what it says on stderr comes back in `err`.
+  CliRun CliWithStdout(const std::string& path, std::vector<std::string> args) {
+    args.insert(args.begin(), {"--adapter", "sim:" + image});
+    int errPipe[2];
+    if (::pipe(errPipe) != 0) return {};
+    const std::string work = "CARTIVO_WORK_DIR=" + (dir / "work");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int out = ::open(path.c_str(), O_WRONLY);
+      const int in = ::open("/dev/null", O_RDONLY);
+      if (out < 0 || in < 0) ::_exit(127);
+      ::dup2(out, STDOUT_FILENO);
+      ::dup2(in, STDIN_FILENO);
+      ::dup2(errPipe[1], STDERR_FILENO);
+      ::close(errPipe[0]);
+      ::unsetenv("CARTIVO_ADAPTER");
+      ::unsetenv("CARTIVO_SIM_FAULTS");
+      ::putenv(const_cast<char*>(work.c_str()));
+      std::vector<char*> argv = {const_cast<char*>(CARTIVO_CLI_PATH)};
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execve(CARTIVO_CLI_PATH, argv.data(), environ);
+      ::_exit(127);
+    }
+    ::close(errPipe[1]);
+    CliRun run;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(errPipe[0], buffer, sizeof buffer)) > 0;) run.err.append(buffer, static_cast<size_t>(n));
+    ::close(errPipe[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+  }
+};
 
 TEST_F(CliResults, VerifyPassesOnAGoodWriteAndNamesTheFirstWrongAddress) {
   MakeChipImage(image, 0x800000, {});
@@ -258,6 +303,139 @@ TEST_F(CliResults, BlankCheckResultGoesToStdoutOnce) {
   const CliRun dirty = Cli({"blank-check"});
   EXPECT_EQ(dirty.status, 1);
   EXPECT_EQ(Count(dirty.err, "Error in 0x00002345"), 1u) << dirty.err;
+}
+
+// Results that never reached standard output are no success: each command whose
+// answer goes there exits 1 with the cause when it cannot be written, though the
+// same command succeeds on a standard output that takes it.
+TEST_F(CliResults, ResultsThatCannotBeWrittenFailTheRun) {
+  MakeChipImage(image, 0x800000, {{0x8000, MakeRom("SUMS", 0x8000, 5)}, {0x10000, MakeRom("MORE", 0x8000, 6)}});
+  WriteFile(dir / "rom.gb", MakeRom("ROM", 0x8000, 7));
+  std::filesystem::create_directory(dir / "games");
+  const std::vector<std::vector<std::string>> cases = {
+      {"list"},
+      {"list", "--json"},
+      {"info"},
+      {"--json", "info"},
+      {"check", dir / "rom.gb"},
+      {"check", "--json", dir / "rom.gb"},
+      {"--yes", "read", "--out", dir / "games"},
+      {"--yes", "read", "--json", "--out", dir / "games"},
+      {"--yes", "dump", "--size", "32", "--out", dir / "chip.bin"},
+      {"--yes", "sram-read", dir / "save.sav"},
+      {"ports"},
+      {"--json", "--yes", "format", "--page", "2"},
+  };
+  for (const auto& args : cases) {
+    std::string shown;
+    for (const auto& a : args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    const CliRun good = Cli(args);
+    ASSERT_EQ(good.status, 0) << good.err;
+    ASSERT_NE(good.out, "");
+    const CliRun full = CliWithStdout("/dev/full", args);
+    EXPECT_EQ(full.status, 1) << full.err;
+    EXPECT_EQ(Count(full.err, "cartivo-cli: the results could not be written to standard output (No space left on device)\n"), 1u)
+        << full.err;
+  }
+  // The run's log tells the same end.
+  const std::string log = dir / "run.log";
+  const CliRun logged = CliWithStdout("/dev/full", {"--log", log, "list"});
+  EXPECT_EQ(logged.status, 1);
+  const auto text = ReadFile(log);
+  EXPECT_THAT(std::string(text.begin(), text.end()),
+              HasSubstr("exit status 1: the results could not be written to standard output (No space left on device)"));
+}
+
+// Every command takes --json, before or after it, and a success answers with one
+// JSON object that says what was done, with the field names of the other answers.
+TEST_F(CliResults, EveryCommandAnswersJsonWithItsOutcome) {
+  MakeChipImage(image, 0x800000, {});
+  const std::string a = dir / "a.gb";
+  const std::string b = dir / "b.gb";
+  WriteFile(a, MakeRom("ALPHA", 0x8000, 1));
+  WriteFile(b, MakeRom("BRAVO", 0x10000, 2));
+  WriteFile(dir / "raw.bin", Pattern(0x6000, 3));
+  WriteFile(dir / "in.sav", Pattern(0x2000, 4));
+  std::filesystem::create_directories(dir / "rules");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> says;  // parts of the answer; a whole line ends with \n
+    std::vector<std::string> env = {};
+  } const cases[] = {
+      {{"--yes", "write", "--json", a, b},
+       {"{\"page\":1,\"verified\":true,\"files\":[\n {\"path\":\"" + a +
+            "\",\"title\":\"ALPHA\",\"size\":32768,\"sizeText\":\"256K\"},\n {\"path\":\"" + b +
+            "\",\"title\":\"BRAVO\",\"size\":65536,\"sizeText\":\"512K\"}],\n \"games\":[{\"title\":\"ALPHA\",",
+        "{\"title\":\"BRAVO\",\"offset\":65536,\"size\":65536,\"sizeText\":\"512K\"}],\n \"summary\":\"[2 Game(s) Total"}},
+      {{"--json", "--yes", "flash", "--no-verify", dir / "raw.bin"},
+       {"{\"path\":\"" + (dir / "raw.bin") + "\",\"offset\":0,\"size\":24576,\"verified\":false}\n"}},
+      {{"--yes", "sram-write", "--no-backup", dir / "in.sav", "--json"},
+       {"{\"path\":\"" + (dir / "in.sav") + "\",\"size\":8192,\"verified\":true,\"backup\":null}\n"}},
+      {{"--json", "--yes", "sram-write", dir / "in.sav"}, {"\"backup\":\"" + (dir / "card-")}},
+      {{"--json", "--yes", "test", "--sram", dir / "in.sav"},
+       {"{\"mode\":\"sram\",\"file\":\"" + (dir / "in.sav") + "\",\"verdict\":\"OK\",\"readBack\":\""}},
+      {{"ports", "--write", "0011223344556677", "--json"},
+       {"{\"written\":true,\"registers\":{\"P0IO\":\"00\",\"P1IO\":\"11\",\"P2IO\":\"22\",\"P3IO\":\"33\","
+        "\"P0\":\"44\",\"P1\":\"55\",\"P2\":\"66\",\"P3\":\"77\"}}\n"}},
+      {{"--json", "--yes", "format"},
+       {"{\"chip\":false,\"page\":1,\n \"games\":[],\n \"summary\":\"[0 Game(s) Total, Size: 0K, Free: 32M]\"}\n"}},
+      {{"--yes", "erase", "--chip", "--json"}, {"{\"chip\":true,\"page\":1,\n \"games\":[],"}},
+      {{"blank-check", "--json"}, {"{\"blank\":true,\"size\":8388608}\n"}},
+      {{"install-rules", "--json"},
+       {"{\"rule\":\"" + (dir / "rules/60-cartivo.rules") + "\",\"installed\":true}\n"},
+       {"CARTIVO_RULES_DIRS=" + (dir / "rules")}},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const auto& arg : c.args) shown += arg + " ";
+    SCOPED_TRACE(shown);
+    const CliRun run = Cli(c.args, c.env);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(JsonObjectProblem(run.out), "") << run.out;
+    EXPECT_THAT(run.out, Not(HasSubstr("\"error\""))) << run.out;
+    for (const auto& part : c.says) EXPECT_THAT(run.out, HasSubstr(part)) << run.out;
+  }
+  // The result a message box gives goes beside the answer, not into it.
+  MakeChipImage(image, 0x400000, {});
+  const CliRun blank = Cli({"--json", "blank-check"});
+  EXPECT_EQ(blank.out, "{\"blank\":true,\"size\":4194304}\n");
+  EXPECT_THAT(blank.err, HasSubstr("Blank Check: OK!"));
+}
+
+// A read of several games that fails names, with --json, the files it wrote
+// before, as a read that succeeds would: a script knows what it has.
+TEST_F(CliResults, AFailedReadNamesTheFilesItWrote) {
+  const auto first = MakeRom("FIRST", 0x8000, 1);
+  MakeChipImage(image, 0x800000,
+                {{0x8000, first}, {0x10000, MakeRom("SECOND", 0x8000, 2)}, {0x18000, MakeRom("THIRD", 0x8000, 3)}});
+  std::filesystem::create_directory(dir / "games");
+  // How many frames the listing takes on this card: the adapter goes in the second game.
+  const std::string trace = dir / "trace.txt";
+  ASSERT_EQ(Cli({"list"}, {"CARTIVO_SIM_TRACE=" + trace}).status, 0);
+  const auto traced = ReadFile(trace);
+  const auto listing = std::count(traced.begin(), traced.end(), '\n');
+  const std::string unplug = "CARTIVO_SIM_FAULTS=unplug=" + std::to_string(listing + 8 + 2);
+
+  const CliRun json = Cli({"--json", "read", "--out", dir / "games"}, {unplug});
+  EXPECT_EQ(json.status, 1) << json.err;
+  EXPECT_EQ(JsonObjectProblem(json.out), "") << json.out;
+  const Sums sums = SumsOf(first);
+  EXPECT_EQ(json.out, "{\"error\":\"Read failed.\",\"cause\":\"Error Code: 19\",\"files\":[\n {\"path\":\"" +
+                          (dir / "games/FIRST.GB") + "\",\"size\":32768,\"crc32\":\"" + sums.crc32 +
+                          "\",\"sha1\":\"" + sums.sha1 + "\",\"sha256\":\"" + sums.sha256 + "\"}],\"exit\":1}\n");
+  EXPECT_EQ(ReadFile(dir / "games/FIRST.GB"), first);
+  EXPECT_FALSE(std::filesystem::exists(dir / "games/SECOND.GB"));
+
+  // A file that cannot be made leaves the others: both of them are named.
+  std::filesystem::remove(dir / "games/FIRST.GB");
+  std::filesystem::create_directory(dir / "games/SECOND.GB");
+  const CliRun blocked = Cli({"--json", "read", "--out", dir / "games"});
+  EXPECT_EQ(blocked.status, 1) << blocked.err;
+  EXPECT_EQ(JsonObjectProblem(blocked.out), "") << blocked.out;
+  EXPECT_THAT(blocked.out, HasSubstr("{\"path\":\"" + (dir / "games/FIRST.GB") + "\""));
+  EXPECT_THAT(blocked.out, HasSubstr("{\"path\":\"" + (dir / "games/THIRD.GB") + "\""));
+  EXPECT_THAT(blocked.out, Not(HasSubstr("SECOND.GB\",\"size\"")));
 }
 
 }  // namespace

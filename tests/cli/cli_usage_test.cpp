@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "common/json_check.h"
 #include "common/rom_builder.h"
 #include "common/run_cli.h"
 
@@ -138,6 +139,35 @@ TEST_F(CliArgs, BadUsageExits2NamingTheArgumentAndLeavesTheCardAlone) {
     EXPECT_THAT(run.err, StartsWith("cartivo-cli: ")) << Shown(args);
     EXPECT_EQ(ReadFile(image), before) << Shown(args);
   }
+}
+
+// Each refusal carries one hint: where to look for what it names, else the help.
+TEST_F(CliArgs, AUsageErrorGivesOneHint) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string hint;
+  } const cases[] = {
+      {{"read", "7"}, "no game \"7\" on this page (see cartivo-cli list)\n"},
+      {{"read", "NOSUCH"}, "(see cartivo-cli list)\n"},
+      {{"list", "--pgae", "2"}, "unknown option --pgae for list (see cartivo-cli --help)\n"},
+  };
+  for (const Case& c : cases) {
+    auto args = c.args;
+    args.insert(args.begin(), {"--adapter", sim});
+    const CliRun run = RunCli(args);
+    EXPECT_EQ(run.status, 2) << Shown(args);
+    EXPECT_THAT(run.err, ::testing::EndsWith(c.hint)) << Shown(args);
+    EXPECT_EQ(run.err.find("(see "), run.err.rfind("(see ")) << run.err;
+  }
+}
+
+// --json asks for JSON on standard output, and gets nothing else: also without a command.
+TEST(CliJson, WithoutACommandTheAnswerIsJsonOnly) {
+  const CliRun run = RunCli({"--json"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(JsonObjectProblem(run.out), "") << run.out;
+  EXPECT_EQ(run.out, "{\"error\":\"no command given\",\"exit\":2}\n");
+  EXPECT_THAT(run.err, HasSubstr("no command given (see cartivo-cli --help)"));
 }
 
 TEST_F(CliArgs, AdapterMustBeUsbOrASimImage) {

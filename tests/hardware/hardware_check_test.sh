@@ -3,8 +3,8 @@
 # adapter: a 16 MiB chip whose last page (4) is free passes every step, leaves the
 # rest of the chip and the save RAM as they were, and reports each step; a card
 # whose last page holds a game is refused without --yes (nothing sent that
-# changes it) and checked with it; a card whose adapter goes away mid-write fails
-# and says so.
+# changes it) and checked with it; a card whose adapter goes away mid-write, or
+# that reads back a wrong byte, fails and the report quotes why.
 # Usage: hardware_check_test.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 src=$1
@@ -75,6 +75,16 @@ status=$?
 [[ $status == 1 ]] || fail "an adapter lost mid-write: exit $status, not 1"
 expect_in "$tmp/lost/report.txt" "write 5 games, verify        FAILED" "lost adapter"
 expect_in "$tmp/lost/report.txt" "RESULT: FAILED" "lost adapter"
+# The report quotes the line that says what failed, not only the run's last word.
+expect_in "$tmp/lost/report.txt" "Error Code: 19; Write failed." "lost adapter: the cause"
+
+# A card that reads back one wrong byte: the report names the address.
+erased 8388608 >"$tmp/wrong.bin"
+CARTIVO_SIM_FAULTS=wrongbyte=0x401234:0x5A "${check[@]}" --adapter "sim:$tmp/wrong.bin" --out "$tmp/wrong" >"$tmp/wrong.txt" 2>&1
+status=$?
+[[ $status == 1 ]] || fail "a byte read back wrong: exit $status, not 1"
+expect_in "$tmp/wrong/report.txt" "write 5 games, verify        FAILED" "wrong byte"
+expect_in "$tmp/wrong/report.txt" "Verify error! 00401234" "wrong byte: the address"
 
 # Bad usage is refused before anything runs.
 "${check[@]}" --adapter "nowhere" >"$tmp/usage.txt" 2>&1

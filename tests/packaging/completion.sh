@@ -69,7 +69,7 @@ complete_line() {
 commands="blank-check check dump erase flash format help info install-rules list ports read sram-read sram-write test write"
 first="$commands --adapter --dat --help --json --log --quiet --verbose --version --yes -v"
 roms="card.bin game.gb other.gbc roms/ saves/"
-write_options="--adapter --color --help --log --no-verify --page --quiet --verbose --verify --yes"
+write_options="--adapter --color --help --json --log --no-verify --page --quiet --verbose --verify --yes"
 abs="$fixture"
 
 # The line typed | what the completion offers for the word at the cursor
@@ -104,7 +104,7 @@ cartivo-cli list --page |1 2 3 4
 cartivo-cli list --page=|1 2 3 4
 cartivo-cli dump --size 1|128 1024 16384
 cartivo-cli help s|sram-read sram-write
-cartivo-cli erase --|--adapter --chip --help --log --page --quiet --verbose --yes
+cartivo-cli erase --|--adapter --chip --help --json --log --page --quiet --verbose --yes
 cartivo-cli --log |$roms notes.txt save.sav
 cartivo-cli --log=ga|game.gb
 cartivo-cli --log run.log |$first
