@@ -130,6 +130,8 @@ void WindowHost::BeginOperation(OperationKind operation, bool stoppable) {
 }
 
 void WindowHost::EndOperation(OperationKind operation) {
+  // The operation is over: a Stop asked of it does not reach the end steps that follow.
+  form_.runner_.OperationEnded();
   Post([this, operation] { form_.EndOperation(form_.ButtonNameOf(operation), form_.CaptionOf(operation)); });
 }
 
