@@ -152,6 +152,12 @@ std::string TestPassProblem(const Session& s, const TestPass& pass) {
   return "";
 }
 
+bool TestMayOverwriteGames(const Session& s) {
+  const bool pageOneListedEmpty =
+      s.selectedPage == 0 && s.cardListFailure.kind == FailKind::None && s.listedGames == 0;
+  return !pageOneListedEmpty;
+}
+
 Verdict RunTestPass(Session& s, const TestPass& pass, const VerdictSink& show, TestFaultInfo* fault) {
   const OperationKind operation = pass.writeOnly ? OperationKind::TestWrite : OperationKind::TestPass;
   s.Host().BeginOperation(operation, true);

@@ -63,6 +63,13 @@ struct TestFaultInfo {
 // pass, a work folder that cannot take the read-back file. "" when nothing does.
 std::string TestPassProblem(const Session& session, const TestPass& pass);
 
+// The flash pass clears the headers of page 1 and writes from address 0: what
+// page 1 holds is lost. Asked first, with No the safe answer.
+inline constexpr const char* kTestOverwriteQuestion = "Are you sure to overwrite the card from address 0?";
+// True unless page 1 is the listed page and its whole listing found no game:
+// games listed there, or a page 1 nobody has seen whole, are worth the question.
+bool TestMayOverwriteGames(const Session& session);
+
 // One pass, from locking the window to identifying the chip again. The flash
 // pass runs with page base 0 and leaves the selected page's base in force.
 // Every label text goes to `show`; the last one is returned. `fault`, when given,

@@ -2,6 +2,7 @@
 #include "ui/operation_buttons.h"
 #include "ui/main_form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDropEvent>
@@ -151,7 +152,7 @@ void TMainForm::JobFinished(OperationRunner::Kind kind) {
   if (auto then = std::exchange(afterJob_, {})) then();
   if (kind == OperationRunner::Kind::Operation && !closeAfterJob_) TellUntoldFailure();
   if (closeAfterJob_) {
-    close();
+    if (close()) EndProgramWithWindow();
     return;
   }
   if (devicePending_ && !Busy()) {
@@ -350,6 +351,11 @@ void TMainForm::closeEvent(QCloseEvent* event) {
       event->ignore();
       return;
     }
+    // The job may have ended while the question was open: nothing is left to wait for.
+    if (!Busy()) {
+      event->accept();
+      return;
+    }
   }
   // The job ends at its next block (a format or an erase at its end) and says
   // what it left; the window goes now and closes once the job has ended.
@@ -357,6 +363,20 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   closeAfterJob_ = true;
   event->ignore();
   hide();
+}
+
+void TMainForm::EndProgramWithWindow() {
+  // Hidden since the close question, the window is no visible window to Qt when it
+  // finally closes, so Qt's own "last window closed" never comes: without this the
+  // program would live on unseen, holding the adapter. Ended as Qt would end it.
+  if (!QGuiApplication::quitOnLastWindowClosed() || !testAttribute(Qt::WA_QuitOnClose)) return;
+  for (const QWidget* other : QApplication::topLevelWidgets()) {
+    if (other != this && other->isVisible() && other->parentWidget() == nullptr &&
+        other->testAttribute(Qt::WA_QuitOnClose)) {
+      return;
+    }
+  }
+  QCoreApplication::quit();
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {

@@ -237,6 +237,10 @@ class TMainForm : public QWidget {
   // ("no such device") is let go, so the window shows no device.
   void ForgetGoneAdapter();
 
+  // The window closed after the job it waited for: the program ends with it,
+  // unless another window of its own is still open.
+  void EndProgramWithWindow();
+
   // The adapter is in use: a job runs on it, or the port test window holds it.
   bool Busy() const { return runner_.Running() || linkHeld_; }
   // Starts `job` on the runner's thread unless the adapter is in use; `then`

@@ -80,7 +80,10 @@ void TMainForm::FormatClick(QPushButton* sender, bool wholeChip) {
   formatClicked_ = {sender->objectName(), ""};
   const bool erase = KeyTracker::Instance().RightCtrlDown();
   if (RunJob(OperationRunner::Kind::Operation,
-             [this, erase, wholeChip] { FormatOrErase(session_, erase, wholeChip); })) {
+             [this, erase, wholeChip] {
+               // The erase says its time itself; the quick format's is told here.
+               if (FormatOrErase(session_, erase, wholeChip) == Outcome::Done && !erase) host_.TellFormatComplete();
+             })) {
     cancelOnClose_ = false;  // it has no Stop: closing the window lets it finish
   }
 }

@@ -91,7 +91,7 @@ void TMainForm::CopyChecksums() {
 void TMainForm::TellUntoldFailure() {
   // A Stop or the close question is the user's own doing: the status says how it ended.
   const JobRecord record = host_.Record();
-  if (runner_.Token().Cancelled() || record.boxesTold > 0 || verdictShown_) return;
+  if (runner_.StopAsked() || record.boxesTold > 0 || verdictShown_) return;
   const std::string text = UntoldFailureText(record.failures);
   if (text.empty()) return;
   dialogs_->MsgBox(this, Shown(text), "Error", MsgButtons::Ok, MsgIcon::Error, MsgDefault::Yes);

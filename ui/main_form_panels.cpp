@@ -231,6 +231,11 @@ void TMainForm::btnTestSRAMClick(QPushButton* sender) {
   pass.writeOnly = caption != kTestCaption;
   testClicked_ = {sender->objectName(), caption};
   RunJob(OperationRunner::Kind::Operation, [this, pass] {
+    // The flash pass overwrites page 1 from address 0: games there are asked about first.
+    if (pass.mode == TestMode::Rom && TestMayOverwriteGames(session_) &&
+        host_.AskToDestroy(kTestOverwriteQuestion, "Write", MsgIcon::Question) != kIdYes) {
+      return;
+    }
     RunTestPass(session_, pass, [this](const Verdict& v) { host_.Post([this, v] { ShowVerdict(v); }); });
   });
 }

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "support/engine_events.h"
@@ -31,8 +33,16 @@ class OperationRunner : public QObject {
   bool Start(Kind kind, std::function<void()> job);
   bool Running() const { return running_; }
   Kind RunningKind() const { return kind_; }
-  // Stop: the job's engine ends at its next block, then runs its end steps.
-  void Cancel() { cancel_.Cancel(); }
+  // Stop: the job's engine ends at its next block, then runs its end steps. A
+  // stop belongs to the operation it stops: once that has ended (OperationEnded)
+  // a Stop is too late and stops nothing, not even the end steps.
+  void Cancel();
+  // From the job's thread, when its operation has ended: the stop asked of it is
+  // spent, and the end steps (the listing, the identification) run whole, so that
+  // a stopped write leaves a listing the next write can go by.
+  void OperationEnded();
+  // The running or last job was asked to stop while its operation ran.
+  bool StopAsked() const { return stopAsked_; }
   // The token the session's engines look at.
   const CancelToken& Token() const { return cancel_; }
   // Cancels a running job and waits for it; its events still queued are not delivered.
@@ -46,6 +56,9 @@ class OperationRunner : public QObject {
 
   std::thread thread_;
   CancelToken cancel_;
+  std::mutex stopMutex_;     // Cancel against OperationEnded
+  bool stoppable_ = false;   // the running job's operation has not ended yet
+  std::atomic<bool> stopAsked_{false};
   bool running_ = false;
   Kind kind_ = Kind::Quick;
 };

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <memory>
+#include <utility>
 
+#include "support/space_time.h"
 #include "ui/card_view.h"
 #include "ui/device_advice.h"
 #include "ui/main_form.h"
@@ -113,7 +115,44 @@ int WindowHost::Ask(const std::string& text, const std::string& caption, MsgButt
   return answer->id;
 }
 
+namespace {
+// The busy panel's caption while the header slots are cleared.
+constexpr const char* kFormatting = "Now formatting...";
+}  // namespace
+
+void WindowHost::OnProgress(const ProgressEvent& event) {
+  const std::string text = ProgressText(event);
+  if (event.phase == Phase::Complete && !text.empty()) {
+    const std::lock_guard lock(mutex_);
+    kept_ = text;
+  }
+  SetStatus(kPanelOperation, text);
+}
+
+void WindowHost::OnAnswered() {
+  {
+    const std::lock_guard lock(mutex_);
+    if (!kept_.empty() && status_[kPanelOperation] == kept_) return;
+  }
+  SetStatus(kPanelOperation, "");
+}
+
+void WindowHost::TellFormatComplete() {
+  if (formatDays_ < 0) return;
+  const std::string text = "Format complete.  Time used: " + TimeText(formatDays_);
+  {
+    const std::lock_guard lock(mutex_);
+    kept_ = text;
+  }
+  SetStatus(kPanelOperation, text);
+}
+
 void WindowHost::ShowBusyPanel(const std::string& caption) {
+  if (caption == kFormatting) {
+    formatting_ = true;
+    formatStart_ = std::chrono::steady_clock::now();
+    formatDays_ = -1;
+  }
   Post([this, shown = QString::fromStdString(caption)] {
     form_.pFindGame->setText(shown);
     form_.pFindGame->show();
@@ -122,6 +161,10 @@ void WindowHost::ShowBusyPanel(const std::string& caption) {
 }
 
 void WindowHost::HideBusyPanel() {
+  if (std::exchange(formatting_, false)) {
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - formatStart_;
+    formatDays_ = took.count() / 86'400.0;
+  }
   Post([this] { form_.pFindGame->hide(); });
 }
 
@@ -130,6 +173,8 @@ void WindowHost::BeginOperation(OperationKind operation, bool stoppable) {
 }
 
 void WindowHost::EndOperation(OperationKind operation) {
+  // The operation is over: a Stop asked of it does not reach the end steps that follow.
+  form_.runner_.OperationEnded();
   Post([this, operation] { form_.EndOperation(form_.ButtonNameOf(operation), form_.CaptionOf(operation)); });
 }
 

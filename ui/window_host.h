@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -52,10 +53,19 @@ class WindowHost : public OperationHost {
   std::string Caption() const override;
   void SetCaption(const std::string& caption) override;
   void OnFailure(const Failure& failure) override;
+  // A completion text ("Write complete.  Time used: ...") stays in view until the
+  // next operation's texts replace it; the identification that ends every
+  // operation empties only what is not one (an old error of the link).
+  void OnProgress(const ProgressEvent& event) override;
+  void OnAnswered() override;
   // Checksums of each file a read writes, made as the data passes on the job's thread.
   void ReadFileStarted(const std::string& path) override;
   void ReadFileData(std::span<const uint8_t> bytes) override;
   void ReadFileFinished() override;
+
+  // After a quick format that ended well: its completion text with the time the
+  // format took (the header slots cleared), kept like the engines' own.
+  void TellFormatComplete();
 
   // What the job about to start tells and writes is recorded from here on.
   void StartRecord();
@@ -83,6 +93,11 @@ class WindowHost : public OperationHost {
   std::atomic<bool> progressOnItsWay_{false};
   std::atomic<bool> abandoned_{false};
   JobRecord record_;  // under mutex_
+  std::string kept_;  // under mutex_: the completion text shown last, "" when none
+  // The quick format's clock, from its busy panel to the panel's end; the job's thread only.
+  bool formatting_ = false;
+  std::chrono::steady_clock::time_point formatStart_;
+  double formatDays_ = -1;
   std::string readPath_;
   StreamDigests readDigests_;  // the file being read; the job's thread only
 };

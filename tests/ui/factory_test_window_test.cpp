@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTreeWidget>
 #include <cstdlib>
 
 #include "colour_checks.h"
@@ -27,7 +28,8 @@ QString LabelColour(const Window& w, const QColor& spec) {
 
 // A window in ROM test mode with a 64 KiB test file typed into the panel.
 struct TestWindow {
-  explicit TestWindow(const QStringList& mode = {"/rom"}) : w(0x800000, {}, mode) {
+  explicit TestWindow(const QStringList& mode = {"/rom"}, const std::vector<Placed>& contents = {})
+      : w(0x800000, contents, mode) {
     ::setenv("CARTIVO_WORK_DIR", (w.dir / "work").c_str(), 1);
     file = w.dir / "test.bin";
     WriteFile(file, Pattern(0x10000));
@@ -68,6 +70,52 @@ class FactoryTestWindow : public QObject {
     QCOMPARE(ReadFile(t.w.dir / "work/GBTestROM.gb"), Pattern(0x10000));
     QCOMPARE(t.w.Get("btnTestSRAM")->text(), QString("Test"));
     QVERIFY(t.w.Get<QWidget>("pMain")->isEnabled());
+    QVERIFY(t.w.dialogs->Boxes().empty());  // page 1 was listed empty: nothing to ask about
+  }
+
+  // Page 1 lists a game: the pass, which clears page 1 and writes from address 0,
+  // asks first, No by default. No leaves the card as it was; Yes runs the pass.
+  void gamesOnPageOneAreAskedAboutFirst_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Test, No") << "btnTestSRAM" << kIdNo;
+    QTest::newRow("Test, Yes") << "btnTestSRAM" << kIdYes;
+    QTest::newRow("Write, No") << "btnTestWrite" << kIdNo;
+    QTest::newRow("Write, Yes") << "btnTestWrite" << kIdYes;
+  }
+  void gamesOnPageOneAreAskedAboutFirst() {
+    QFETCH(QString, button);
+    QFETCH(int, answer);
+    TestWindow t({"/rom"}, {{0x0, MakeRom("KEEP ME", 0x8000, 3)}});
+    QVERIFY(t.w.Start());
+    QCOMPARE(t.w.Get<QTreeWidget>("lvCardRom")->topLevelItemCount(), 1);
+    const auto before = ReadFile(t.w.imagePath);
+    t.w.Sim()->ClearFrames();
+    t.w.dialogs->answers = {answer};
+    QPushButton* clicked = t.w.Get(button.toLatin1());
+    const QString caption = clicked->text();
+    clicked->click();
+    t.w.WaitIdle();
+
+    const auto boxes = t.w.dialogs->Boxes();
+    QCOMPARE(boxes.size(), size_t{1});
+    QCOMPARE(boxes[0].text, QString("Are you sure to overwrite the card from address 0?"));
+    QCOMPARE(boxes[0].caption, QString("Write"));
+    QCOMPARE(boxes[0].buttons, MsgButtons::YesNo);
+    QCOMPARE(boxes[0].defaultButton, MsgDefault::No);
+    if (answer == kIdNo) {
+      QCOMPARE(t.w.CountOf(Command::WriteFlash), size_t{0});
+      QCOMPARE(t.w.CountOf(Command::EraseBlock), size_t{0});
+      QVERIFY(ReadFile(t.w.imagePath) == before);
+      QCOMPARE(t.Verdict(), QString());
+      QCOMPARE(t.w.Get<QTreeWidget>("lvCardRom")->topLevelItemCount(), 1);
+    } else {
+      QCOMPARE(t.w.CountOf(Command::WriteFlash), size_t{128 + 2048});
+      QCOMPARE(t.Verdict(), QString("OK"));
+    }
+    QCOMPARE(clicked->text(), caption);
+    QVERIFY(t.w.Get<QWidget>("pMain")->isEnabled());
+    QVERIFY(t.w.Get("btnTestSRAM")->isEnabled());
   }
 
   void wrongByteFailsInRedAtItsOffset() {
@@ -89,8 +137,11 @@ class FactoryTestWindow : public QObject {
     t.w.WaitIdle();
     QCOMPARE(t.w.session().PageBase, 0x400000);
     t.w.Sim()->ClearFrames();
+    t.w.dialogs->answers = {kIdYes};  // page 1 is not the one listed: what it holds is asked about
     t.w.Get("btnTestSRAM")->click();
     t.w.WaitIdle();
+    QCOMPARE(t.w.dialogs->Boxes().size(), size_t{1});
+    QCOMPARE(t.w.dialogs->Boxes()[0].text, QString("Are you sure to overwrite the card from address 0?"));
     QCOMPARE(t.Verdict(), QString("OK"));
     QCOMPARE(t.w.FramesOf(Command::WriteFlash)[0].address, 0x130u);
     QCOMPARE(t.w.FramesOf(Command::ReadFlash)[0].address, 0u);

@@ -1,9 +1,11 @@
 // The operation pattern through the real buttons: Stop, the close question,
 // Escape, and Format versus Erase by the right Ctrl key.
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QTreeWidget>
 #include <filesystem>
 
@@ -119,6 +121,75 @@ class Operations : public QObject {
     }
     QVERIFY(!w.session().Busy);
     QCOMPARE(w.Get("btnWrite")->text(), QString("&Write"));
+  }
+
+  // A Stop ends the write it stopped, not the listing after it nor the next write.
+  void aStoppedWriteLeavesTheNextWriteFree() {
+    Window w;
+    QVERIFY(w.Start());
+    const std::string rom = w.Rom("big.gb", "BIG", 0x40000, 9);
+    w.form->AddFiles({QString::fromStdString(rom)});
+    w.WaitIdle();
+    const size_t wholeWrite = 128 + 0x40000 / 32;  // the quick format, then the game
+    w.During([&] {
+      if (w.CountOf(Command::WriteFlash) < 1000) return false;
+      w.Get("btnWrite")->click();  // Stop
+      return true;
+    });
+    w.Get("btnWrite")->click();
+    w.WaitIdle();
+    QVERIFY(w.CountOf(Command::WriteFlash) < wholeWrite);
+    QCOMPARE(w.session().cardListFailure.kind, FailKind::None);  // the listing after it ran whole
+
+    w.Sim()->ClearFrames();
+    w.Get("btnWrite")->click();
+    w.WaitIdle();
+    for (const ShownDialog& box : w.dialogs->Boxes()) {
+      QVERIFY2(!box.text.contains("could not be listed"), qPrintable(box.text));
+    }
+    QCOMPARE(w.CountOf(Command::WriteFlash), wholeWrite);
+    auto* cards = w.Get<QTreeWidget>("lvCardRom");
+    QCOMPARE(cards->topLevelItemCount(), 1);
+    QCOMPARE(cards->topLevelItem(0)->text(0), QString("BIG"));
+    const auto chip = ReadFile(w.imagePath);
+    const auto game = ReadFile(rom);
+    QVERIFY(std::equal(game.begin(), game.end(), chip.begin()));
+  }
+
+  // Yes to the close question during a write: once the write has stopped the
+  // window closes for good and the program ends, as main() runs it (its own event
+  // loop, Qt ending the program when its last window closes).
+  void closedDuringAWriteTheProgramEnds() {
+    Window w;
+    QVERIFY(w.Start());
+    const std::string rom = w.Rom("big.gb", "BIG", 0x40000, 9);
+    w.form->AddFiles({QString::fromStdString(rom)});
+    w.WaitIdle();
+    w.dialogs->answers = {kIdYes};
+    bool closeRefused = false;
+    w.During([&] {
+      if (w.CountOf(Command::WriteFlash) < 1000) return false;
+      closeRefused = !w.form->close();
+      return true;
+    });
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    QSignalSpy ending(QCoreApplication::instance(), &QCoreApplication::aboutToQuit);
+    // A program that lives on would never leave its loop: the test ends it then, failing.
+    QTimer lastResort;
+    lastResort.setSingleShot(true);
+    connect(&lastResort, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    lastResort.start(30000);
+    w.Get("btnWrite")->click();
+    const int ended = QCoreApplication::exec();
+    lastResort.stop();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    QCOMPARE(ended, 0);
+    QCOMPARE(ending.count(), 1);
+    QVERIFY(closeRefused);  // the window waited for the write to stop ...
+    QVERIFY(w.form->Idle());
+    QVERIFY(!w.form->isVisible());
+    QVERIFY(w.CountOf(Command::WriteFlash) < 128 + 0x40000 / 32);  // ... which it did at once
   }
 
   void escapeClosesAtOnceWhenIdle() {

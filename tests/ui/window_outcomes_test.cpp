@@ -3,6 +3,8 @@
 // games read into a folder ask before replacing a file there; Write SRAM asks
 // first and backs the old save RAM up; an adapter lost during a write leaves the
 // window with no device, not with Write enabled over nothing.
+#include <QAccessible>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 
 #include "suites.h"
 #include "ui/device_watcher.h"
+#include "ui/key_tracker.h"
 #include "ui_fixture.h"
 
 namespace cartivo::testing {
@@ -242,6 +245,51 @@ class WindowOutcomes : public QObject {
     QCOMPARE(w.Status(0), QString("Device Connected"));
     QVERIFY(w.Get("btnWrite")->isEnabled());
     QCOMPARE(w.dialogs->Boxes().size(), size_t{2});
+  }
+
+  // A Write, Format or Erase that ends well says so with its time (and speed) and
+  // keeps saying it: the identification that ends the operation, and any later one,
+  // leave the text for the eye and the screen reader until the next operation.
+  void aCompletionStaysInView_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("pattern");
+    const QString time = "Time used: [0-9:.]+";
+    QTest::newRow("Write") << "write" << "^Write complete\\.  " + time + ", [0-9.]+ KiB/s$";
+    QTest::newRow("Write, read back") << "write checked" << "^Verify complete\\.  " + time + ", [0-9.]+ KiB/s$";
+    QTest::newRow("Format") << "format" << "^Format complete\\.  " + time + "$";
+    QTest::newRow("Erase") << "erase" << "^Erase complete\\.  " + time + ", [0-9.]+ KiB/s$";
+  }
+
+  void aCompletionStaysInView() {
+    QFETCH(QString, how);
+    QFETCH(QString, pattern);
+    Window w;
+    QVERIFY(w.Start());
+    const bool write = how.startsWith("write");
+    if (write) {
+      w.Get<QCheckBox>("cbCheck")->setChecked(how == "write checked");
+      w.form->AddFiles({Q(w.Rom("quest.gb", "QUEST", 0x40000, 3))});
+      w.WaitIdle();
+    }
+    w.Sim()->ClearFrames();
+    w.dialogs->answers = {kIdYes};  // the format's or the erase's question
+    if (how == "erase") KeyTracker::Instance().Feed(0xFFE4, 0, true);  // right Ctrl: Erase
+    w.Get(write ? "btnWrite" : "btnEraseChip")->click();
+    w.WaitIdle();
+    if (how == "erase") KeyTracker::Instance().Feed(0xFFE4, 0, false);
+    QVERIFY(w.CountOf(how == "erase" ? Command::EraseBlock : Command::WriteFlash) > 0);
+    QVERIFY(w.CountOf(Command::ReadChipId) >= 1);  // the adapter answered at the end
+
+    const QString said = w.Status(1);
+    QVERIFY2(QRegularExpression(pattern).match(said).hasMatch(), qPrintable(said));
+    auto* panel = w.form->findChild<QLabel*>("StatusBarPanel1");
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(panel);
+    QVERIFY(heard != nullptr);
+    QCOMPARE(heard->text(QAccessible::Name), said);
+    // Identified again (a double-click on the title): still in view.
+    w.form->AALabel1DblClick();
+    QCOMPARE(w.Status(1), said);
+    QCOMPARE(w.Status(0), QString("Device Connected"));
   }
 };
 

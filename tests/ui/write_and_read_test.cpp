@@ -57,7 +57,9 @@ class WriteAndRead : public QObject {
     QCOMPARE(cards->topLevelItem(0)->text(0), QString("PUZZLE"));
     QCOMPARE(cards->topLevelItem(2)->text(0), QString("QUEST DX"));
     QCOMPARE(w.Sim()->LastPage(), static_cast<uint32_t>(page) * 0x400000u);
-    QCOMPARE(w.Status(1), QString(""));
+    // The write's completion (its read-back's, with "Write Check") stays in view
+    // past the identification that ends it.
+    QVERIFY2(w.Status(1).startsWith("Verify complete.  Time used: "), qPrintable(w.Status(1)));
 
     // The same files written by the command line onto the same old card.
     const std::string cliImage = w.dir / "cli.bin";
