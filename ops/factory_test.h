@@ -66,6 +66,8 @@ std::string TestPassProblem(const Session& session, const TestPass& pass);
 // The flash pass clears the headers of page 1 and writes from address 0: what
 // page 1 holds is lost. Asked first, with No the safe answer.
 inline constexpr const char* kTestOverwriteQuestion = "Are you sure to overwrite the card from address 0?";
+// Asked before "&Blank" formats the whole chip: the whole-chip format's own question.
+inline constexpr const char* kBlankQuestion = "Are you sure to format chip?";
 // True unless page 1 is the listed page and its whole listing found no game:
 // games listed there, or a page 1 nobody has seen whole, are worth the question.
 bool TestMayOverwriteGames(const Session& session);

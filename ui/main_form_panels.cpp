@@ -252,6 +252,9 @@ void TMainForm::BitBtn1Click() {
 void TMainForm::btnTestFormatClick() {
   if (ClickTaken(gbTest->btnTestFormat)) return;
   if (RunJob(OperationRunner::Kind::Operation, [this] {
+        // The whole chip loses its games, on pages nobody here has listed too: asked
+        // as the advanced panel's whole-chip format is.
+        if (host_.AskToDestroy(kBlankQuestion, "Format", MsgIcon::Question) != kIdYes) return;
         BlankTestCard(session_, [this](const Verdict& v) { host_.Post([this, v] { ShowVerdict(v); }); });
       })) {
     cancelOnClose_ = false;  // a format runs to its end

@@ -219,14 +219,34 @@ class FactoryTestWindow : public QObject {
     QCOMPARE(t.w.CountOf(Command::ReadSave), size_t{16});
   }
 
-  void blankFormatsTheWholeChip() {
-    TestWindow t;
+  // Blank formats every page, those not listed too: asked first, No by default.
+  void blankFormatsTheWholeChipWhenTheUserSaysYes_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("No") << kIdNo;
+    QTest::newRow("Yes") << kIdYes;
+  }
+  void blankFormatsTheWholeChipWhenTheUserSaysYes() {
+    QFETCH(int, answer);
+    TestWindow t({"/rom"}, {{0x400000, MakeRom("ON PAGE 2", 0x8000, 5)}});
     QVERIFY(t.w.Start());
+    const auto before = ReadFile(t.w.imagePath);
     t.w.Sim()->ClearFrames();
+    t.w.dialogs->answers = {answer};
     t.w.Get("btnTestFormat")->click();
     t.w.WaitIdle();
-    QCOMPARE(t.Verdict(), QString("OK"));
-    QCOMPARE(t.w.CountOf(Command::WriteFlash), size_t{256});
+    const auto boxes = t.w.dialogs->Boxes();
+    QCOMPARE(boxes.size(), size_t{1});
+    QCOMPARE(boxes[0].text, QString("Are you sure to format chip?"));
+    QCOMPARE(boxes[0].caption, QString("Format"));
+    QCOMPARE(boxes[0].defaultButton, MsgDefault::No);
+    if (answer == kIdNo) {
+      QCOMPARE(t.w.CountOf(Command::WriteFlash), size_t{0});
+      QVERIFY(ReadFile(t.w.imagePath) == before);
+      QCOMPARE(t.Verdict(), QString());
+    } else {
+      QCOMPARE(t.Verdict(), QString("OK"));
+      QCOMPARE(t.w.CountOf(Command::WriteFlash), size_t{256});
+    }
   }
 };
 
