@@ -8,6 +8,7 @@
 #include "burn/temp_guard.h"
 #include "support/file_util.h"
 #include "support/operation_host.h"
+#include "support/text_util.h"
 
 namespace cartivo {
 
@@ -22,17 +23,35 @@ std::string UnreadableReason(const std::string& path) {
   return "";
 }
 
-// The game as Write will take it: its patched copy when a patch beside it applies.
-// A patch that cannot be applied leaves the file's own figures; Write tells the error.
-FileHeader WrittenHeader(const std::string& path, const FileHeader& file) {
+}  // namespace
+
+WrittenGame ReadWrittenGame(const std::string& path) {
+  WrittenGame game;
+  game.header = ReadFileHeader(path);
   std::string copy = path;
-  if (ApplyIpsPatch(copy) != IpsResult::Patched) return file;
+  const IpsResult patch = ApplyIpsPatch(copy, &game.error);
+  if (patch != IpsResult::Patched) {
+    if (patch != IpsResult::PatchError) game.error.clear();
+    return game;
+  }
   const TempFileGuard remove(copy);
   const FileHeader patched = ReadFileHeader(copy);
-  return patched.size < 0 ? file : patched;
+  if (patched.size < 0) return game;
+  game.header = patched;
+  game.patched = true;
+  return game;
 }
 
-}  // namespace
+std::string PatchedPastHeaderText(const WrittenGame& game) {
+  const FileHeader& h = game.header;
+  if (!game.patched || h.sizeCode < 0) return "";
+  const int64_t declared = RomSizeFromCode(static_cast<uint8_t>(h.sizeCode));
+  if (declared == 0 || h.size <= declared) return "";
+  return "its IPS patch makes the game " + std::to_string(h.size) + " bytes, longer than the " +
+         std::to_string(declared) + " its header declares (size code 0x" +
+         HexPadded(static_cast<uint32_t>(h.sizeCode), 2) + "): it is written whole, but the card lists it as " +
+         SizeText(declared) + " and reads back only its first " + std::to_string(declared) + " bytes";
+}
 
 AddResult BurnList::AddFile(const std::string& path, OperationHost& host) {
   std::string reason = UnreadableReason(path);
@@ -44,16 +63,24 @@ AddResult BurnList::AddFile(const std::string& path, OperationHost& host) {
     host.MsgBox("Cannot add \"" + path + "\": " + reason, "Error", MsgButtons::Ok, MsgIcon::Error);
     return empty ? AddResult::Empty : AddResult::Unreadable;
   }
-  const FileHeader written = WrittenHeader(path, header);
+  // A patch that cannot be applied leaves the file's own figures; Write tells the error.
+  const WrittenGame game = ReadWrittenGame(path);
+  const FileHeader& written = game.header.size < 0 ? header : game.header;
+  if (const std::string unlisted = UnlistedSizeCode(written); !unlisted.empty()) {
+    host.MsgBox("Cannot add \"" + path + "\": " + unlisted + ".", "Error", MsgButtons::Ok, MsgIcon::Error);
+    return AddResult::Unlisted;
+  }
   const int64_t placed = PaddedRomSize(written.size, written.sizeCode);
   if (RoomForNext() < placed) {
-    host.MsgBox("ROM space not enough!", "Error", MsgButtons::Ok, MsgIcon::Error);
+    host.MsgBox("ROM space not enough! \"" + path + "\" was not added.", "Error", MsgButtons::Ok,
+                MsgIcon::Error);
     return AddResult::NoSpace;
   }
   // Before the first item of equal or greater size: the newest of equal sizes stands first.
   const auto at = std::find_if(items_.begin(), items_.end(),
                                [&](const BurnItem& item) { return item.placedSize >= placed; });
-  items_.insert(at, {path, header.title, SizeText(written.size), written.size, placed});
+  items_.insert(at, {path, header.title, SizeText(written.size), written.size, placed,
+                     PatchedPastHeaderText(game)});
   return AddResult::Added;
 }
 
@@ -64,7 +91,9 @@ int64_t BurnList::ListTotal() const {
 }
 
 int64_t BurnList::RoomForNext() const {
-  return kPageCapacity - ListTotal() - (items_.empty() ? 0 : kMenuSize);
+  int64_t games = 0;
+  for (const auto& item : items_) games += item.placedSize;
+  return kPageCapacity - games - (items_.empty() ? 0 : kMenuSize);
 }
 
 std::string BurnList::FreeCaption() const {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "burn/rom_header.h"
+
 namespace cartivo {
 
 class OperationHost;
@@ -25,26 +27,45 @@ struct BurnItem {
   // The room it takes on the page: size padded as PaddedRomSize says. The list's
   // order, the space check and the free space count this.
   int64_t placedSize = 0;
+  // What Write must say of it: its patch makes it longer than its header
+  // declares (PatchedPastHeaderText); "" otherwise.
+  std::string patchNote;
 };
+
+// The game as Write takes it from `path`: the header of its patched copy when an
+// IPS patch beside it applies. `patched` tells whether one did; `error` says why
+// a patch beside it cannot be applied (the file's own header is given then).
+struct WrittenGame {
+  FileHeader header;
+  bool patched = false;
+  std::string error;
+};
+WrittenGame ReadWrittenGame(const std::string& path);
+// For a game its patch makes longer than its header declares: the patched
+// length, the declared size and what the card will list and read of it.
+// "" when the patched game fits its header (or the header declares no size).
+std::string PatchedPastHeaderText(const WrittenGame& game);
 
 enum class AddResult {
   Added,
-  NoSpace,     // "ROM space not enough!" was shown
+  NoSpace,     // "ROM space not enough!" was shown, with the file's name
   Unreadable,  // not a readable regular file; a message was shown
   Empty,       // a file of 0 bytes holds no game; a message was shown
+  Unlisted,    // its size code is none the card listing knows; a message was shown
 };
 
 class BurnList {
  public:
   // Reads the file's title and size, checks the space and inserts the item
   // before the first item at least as large. Refusals are shown through host.MsgBox.
-  // An empty file is refused: written, it would only format the page's games away.
+  // An empty file is refused: written, it would only format the page's games away;
+  // so is a game the card listing could not find (UnlistedSizeCode).
   AddResult AddFile(const std::string& path, OperationHost& host);
 
   // Sum of the placed sizes, plus the menu when two or more items are listed.
   int64_t ListTotal() const;
-  // The most bytes a file added now may have. The menu is counted once more
-  // whenever the list is not empty, so with two or more items it counts twice.
+  // The most bytes a file added now may have: the page less the listed games
+  // and, once the list is not empty, the menu that will stand ahead of them.
   int64_t RoomForNext() const;
   // " Ready to burn (Size: 32M, Free: X) ".
   std::string FreeCaption() const;

@@ -75,16 +75,6 @@ uint16_t SumExceptChecksum(std::span<const uint8_t> bytes, int64_t at) {
 
 }  // namespace
 
-int64_t HeaderRomSize(uint8_t code) {
-  if (code <= 0x08) return int64_t{0x8000} << code;
-  switch (code) {
-    case 0x52: return 72 * 0x4000;
-    case 0x53: return 80 * 0x4000;
-    case 0x54: return 96 * 0x4000;
-    default: return -1;
-  }
-}
-
 HeaderCheck CheckRomHeader(std::span<const uint8_t> rom) {
   HeaderCheck c = ParseHeader(rom.first(std::min<size_t>(rom.size(), kHeaderEnd)),
                               static_cast<int64_t>(rom.size()));

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "burn/rom_header.h"  // HeaderRomSize: the size codes
+
 namespace cartivo {
 
 constexpr uint32_t kBootLogoOffset = 0x104;
@@ -29,10 +31,6 @@ struct HeaderCheck {
   uint16_t globalSum = 0;       // as computed over the whole file but those two bytes
   std::vector<std::string> problems;  // one line each, empty when the header is sound
 };
-
-// The ROM size the published header standard gives a size code (0x00..0x08 and
-// 0x52..0x54); -1 for any other code.
-int64_t HeaderRomSize(uint8_t code);
 
 // The checks over a whole ROM image in memory.
 HeaderCheck CheckRomHeader(std::span<const uint8_t> rom);

@@ -86,6 +86,43 @@ int64_t PlaceGame(int64_t size, int64_t end) {
   return end;
 }
 
+LoneGame PadLoneGame(std::FILE* game) {
+  LoneGame lone;
+  const int64_t length = FileSizeOfHandle(game);
+  std::array<uint8_t, kRomSizeCodeOffset + 1> head{};
+  std::rewind(game);
+  const size_t got = std::fread(head.data(), 1, head.size(), game);
+  std::rewind(game);
+  const int code = got == head.size() ? head[kRomSizeCodeOffset] : -1;
+  const int64_t padded = PaddedRomSize(length, code);
+  if (length < 0 || padded <= length) return lone;
+  FileHandle copy = NewAnonymousTempFile();
+  if (!copy) {
+    lone.cause = TempFailure();
+    return lone;
+  }
+  std::array<uint8_t, 64 * 1024> block;
+  for (int64_t left = length; left > 0;) {
+    const size_t n = std::fread(block.data(), 1, static_cast<size_t>(std::min<int64_t>(left, block.size())), game);
+    if (n == 0 || !WriteAll(copy.get(), block.data(), n)) {
+      lone.cause = std::string("the padded game cannot be written: ") + std::strerror(errno);
+      std::rewind(game);
+      return lone;
+    }
+    left -= static_cast<int64_t>(n);
+  }
+  std::rewind(game);
+  if (!WriteFill(copy.get(), padded - length, 0xFF) || std::fflush(copy.get()) != 0) {
+    lone.cause = std::string("the padded game cannot be written: ") + std::strerror(errno);
+    return lone;
+  }
+  std::rewind(copy.get());
+  lone.length = padded;
+  lone.path = OpenFilePath(copy.get());
+  lone.file = std::move(copy);
+  return lone;
+}
+
 PageImageResult BuildPageImage(const BurnList& list, bool color, OperationHost& host,
                                const std::string& menuName) {
   // Without a name the image cannot outlive this process, however it ends.

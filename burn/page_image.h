@@ -62,6 +62,19 @@ struct PageImageResult {
   std::string cause;    // what lies behind the message (the patch's fault, the system's reason)
 };
 
+// The game of a one-item list as Write sends it: alone from the page base, but
+// padded as in a page image, with 0xFF up to the room its header declares
+// (PaddedRomSize), so that every erase block it occupies is erased and nothing
+// of an earlier game stays behind its end.
+struct LoneGame {
+  FileHandle file;     // the padded copy, open at its start; not open when `game` needs no padding
+  std::string path;    // opens the copy again while `file` is open
+  int64_t length = 0;  // with the padding
+  std::string cause;   // why the copy could not be made (`file` not open then)
+};
+// `game` is read from its start and left there.
+LoneGame PadLoneGame(std::FILE* game);
+
 // Builds the image in a fresh temporary file without a name: nothing is left on
 // disk once the result's file is closed, on any failure, or when the process dies. `menuName` names the menu resource (tests ask for a missing one).
 PageImageResult BuildPageImage(const BurnList& list, bool color, OperationHost& host,

@@ -20,9 +20,40 @@ std::string TitleFrom(std::span<const uint8_t> bytes, size_t from, size_t limit)
   }
   return title;
 }
+
+struct SizeCode {
+  uint8_t code;
+  int64_t bytes;
+  // The listing steps from a game by its size, and games stand on multiples of
+  // their sizes: it knows the powers of two that a page can hold.
+  bool listed;
+};
+constexpr SizeCode kSizeCodes[] = {
+    {0x00, 0x8000, true},    {0x01, 0x10000, true},   {0x02, 0x20000, true},
+    {0x03, 0x40000, true},   {0x04, 0x80000, true},   {0x05, 0x100000, true},
+    {0x06, 0x200000, true},  {0x07, 0x400000, true},  {0x08, 0x800000, false},
+    {0x52, 72 * 0x4000, false}, {0x53, 80 * 0x4000, false}, {0x54, 96 * 0x4000, false},
+};
+
+const SizeCode* FindSizeCode(uint8_t code) {
+  for (const SizeCode& entry : kSizeCodes) {
+    if (entry.code == code) return &entry;
+  }
+  return nullptr;
+}
 }  // namespace
 
-uint32_t RomSizeFromCode(uint8_t code) { return code <= 0x07 ? 0x8000u << code : 0; }
+int64_t HeaderRomSize(uint8_t code) {
+  const SizeCode* entry = FindSizeCode(code);
+  return entry ? entry->bytes : -1;
+}
+
+uint32_t RomSizeFromCode(uint8_t code) {
+  const SizeCode* entry = FindSizeCode(code);
+  return entry && entry->listed ? static_cast<uint32_t>(entry->bytes) : 0;
+}
+
+bool IsColorFlag(uint8_t value) { return value == 0x80 || value == 0xC0; }
 
 std::string SizeText(int64_t bytes) {
   const int64_t unit = bytes < kMegabitFrom ? kKilobit : kMegabit;
@@ -44,14 +75,26 @@ std::string ListTitle(std::span<const uint8_t> rom) {
 }
 
 std::string CardTitle(std::span<const uint8_t> block) {
-  return TitleFrom(block, kTitleOffset, block.size());
+  const bool color = block.size() > kColorFlagOffset && IsColorFlag(block[kColorFlagOffset]);
+  return TitleFrom(block, kTitleOffset, color ? kListTitleLength : block.size());
 }
 
 FileHeader ReadFileHeader(const std::string& path) {
   int64_t size = kHeaderBlockSize;
   const auto bytes = ReadFileToBuffer(path, size);
   const int code = bytes.size() > kRomSizeCodeOffset ? bytes[kRomSizeCodeOffset] : -1;
-  return {ListTitle(bytes), FileSizeByName(path), code};
+  const bool signature = bytes.size() >= kHeaderSignatureOffset + 4 &&
+                         ReadLongLE(bytes.data() + kHeaderSignatureOffset) == kHeaderSignature;
+  return {ListTitle(bytes), FileSizeByName(path), code, signature};
+}
+
+std::string UnlistedSizeCode(const FileHeader& header) {
+  if (!header.signature || header.sizeCode < 0) return "";
+  const auto code = static_cast<uint8_t>(header.sizeCode);
+  if (RomSizeFromCode(code) != 0) return "";
+  return "its size code 0x" + HexPadded(code, 2) +
+         " is not one the card listing knows (0x00 to 0x07): written, the game could be neither "
+         "listed nor read back";
 }
 
 int64_t PaddedRomSize(int64_t length, int sizeCode) {

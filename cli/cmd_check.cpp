@@ -1,6 +1,7 @@
 // check: the header checks of ROM files, without an adapter.
 #include <cstdio>
 
+#include "burn/burn_list.h"
 #include "burn/header_check.h"
 #include "cli/cli.h"
 #include "cli/cli_report.h"
@@ -18,8 +19,21 @@ bool FileDigestsFor(const DatIndex* dat, const std::string& path, Digests& diges
   return dat != nullptr && DigestFile(path, digests);
 }
 
+// What Write would make of the file beyond its own header: a patch beside it that
+// cannot be applied or lengthens the game past its header, a size code the card
+// cannot list. Adds the problems; the patched length, or -1 without a patch.
+int64_t CheckAsWritten(const std::string& path, HeaderCheck& c) {
+  const WrittenGame game = ReadWrittenGame(path);
+  if (!game.error.empty()) c.problems.push_back("the IPS patch beside it cannot be applied: " + game.error);
+  if (const std::string unlisted = UnlistedSizeCode(game.header); !unlisted.empty()) {
+    c.problems.push_back(unlisted + "; the write refuses it");
+  }
+  if (const std::string note = PatchedPastHeaderText(game); !note.empty()) c.problems.push_back(note);
+  return game.patched ? game.header.size : -1;
+}
+
 void PrintJson(const std::vector<std::string>& paths, const std::vector<HeaderCheck>& checks,
-               size_t unsound, const DatIndex* dat) {
+               const std::vector<int64_t>& patchedSizes, size_t unsound, const DatIndex* dat) {
   std::printf("{\"files\":[");
   for (size_t i = 0; i < checks.size(); ++i) {
     const HeaderCheck& c = checks[i];
@@ -33,6 +47,7 @@ void PrintJson(const std::vector<std::string>& paths, const std::vector<HeaderCh
                   static_cast<long long>(c.sizeFromCode), Hex(c.headerChecksum, 2).c_str(),
                   Hex(c.headerSum, 2).c_str(), Hex(c.globalChecksum, 4).c_str(),
                   Hex(c.globalSum, 4).c_str());
+      if (patchedSizes[i] >= 0) std::printf(",\"patchedSize\":%lld", static_cast<long long>(patchedSizes[i]));
       if (Digests d; FileDigestsFor(dat, paths[i], d)) std::printf("%s", DatJsonFields(*dat, d).c_str());
     }
     std::printf(",\"problems\":[");
@@ -56,15 +71,17 @@ void PrintJson(const std::vector<std::string>& paths, const std::vector<HeaderCh
 int CmdCheck(CliContext& ctx) {
   const auto& paths = ctx.args.positional;
   std::vector<HeaderCheck> checks;
+  std::vector<int64_t> patchedSizes;
   size_t unsound = 0;
   for (const auto& path : paths) {
     checks.push_back(CheckRomFile(path));
     HeaderCheck& c = checks.back();
+    patchedSizes.push_back(c.readable ? CheckAsWritten(path, c) : -1);
     if (!c.readable) c.problems.push_back("cannot be read: no such file, or not a readable file");
     if (!c.problems.empty()) ++unsound;
   }
   if (ctx.args.Has("json")) {
-    PrintJson(paths, checks, unsound, ctx.dat);
+    PrintJson(paths, checks, patchedSizes, unsound, ctx.dat);
   } else {
     for (size_t i = 0; i < checks.size(); ++i) {
       if (checks[i].problems.empty()) {

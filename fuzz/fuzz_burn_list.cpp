@@ -30,9 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = dir.Path() + "/rom" + std::to_string(file) + ".gb";
     fuzz::WriteBytes(path, bytes.data(), bytes.size());
     const int64_t room = list.RoomForNext();
+    const bool listable = UnlistedSizeCode(ReadFileHeader(path)).empty();
     const AddResult result = list.AddFile(path, host);
-    // An empty file is never taken: it holds no game.
-    if ((result == AddResult::Added) != (length > 0 && static_cast<int64_t>(length) <= room)) std::abort();
+    // An empty file is never taken: it holds no game; nor is one the card could not list.
+    if ((result == AddResult::Added) != (length > 0 && listable && static_cast<int64_t>(length) <= room)) {
+      std::abort();
+    }
     if (result == AddResult::Added) ++added;
   }
   if (list.Count() != added) std::abort();

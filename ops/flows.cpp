@@ -87,6 +87,13 @@ Outcome WriteBurnList(Session& s, const BurnList& list, bool color, bool verify)
                     "Write", MsgButtons::Ok, MsgIcon::Error);
     return Outcome::Failed;
   }
+  // Written whole, such a game comes back from the card only as far as its header says.
+  std::string notes;
+  for (const BurnItem& item : list.Items()) {
+    if (item.patchNote.empty()) continue;
+    notes += (notes.empty() ? "\"" : "\n\"") + item.path + "\": " + item.patchNote + ".";
+  }
+  if (!notes.empty()) s.Host().MsgBox(notes, "Write", MsgButtons::Ok, MsgIcon::Warning);
   if (!s.cardRows.empty() &&
       !Ask(s, "Are you sure to overwrite old games in \"" + SelectedPageText(s) + "\"?", "Write",
            MsgIcon::Question)) {

@@ -84,6 +84,17 @@ OpenedSource OpenSource(Session& s, const WriteSource& source, TempFileGuard& te
       host.MsgBox(PageOverflowMessage(size), "Error", MsgButtons::Ok, MsgIcon::Error);
       s.Busy = false;
       opened.fail = true;
+      return opened;
+    }
+    // Shorter than its header says: what the card held there before would be
+    // read back as part of it.
+    LoneGame padded = PadLoneGame(opened.file.get());
+    if (!padded.cause.empty()) {
+      opened.file = FileHandle();
+      opened.cause = padded.cause;  // "File open error!" below, like a page image that cannot be made
+    } else if (padded.file) {
+      opened.file = std::move(padded.file);
+      opened.path = padded.path;
     }
     return opened;
   }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ struct SpaceCase {
   bool fits;
 };
 
-TEST_F(BurnListTest, SpaceCheckCountsTheMenuOnceMoreForANonEmptyList) {
+TEST_F(BurnListTest, SpaceCheckCountsTheMenuOnceForANonEmptyList) {
   const SpaceCase cases[] = {
       {"empty list takes a whole page", {}, 4 * M, true},
       {"empty list, one byte too many", {}, 4 * M + 1, false},
@@ -87,6 +88,10 @@ TEST_F(BurnListTest, SpaceCheckCountsTheMenuOnceMoreForANonEmptyList) {
       {"one item: a byte over 1M is padded past the room", {2 * M}, 1 * M + 1, false},
       {"two items", {1 * M, 1 * M}, 1 * M, true},
       {"two items: a byte over 1M", {1 * M, 1 * M}, 1 * M + 1, false},
+      // The menu and the games may fill the page to its last byte.
+      {"the last 2M of a page", {32 * K, 64 * K, 128 * K, 256 * K, 512 * K, 1 * M}, 2 * M, true},
+      {"the last 32K of a page", {64 * K, 128 * K, 256 * K, 512 * K, 1 * M, 2 * M}, 32 * K, true},
+      {"a byte past the page's end", {64 * K, 128 * K, 256 * K, 512 * K, 1 * M, 2 * M}, 32 * K + 1, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,18 +108,19 @@ TEST_F(BurnListTest, SpaceCheckCountsTheMenuOnceMoreForANonEmptyList) {
       EXPECT_EQ(result, AddResult::NoSpace);
       EXPECT_EQ(list.Count(), c.listed.size());
       ASSERT_EQ(host.boxes.size(), 1u);
-      EXPECT_EQ(host.boxes[0].text, "ROM space not enough!");
+      EXPECT_EQ(host.boxes[0].text, "ROM space not enough! \"" + path + "\" was not added.");
       EXPECT_EQ(host.boxes[0].caption, "Error");
       EXPECT_EQ(host.boxes[0].icon, MsgIcon::Error);
     }
   }
 }
 
-TEST_F(BurnListTest, RoomForTheNextCountsTheMenuOnceMoreForANonEmptyList) {
+TEST_F(BurnListTest, RoomForTheNextCountsTheMenuOnceForANonEmptyList) {
   const std::pair<std::vector<int64_t>, int64_t> cases[] = {
       {{}, 4 * M},
       {{2 * M}, 2 * M - 32 * K},
-      {{1 * M, 1 * M}, 2031616},
+      {{1 * M, 1 * M}, 2 * M - 32 * K},
+      {{32 * K, 64 * K, 128 * K, 256 * K, 512 * K, 1 * M}, 2 * M},
       {{40 * K}, 4 * M - 64 * K - 32 * K},  // 40K takes 64K
   };
   for (const auto& [listed, room] : cases) {
@@ -185,6 +191,7 @@ struct PatchedCase {
   std::vector<uint8_t> patch;  // empty: none
   int64_t size, placed;
   const char* sizeText;
+  const char* note;  // what Write says of it; "" for nothing
 };
 
 TEST_F(BurnListTest, PatchedCopyGivesTheSizeAndTheRoom) {
@@ -195,14 +202,17 @@ TEST_F(BurnListTest, PatchedCopyGivesTheSizeAndTheRoom) {
     return std::vector<uint8_t>(patch.begin(), patch.end());
   };
   const PatchedCase cases[] = {
-      {"no patch", 32 * K, {}, 32 * K, 32 * K, "256K"},
+      {"no patch", 32 * K, {}, 32 * K, 32 * K, "256K", ""},
       {"two bytes past the end", 32 * K, ips({0x00, 0x80, 0x00, 0x00, 0x02, 0x11, 0x22}), 32 * K + 2, 64 * K,
-       "256K"},
+       "256K",
+       "its IPS patch makes the game 32770 bytes, longer than the 32768 its header declares (size code "
+       "0x00): it is written whole, but the card lists it as 256K and reads back only its first 32768 bytes"},
       {"a run to 1M that also declares 1M", 512 * K,
        ips({0x00, 0x01, 0x48, 0x00, 0x01, 0x05, 0x0F, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x01, 0x00}), 1 * M, 1 * M,
-       "8M"},
-      {"inside the file", 64 * K, ips({0x00, 0x01, 0x50, 0x00, 0x01, 0x99}), 64 * K, 64 * K, "512K"},
-      {"broken", 32 * K + 1, {'P', 'A', 'T', 'C', 'H', 0x00}, 32 * K + 1, 64 * K, "256K"},
+       "8M", ""},
+      {"inside the file", 64 * K, ips({0x00, 0x01, 0x50, 0x00, 0x01, 0x99}), 64 * K, 64 * K, "512K", ""},
+      // Longer than its header without a patch: the header checks say so, not this.
+      {"broken", 32 * K + 1, {'P', 'A', 'T', 'C', 'H', 0x00}, 32 * K + 1, 64 * K, "256K", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -216,7 +226,57 @@ TEST_F(BurnListTest, PatchedCopyGivesTheSizeAndTheRoom) {
     EXPECT_EQ(list[0].size, c.size);
     EXPECT_EQ(list[0].placedSize, c.placed);
     EXPECT_EQ(list[0].sizeText, c.sizeText);
+    EXPECT_EQ(list[0].patchNote, c.note);
     EXPECT_EQ(list.ListTotal(), c.placed);
+  }
+}
+
+// The card listing knows the size codes 0x00..0x07 only: a game with any other
+// would be written, verified and never listed nor read. Such a game is refused,
+// naming the file and the code, whether its own header or its patch gives the code.
+TEST_F(BurnListTest, AGameWithASizeCodeTheListingDoesNotKnowIsRefused) {
+  struct Case {
+    const char* name;
+    int code;
+    bool signature;   // false: no header the listing would see
+    bool byPatch;     // the code comes from the IPS patch beside it
+    bool refused;
+  } const cases[] = {
+      {"0x52", 0x52, true, false, true},       {"0x53", 0x53, true, false, true},
+      {"0x54", 0x54, true, false, true},       {"0x08", 0x08, true, false, true},
+      {"0x52 from its patch", 0x52, true, true, true},
+      {"0x07", 0x07, true, false, false},      {"0x00", 0x00, true, false, false},
+      {"0x52 without a signature", 0x52, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    list.RemoveAll();
+    host.boxes.clear();
+    const std::string path = dir / "odd.gb";
+    auto rom = MakeRom("ODD", 0x8000, 5, c.byPatch ? 0x00 : c.code);
+    if (!c.signature) rom[0x133] = 0x00;
+    WriteFile(path, rom);
+    std::filesystem::remove(dir / "odd.ips");
+    if (c.byPatch) {
+      WriteFile(dir / "odd.ips", {'P', 'A', 'T', 'C', 'H', 0x00, 0x01, 0x48, 0x00, 0x01,
+                                  static_cast<uint8_t>(c.code), 'E', 'O', 'F'});
+    }
+    const AddResult result = list.AddFile(path, host);
+    if (!c.refused) {
+      EXPECT_EQ(result, AddResult::Added);
+      EXPECT_TRUE(host.boxes.empty());
+      continue;
+    }
+    EXPECT_EQ(result, AddResult::Unlisted);
+    EXPECT_TRUE(list.Empty());
+    ASSERT_EQ(host.boxes.size(), 1u);
+    char code[8];
+    std::snprintf(code, sizeof code, "0x%02X", c.code);
+    EXPECT_EQ(host.boxes[0].text, "Cannot add \"" + path + "\": its size code " + code +
+                                      " is not one the card listing knows (0x00 to 0x07): written, the game "
+                                      "could be neither listed nor read back.");
+    EXPECT_EQ(host.boxes[0].caption, "Error");
+    EXPECT_EQ(host.boxes[0].icon, MsgIcon::Error);
   }
 }
 

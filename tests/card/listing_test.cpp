@@ -173,13 +173,23 @@ TEST(ScanPage, Layouts) {
   }
 }
 
-TEST(ScanPage, LongTitleRunsIntoTheColourFlag) {
-  auto rom = MakeRom("ABCDEFGHIJKLMNO", 0x8000);
-  rom[0x143] = 0x80;
-  SimCard card(0x800000, {{0, rom}});
+// A Color game's title that fills all 15 places ends before the colour flag,
+// whatever follows it; an older game's 16th letter stays part of its title.
+TEST(ScanPage, LongTitleStopsBeforeTheColourFlag) {
+  auto color = MakeRom("ABCDEFGHIJKLMNO", 0x8000);
+  color[0x143] = 0x80;
+  color[0x144] = '0';
+  color[0x145] = '1';
+  auto colorOnly = MakeRom("PQRSTUVWXYZABCD", 0x8000, 2);
+  colorOnly[0x143] = 0xC0;
+  auto sixteen = MakeRom("SIXTEEN LETTERS", 0x8000, 3);
+  sixteen[0x143] = 'S';
+  SimCard card(0x800000, {{0x8000, color}, {0x10000, colorOnly}, {0x18000, sixteen}});
   ASSERT_TRUE(card.Connect());
-  ASSERT_EQ(card.session.cardRows.size(), 1u);
-  EXPECT_EQ(card.session.cardRows[0].title, "ABCDEFGHIJKLMNO\x80");
+  ASSERT_EQ(card.session.cardRows.size(), 3u);
+  EXPECT_EQ(card.session.cardRows[0].title, "ABCDEFGHIJKLMNO");
+  EXPECT_EQ(card.session.cardRows[1].title, "PQRSTUVWXYZABCD");
+  EXPECT_EQ(card.session.cardRows[2].title, "SIXTEEN LETTERSS");
 }
 
 // Faults injected part-way through the walk of the worked example.

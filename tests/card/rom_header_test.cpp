@@ -19,6 +19,13 @@ TEST(RomSizeFromCode, TableAndCodesWithoutASize) {
   for (int code : {0x08, 0x09, 0x1F, 0x52, 0x53, 0x54, 0x80, 0xFF}) {
     EXPECT_EQ(RomSizeFromCode(static_cast<uint8_t>(code)), 0u) << code;
   }
+  // One table: every size the listing knows is the one the header standard gives.
+  for (int code = 0; code <= 0xFF; ++code) {
+    const auto c = static_cast<uint8_t>(code);
+    if (RomSizeFromCode(c) != 0) {
+      EXPECT_EQ(HeaderRomSize(c), RomSizeFromCode(c)) << code;
+    }
+  }
 }
 
 TEST(SizeText, KilobitsAndMegabitsRoundedHalvesUp) {
@@ -57,20 +64,31 @@ std::vector<uint8_t> HeaderBlock(const std::vector<uint8_t>& titleBytes) {
   return block;
 }
 
-TEST(Titles, ListTitleStopsAt15CardTitleRunsOn) {
+TEST(Titles, ListTitleStopsAt15CardTitleRunsOnUpToAColourFlag) {
   // Eleven letters then zeros: the same in both lists.
   const auto eleven = HeaderBlock({'P', 'O', 'K', 'E', 'M', 'O', 'N', ' ', 'R', 'E', 'D'});
   EXPECT_EQ(ListTitle(eleven), "POKEMON RED");
   EXPECT_EQ(CardTitle(eleven), "POKEMON RED");
 
-  // Fifteen letters and the colour flag 0x80, then a licensee byte.
-  std::vector<uint8_t> full(15, 'A');
-  full.push_back(0x80);
-  full.push_back('0');
-  full.push_back('1');
-  const auto colour = HeaderBlock(full);
-  EXPECT_EQ(ListTitle(colour), std::string(15, 'A'));
-  EXPECT_EQ(CardTitle(colour), std::string(15, 'A') + "\x80" + "01");
+  // Fifteen letters, then at 0x143 a colour flag or a 16th letter, then licensee bytes.
+  struct Case {
+    uint8_t at143;
+    std::string cardTitle;
+  } const cases[] = {
+      {0x80, std::string(15, 'A')},  // a Color game that also runs on the others
+      {0xC0, std::string(15, 'A')},  // a Color game only
+      {'B', std::string(15, 'A') + "B01"},  // an older game's 16-letter title runs on
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> full(15, 'A');
+    full.push_back(c.at143);
+    full.push_back('0');
+    full.push_back('1');
+    const auto block = HeaderBlock(full);
+    EXPECT_EQ(ListTitle(block), std::string(15, 'A')) << +c.at143;
+    EXPECT_EQ(CardTitle(block), c.cardTitle) << +c.at143;
+    EXPECT_EQ(ParseCardHeader(block).title, c.cardTitle) << +c.at143;
+  }
 
   // A title that runs to the end of the block stops there.
   std::vector<uint8_t> block(kHeaderBlockSize, 'Z');

@@ -98,6 +98,45 @@ TEST_F(CliOps, SingleRomIsWrittenAloneWithoutTheMenu) {
       << list.out;
 }
 
+// A game its patch makes longer than its header: written whole, and the write
+// says what the card will list and read of it.
+TEST_F(CliOps, APatchThatLengthensAGamePastItsHeaderIsToldAtTheWrite) {
+  MakeChipImage(image, 0x800000, {});
+  WriteFile(dir / "long.gb", MakeRom("LONG", 0x8000, 4));
+  WriteFile(dir / "long.ips", {'P', 'A', 'T', 'C', 'H', 0x00, 0x80, 0x00, 0x00, 0x02, 0x11, 0x22, 'E', 'O', 'F'});
+  const CliRun write = Cli({"write", dir / "long.gb"});
+  ASSERT_EQ(write.status, 0) << write.err;
+  EXPECT_NE(write.err.find("Write: \"" + (dir / "long.gb") +
+                           "\": its IPS patch makes the game 32770 bytes, longer than the 32768 its header "
+                           "declares (size code 0x00): it is written whole, but the card lists it as 256K and "
+                           "reads back only its first 32768 bytes.\n"),
+            std::string::npos)
+      << write.err;
+  EXPECT_EQ(Slice(Chip(), 0x8000, 2), (std::vector<uint8_t>{0x11, 0x22}));
+}
+
+// A Color game whose title fills all 15 places: listed, named and read by those
+// 15 letters, without its colour flag.
+TEST_F(CliOps, AColorGameWithAFullTitleGoesByItsFifteenLetters) {
+  auto rom = MakeRom("ABCDEFGHIJKLMNO", 0x8000, 5);
+  rom[0x143] = 0x80;
+  auto other = MakeRom("PQRSTUVWXYZABCD", 0x8000, 6);
+  other[0x143] = 0xC0;
+  MakeChipImage(image, 0x800000, {{0, rom}, {0x8000, other}});
+  const CliRun list = Cli({"list", "--json"});
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_NE(list.out.find("\"title\":\"ABCDEFGHIJKLMNO\",\"offset\":0,"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("\"title\":\"PQRSTUVWXYZABCD\",\"offset\":32768,"), std::string::npos) << list.out;
+  const CliRun one = Cli({"read", "ABCDEFGHIJKLMNO", "--out", dir / "one.gb"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(ReadFile(dir / "one.gb"), rom);
+  fs::create_directory(dir / "dumps");
+  const CliRun all = Cli({"read", "--out", dir / "dumps"});
+  ASSERT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(ReadFile(dir / "dumps/ABCDEFGHIJKLMNO.GB"), rom);
+  EXPECT_EQ(ReadFile(dir / "dumps/PQRSTUVWXYZABCD.GB"), other);
+}
+
 TEST_F(CliOps, OverwritingListedGamesNeedsAnAnswer) {
   MakeChipImage(image, 0x800000, {{0, MakeRom("OLD", 0x8000)}});
   WriteFile(dir / "new.gb", MakeRom("NEW", 0x8000));

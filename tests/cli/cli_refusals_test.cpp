@@ -36,14 +36,19 @@ class CliRefusals : public CliOnSimCard {
 TEST_F(CliRefusals, AWriteWhoseFilesCannotAllBeTakenIsRefusedAsAWhole) {
   fs::create_directory(dir / "folder");
   WriteFile(dir / "empty.gb", {});
+  // Its header's size code is 0x52 (1.125 MiB), which the card listing does not know.
+  WriteFile(dir / "odd.gb", MakeRom("ODD", 0x8000, 1, 0x52));
   struct Case {
     const char* what;
     std::vector<std::string> files;
-    const char* says;
+    std::string says;
   } const cases[] = {
       {"a missing file", {Rom("a.gb", 0x8000), dir / "missing.gb"}, "the file does not exist."},
       {"a folder", {Rom("a.gb", 0x8000), dir / "folder"}, "it is not a file."},
-      {"a file that does not fit", {Rom("a.gb", 0x8000), Rom("big.gb", 0x400000)}, "ROM space not enough!"},
+      {"a file that does not fit", {Rom("a.gb", 0x8000), Rom("big.gb", 0x400000)},
+       "Error: ROM space not enough! \"" + (dir / "big.gb") + "\" was not added.\n"},
+      {"a size code the listing does not know", {Rom("a.gb", 0x8000), dir / "odd.gb"},
+       "Cannot add \"" + (dir / "odd.gb") + "\": its size code 0x52 is not one the card listing knows"},
       {"an empty file", {Rom("a.gb", 0x8000), dir / "empty.gb"}, "the file is empty (0 bytes)."},
       {"an empty file alone", {dir / "empty.gb"}, "the file is empty (0 bytes)."},
   };

@@ -265,6 +265,41 @@ TEST(CliCheck, GoodAndBrokenHeadersAsATable) {
   EXPECT_THAT(json.out, HasSubstr("{\"path\":\"" + (dir / "none.gb") + "\",\"readable\":false,"));
 }
 
+// What the write would make of a sound file: a patch beside it that lengthens
+// the game past its header, a size code the card listing does not know, a patch
+// that cannot be applied. Each is a problem of its own line.
+TEST(CliCheck, WhatTheWriteWouldMakeOfTheGame) {
+  TempDir dir;
+  WriteFile(dir / "long.gb", MakeRom("LONG", 0x8000, 1));
+  WriteFile(dir / "long.ips", {'P', 'A', 'T', 'C', 'H', 0x00, 0x80, 0x00, 0x00, 0x02, 0x11, 0x22, 'E', 'O', 'F'});
+  WriteFile(dir / "odd.gb", WithGlobalChecksum(MakeRom("ODD", 72 * 0x4000, 2, 0x52)));
+  WriteFile(dir / "broken.gb", MakeRom("BROKEN", 0x8000, 3));
+  WriteFile(dir / "broken.ips", {'P', 'A', 'T', 'C', 'H', 0x00});
+  struct Case {
+    const char* name;
+    std::string says;
+  } const cases[] = {
+      {"long.gb",
+       "its IPS patch makes the game 32770 bytes, longer than the 32768 its header declares (size code 0x00): "
+       "it is written whole, but the card lists it as 256K and reads back only its first 32768 bytes"},
+      {"odd.gb",
+       "its size code 0x52 is not one the card listing knows (0x00 to 0x07): written, the game could be "
+       "neither listed nor read back; the write refuses it"},
+      {"broken.gb", "the IPS patch beside it cannot be applied: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CliRun run = RunCli({"check", dir / c.name});
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_THAT(run.out, HasSubstr(dir / c.name + ": " + c.says));
+    EXPECT_THAT(run.out, Not(HasSubstr(": ok (")));
+  }
+  const CliRun json = RunCli({"check", "--json", dir / "long.gb"});
+  EXPECT_EQ(json.status, 1);
+  EXPECT_THAT(json.out, HasSubstr(",\"patchedSize\":32770,"));
+  EXPECT_THAT(json.out, HasSubstr("\"problems\":[\"" + cases[0].says + "\"]"));
+}
+
 TEST_F(CliResults, ReplacingAFileOrTheStartOfTheCardIsAskedFirst) {
   MakeChipImage(image, 0x800000, {{0, MakeRom("GAME", 0x8000, 9)}});
   const std::vector<uint8_t> mine = {'m', 'i', 'n', 'e'};

@@ -349,6 +349,18 @@ TEST_P(MenuEmuTest, TitlesAsTheirFifteenBytesWithAPlaceholder) {
   ExpectLaunch(*emu, 10, 5, '\0');
 }
 
+// A Color game's title that fills all 15 places: the row shows those 15, never
+// the colour flag at 0x143 (0x80, or 0xC0 for a Color-only game) as a 16th.
+TEST_P(MenuEmuTest, AColorGamesFullTitleEndsBeforeItsFlag) {
+  std::string both = "ABCDEFGHIJKLMNO";
+  both += '\x80';
+  std::string colorOnly = "PQRSTUVWXYZABCD";
+  colorOnly += '\xC0';
+  auto emu = Start({MakeGame(both, 0x8000, 1), MakeGame(colorOnly, 0x8000, 2)});
+  EXPECT_EQ(List(*emu).titles, (std::vector<std::string>{"ABCDEFGHIJKLMNO", "PQRSTUVWXYZABCD"}))
+      << ScreenText(*emu);
+}
+
 // Games without a title (several test ROMs have none) or with blanks only would
 // be empty rows: each shows its place in the list and the size its header gives,
 // so that the rows differ; a title that shows anything at all is kept as it is.

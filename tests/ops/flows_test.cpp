@@ -222,6 +222,80 @@ TEST_F(FlowTest, FormatAndEraseAskByModeAndScope) {
 namespace cartivo::testing {
 namespace {
 
+// A trimmed dump written alone over a page that held a larger game: it is padded
+// with 0xFF to the size its header declares, so every erase block it occupies
+// is erased, and it reads back as the file padded, not with the old game's
+// bytes and the format's zeroed header slots behind its end.
+TEST_F(FlowTest, AGameShorterThanItsHeaderIsPaddedWhenWrittenAlone) {
+  Start({{0, MakeRom("OLD ONE", 0x100000, 4)}});
+  const std::string path = card->dir / "trimmed.gb";
+  auto rom = MakeRom("TRIMMED", 0x80000, 6);  // declares 512 KiB
+  rom.resize(0x50000);                         // ends inside the third erase block
+  WriteFile(path, rom);
+  ASSERT_EQ(list.AddFile(path, card->host), AddResult::Added);
+  card->sim->ClearFrames();
+  ASSERT_EQ(WriteBurnList(card->session, list, false), Outcome::Done) << card->host.status[kPanelOperation];
+  // The blocks past the file's end are erased by a frame of 0xFF at their first byte.
+  std::vector<uint32_t> erasing;
+  for (const auto& f : card->FramesOf(Command::WriteFlash)) {
+    if (f.address >= 0x50000 && f.address % 0x20000 == 0) erasing.push_back(f.address);
+  }
+  EXPECT_EQ(erasing, (std::vector<uint32_t>{0x60000}));
+  ASSERT_EQ(card->session.cardRows.size(), 1u);
+  EXPECT_EQ(card->session.cardRows[0].title, "TRIMMED");
+  EXPECT_EQ(card->session.cardRows[0].size, 0x80000);
+  const std::string back = card->dir / "back.gb";
+  ASSERT_TRUE(ReadGames(card->session, {0}, back));
+  std::vector<uint8_t> expected = rom;
+  expected.resize(0x80000, 0xFF);
+  const std::vector<uint8_t> read = ReadFile(back);
+  ASSERT_EQ(read.size(), expected.size());
+  EXPECT_TRUE(read == expected) << "first difference at 0x" << std::hex
+                                << (std::mismatch(read.begin(), read.end(), expected.begin()).first - read.begin());
+  EXPECT_TRUE(ReadFile(path) == rom) << "the file itself is never changed";
+}
+
+// The menu and games that fill the page to its last byte: the burn list takes
+// them, and they are written and listed.
+TEST_F(FlowTest, ASetThatExactlyFillsThePageIsTakenAndWritten) {
+  Start();
+  const uint32_t sizes[] = {0x200000, 0x100000, 0x80000, 0x40000, 0x20000, 0x10000, 0x8000};
+  for (size_t i = 0; i < std::size(sizes); ++i) {
+    AddRom("g" + std::to_string(i) + ".gb", "GAME " + std::to_string(sizes[i] / 1024) + "K", sizes[i],
+           static_cast<uint8_t>(i + 1));
+  }
+  ASSERT_EQ(list.Count(), std::size(sizes)) << (card->host.boxes.empty() ? "" : card->host.boxes.back().text);
+  EXPECT_EQ(list.FreeCaption(), " Ready to burn (Size: 32M, Free: 0K) ");
+  ASSERT_EQ(WriteBurnList(card->session, list, false), Outcome::Done) << card->host.status[kPanelOperation];
+  const auto& rows = card->session.cardRows;
+  ASSERT_EQ(rows.size(), std::size(sizes));
+  EXPECT_EQ(rows.back().title, "GAME 2048K");
+  EXPECT_EQ(rows.back().offset, 0x200000);
+  EXPECT_EQ(CardSummary(card->session), "[7 Game(s) Total, Size: 32M, Free: 0K]");
+}
+
+// A patch that makes a game longer than its header declares: the write says,
+// before anything is asked or sent, what the card will list and read of it.
+TEST_F(FlowTest, AGameItsPatchMakesLongerThanItsHeaderIsToldOfAtTheWrite) {
+  Start({{0, MakeRom("OLD", 0x8000)}});
+  AddRom("short.gb", "SHORT", 0x8000, 2);
+  WriteFile(card->dir / "long.gb", MakeRom("LONG", 0x8000, 3));
+  WriteFile(card->dir / "long.ips", {'P', 'A', 'T', 'C', 'H', 0x00, 0x80, 0x00, 0x00, 0x02, 0x11, 0x22, 'E', 'O', 'F'});
+  ASSERT_EQ(list.AddFile(card->dir / "long.gb", card->host), AddResult::Added);
+  card->host.answers = {kIdOk, kIdNo};
+  EXPECT_EQ(WriteBurnList(card->session, list, false), Outcome::Declined);
+  ASSERT_EQ(card->host.boxes.size(), 2u);
+  EXPECT_EQ(card->host.boxes[0].text,
+            "\"" + (card->dir / "long.gb") +
+                "\": its IPS patch makes the game 32770 bytes, longer than the 32768 its header declares (size "
+                "code 0x00): it is written whole, but the card lists it as 256K and reads back only its first "
+                "32768 bytes.");
+  EXPECT_EQ(card->host.boxes[0].caption, "Write");
+  EXPECT_EQ(card->host.boxes[0].icon, MsgIcon::Warning);
+  EXPECT_EQ(card->host.boxes[1].icon, MsgIcon::Question);
+  EXPECT_TRUE(card->sim->Frames().empty());
+}
+
 // Games of odd lengths, and a game its patch makes longer, behind the menu: each
 // is written whole, padded with 0xFF, and listed where it was placed with the
 // size its header declares.

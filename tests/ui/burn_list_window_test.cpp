@@ -123,7 +123,7 @@ class BurnListWindow : public QObject {
     QCOMPARE(Rows(w.Get<QTreeWidget>("lvROMs")), QStringList({"ONE/8M", "TWO/16M"}));
     const auto boxes = w.dialogs->Boxes();
     QCOMPARE(boxes.size(), size_t{1});
-    QCOMPARE(boxes[0].text, QString("ROM space not enough!"));
+    QCOMPARE(boxes[0].text, "ROM space not enough! \"" + QString::fromStdString(two2) + "\" was not added.");
     QCOMPARE(boxes[0].caption, QString("Error"));
   }
 

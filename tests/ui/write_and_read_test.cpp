@@ -108,6 +108,63 @@ class WriteAndRead : public QObject {
     QCOMPARE(w.Get("btnRead")->text(), QString("&Read"));
   }
 
+  // A Color game whose title fills all 15 places: its row, the name the read
+  // proposes and the file in a folder go by those 15 letters, without the flag.
+  void colorGameWithAFullTitleGoesByItsFifteenLetters() {
+    auto color = MakeRom("ABCDEFGHIJKLMNO", 0x8000, 1);
+    color[0x143] = 0x80;
+    auto colorOnly = MakeRom("PQRSTUVWXYZABCD", 0x8000, 2);
+    colorOnly[0x143] = 0xC0;
+    Window w(0x800000, {{0x8000, color}, {0x10000, colorOnly}});
+    QVERIFY(w.Start());
+    auto* cards = w.Get<QTreeWidget>("lvCardRom");
+    QCOMPARE(cards->topLevelItemCount(), 2);
+    QCOMPARE(cards->topLevelItem(0)->text(0), QString("ABCDEFGHIJKLMNO"));
+    QCOMPARE(cards->topLevelItem(1)->text(0), QString("PQRSTUVWXYZABCD"));
+
+    cards->topLevelItem(0)->setSelected(true);
+    w.dialogs->files = {Files({w.dir / "one.gb"})};
+    w.Get("btnRead")->click();
+    w.WaitIdle();
+    QCOMPARE(w.dialogs->shown.back().request.fileName, QString("ABCDEFGHIJKLMNO.gb"));
+    QVERIFY(ReadFile(w.dir / "one.gb") == color);
+
+    cards->topLevelItem(1)->setSelected(true);
+    const std::string folder = w.dir / "dumps";
+    fs::create_directory(folder);
+    w.dialogs->folders = {QString::fromStdString(folder)};
+    w.Get("btnRead")->click();
+    w.WaitIdle();
+    QVERIFY(ReadFile(folder + "/ABCDEFGHIJKLMNO.GB") == color);
+    QVERIFY(ReadFile(folder + "/PQRSTUVWXYZABCD.GB") == colorOnly);
+  }
+
+  // A patch that makes a game longer than its header declares: Write says what
+  // the card will list and read of it, and then writes it whole.
+  void patchThatLengthensAGameIsToldAtTheWrite() {
+    Window w;
+    QVERIFY(w.Start());
+    const std::string rom = w.Rom("long.gb", "LONG", 0x8000, 4);
+    WriteFile(w.dir / "long.ips", {'P', 'A', 'T', 'C', 'H', 0x00, 0x80, 0x00, 0x00, 0x02, 0x11, 0x22, 'E', 'O', 'F'});
+    w.form->AddFiles({QString::fromStdString(rom)});
+    w.WaitIdle();
+    w.Get("btnWrite")->click();
+    w.WaitIdle();
+    const auto boxes = w.dialogs->Boxes();
+    QCOMPARE(boxes.size(), size_t{1});
+    QCOMPARE(boxes[0].text,
+             "\"" + QString::fromStdString(rom) +
+                 "\": its IPS patch makes the game 32770 bytes, longer than the 32768 its header declares (size "
+                 "code 0x00): it is written whole, but the card lists it as 256K and reads back only its first "
+                 "32768 bytes.");
+    QCOMPARE(boxes[0].caption, QString("Write"));
+    QCOMPARE(boxes[0].icon, MsgIcon::Warning);
+    auto* cards = w.Get<QTreeWidget>("lvCardRom");
+    QCOMPARE(cards->topLevelItemCount(), 1);
+    QCOMPARE(cards->topLevelItem(0)->text(1), QString("256K"));
+    QCOMPARE(w.Sim()->Chip()[0x8001], uint8_t{0x22});
+  }
+
   void saveRamThroughItsDialogs() {
     Window w;
     QVERIFY(w.Start());
