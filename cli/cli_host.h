@@ -38,9 +38,9 @@ class CliHost : public OperationHost {
   // The files the read engine wrote during this run, with their checksums, in order.
   const std::vector<std::pair<std::string, StreamDigests>>& ReadFiles() const { return readFiles_; }
 
-  // True once Ctrl-C was pressed (or SIGTERM or SIGHUP came) during this run.
+  // True once Ctrl-C was pressed (or SIGTERM, SIGHUP or SIGPIPE came) during this run.
   bool Interrupted() const;
-  // Set by Ctrl-C, SIGTERM and SIGHUP: the session's cancel token.
+  // Set by Ctrl-C, SIGTERM, SIGHUP and SIGPIPE: the session's cancel token.
   static const CancelToken& StopToken();
   // "Stopped (Ctrl-C)." or the signal that stopped the run.
   std::string StopText() const;

@@ -147,6 +147,8 @@ int main(int argc, char** argv) {
 
   int status = line.command->needsAdapter ? Connect(ctx, line) : -1;
   if (status < 0) status = line.command->run(ctx);
+  // A stop that came after the last step that looks for one still ends the run as stopped.
+  if (status == kExitOk && host.Interrupted()) status = Fail(ctx, "");
   host.FinishLine();
   made.TakeBackIfUnused(session, status);
   LogExit(host, status);
