@@ -608,6 +608,13 @@ TEST(CliFaultMatrix, AReadIntoAClosedPipeEndsSayingSo) {
     EXPECT_THAT(run.err, ::testing::HasSubstr("Stopped (SIGPIPE: the pipe it wrote to was closed)."));
   }
   {
+    SCOPED_TRACE("a listing, its report to a closed pipe");
+    ThreeGames card;
+    const PipedRun run = RunIntoClosedPipe({"--adapter", "sim:" + card.image, "list"}, false, card.dir / "err.txt");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_THAT(run.err, ::testing::HasSubstr("Stopped (SIGPIPE: the pipe it wrote to was closed)."));
+  }
+  {
     SCOPED_TRACE("every game into a folder, what it says to a closed pipe");
     ThreeGames card;
     const std::string log = card.dir / "run.log";
