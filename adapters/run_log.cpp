@@ -22,10 +22,14 @@ std::string Heading(const std::string& program) {
   return text;
 }
 
-void Attach(OperationHost& host, std::unique_ptr<RunLog> log, const std::string& program) {
+// False with `error` set when the heading, the log's first line, cannot be written:
+// a log that loses its lines from the start is no log.
+bool Attach(OperationHost& host, std::unique_ptr<RunLog> log, const std::string& program, std::string* error) {
   log->SetCauseNamer(LibusbErrorName);
   log->Info(Heading(program));
+  if (!log->FirstLineWritten(error)) return false;
   host.SetLog(std::move(log));
+  return true;
 }
 
 }  // namespace
@@ -39,8 +43,7 @@ std::string StartRunLog(OperationHost& host, const std::string& workFolder, cons
   std::unique_ptr<RunLog> log = OpenRunLog(workFolder, error);
   if (!log) return "";
   const std::string path = log->Path();
-  Attach(host, std::move(log), program);
-  return path;
+  return Attach(host, std::move(log), program, error) ? path : "";
 }
 
 bool StartCommandLog(OperationHost& host, const std::string& file, LineMirror mirror,
@@ -48,9 +51,7 @@ bool StartCommandLog(OperationHost& host, const std::string& file, LineMirror mi
   if (file.empty() && !mirror) return true;  // asked for no log
   std::unique_ptr<RunLog> log =
       file.empty() ? RunLog::MirrorOnly(std::move(mirror)) : RunLog::Open(file, std::move(mirror), error);
-  if (!log) return false;
-  Attach(host, std::move(log), program);
-  return true;
+  return log && Attach(host, std::move(log), program, error);
 }
 
 }  // namespace cartivo

@@ -18,7 +18,8 @@ std::string StartRunLog(OperationHost& host, const std::string& workFolder, cons
                         std::string* error = nullptr);
 
 // The command line: --log FILE (appended to; "" for none) and -v (`mirror` set:
-// each line also goes to it). False with `error` set when FILE cannot be opened.
+// each line also goes to it). False with `error` set when FILE cannot be opened,
+// is not a regular file or a terminal, or its first line cannot be written.
 bool StartCommandLog(OperationHost& host, const std::string& file, LineMirror mirror,
                      const std::string& program, std::string* error);
 

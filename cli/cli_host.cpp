@@ -9,6 +9,7 @@
 
 #include "cli/cli_report.h"
 #include "link/session.h"
+#include "support/atomic_output.h"
 #include "support/log.h"
 #include "support/space_time.h"
 #include "support/text_util.h"
@@ -23,6 +24,12 @@ void OnStopSignal(int signal) {
   gSignal = signal;
   gCancel.Cancel();
 }
+// Any other signal that ends the program: its unfinished files go first, then
+// the signal does what it does by default (SA_RESETHAND).
+void OnEndingSignal(int signal) {
+  RemoveUnfinishedFiles();
+  ::raise(signal);
+}
 }  // namespace
 
 CliHost::CliHost(bool assumeYes, bool quiet)
@@ -32,7 +39,19 @@ CliHost::CliHost(bool assumeYes, bool quiet)
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+  // A closed pipe (`cartivo-cli read ... | head -1`) too: the rest of the run
+  // could only be lost, and its files must not be left half written.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::sigaction(signal, &action, nullptr);
+  // A file over the size limit is a write error the engine reports.
+  std::signal(SIGXFSZ, SIG_IGN);
+  struct sigaction ending {};
+  ending.sa_handler = OnEndingSignal;
+  ending.sa_flags = SA_RESETHAND | SA_NODEFER;
+  sigemptyset(&ending.sa_mask);
+  for (const int signal : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT}) {
+    ::sigaction(signal, &ending, nullptr);
+  }
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) ::sigaction(signal, &ending, nullptr);
 }
 
 std::string CliHost::StopText() const {
@@ -41,6 +60,8 @@ std::string CliHost::StopText() const {
       return "Stopped (SIGTERM).";
     case SIGHUP:
       return "Stopped (SIGHUP).";
+    case SIGPIPE:
+      return "Stopped (SIGPIPE: the pipe it wrote to was closed).";
     default:
       return "Stopped (Ctrl-C).";
   }

@@ -41,9 +41,9 @@ class CliHost : public OperationHost {
   // How many of them are complete and in place: all but a last one that broke off.
   size_t WrittenFileCount() const { return readFiles_.size() - (lastFileFinished_ ? 0 : 1); }
 
-  // True once Ctrl-C was pressed (or SIGTERM or SIGHUP came) during this run.
+  // True once Ctrl-C was pressed (or SIGTERM, SIGHUP or SIGPIPE came) during this run.
   bool Interrupted() const;
-  // Set by Ctrl-C, SIGTERM and SIGHUP: the session's cancel token.
+  // Set by Ctrl-C, SIGTERM, SIGHUP and SIGPIPE: the session's cancel token.
   static const CancelToken& StopToken();
   // "Stopped (Ctrl-C)." or the signal that stopped the run.
   std::string StopText() const;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "card/card_text.h"
 #include "cli/cli.h"
@@ -116,13 +117,16 @@ int CmdDump(CliContext& ctx) {
 int CmdSramRead(CliContext& ctx) {
   const Session& s = ctx.session;
   // Without a name: a dated backup here, beside (never over) the earlier ones.
+  // Its name is taken by making the file: two runs at once never share one.
   const bool dated = ctx.args.positional.empty();
+  int error = 0;
   const std::string path =
-      dated ? UnusedDatedSaveName("", s.cardRows.empty() ? "" : s.cardRows.front().title,
-                                  std::chrono::system_clock::now())
+      dated ? TakeDatedSaveName("", s.cardRows.empty() ? "" : s.cardRows.front().title,
+                                std::chrono::system_clock::now(), error)
             : ctx.args.positional[0];
+  if (error != 0) return Fail(ctx, "File create error! (" + path + ": " + std::strerror(error) + ")");
   if (!dated && !ConfirmReplace(ctx, {path})) return Fail(ctx, kNothingRead);
-  if (!ReadSaveRam(ctx.session, path)) return Fail(ctx, "Read failed.");
+  if (!ReadSaveRam(ctx.session, path, dated)) return Fail(ctx, "Read failed.");
   if (dated && !ctx.args.Has("json")) std::printf("Saved as %s\n", path.c_str());
   PrintChecksums(ctx);
   return kExitOk;

@@ -17,6 +17,7 @@
 #include "ops/save_name.h"
 #include "ops/read_engine.h"
 #include "ops/write_engine.h"
+#include "support/atomic_output.h"
 #include "support/file_util.h"
 #include "support/operation_host.h"
 #include "support/text_util.h"
@@ -189,7 +190,11 @@ bool ReadGames(Session& s, const std::vector<size_t>& rows, const std::string& t
   bool first = true;
   for (size_t i = 0; i < rows.size(); ++i) {
     if (!wanted[i]) continue;
-    if (!first && s.StopAsked()) break;
+    // A stop between two games leaves the later ones unread: not a whole read.
+    if (!first && s.StopAsked()) {
+      ok = false;
+      break;
+    }
     first = false;
     const CardRow row = s.cardRows.at(rows[i]);
     // A header may claim more than is left of its page; what lies behind the page
@@ -295,9 +300,9 @@ bool BlankCheckChip(Session& s) {
   return end == BlankEnd::Blank;
 }
 
-bool ReadSaveRam(Session& s, const std::string& path) {
+bool ReadSaveRam(Session& s, const std::string& path, bool reserved) {
   s.Host().BeginOperation(OperationKind::ReadSave, true);
-  const bool ok = ReadToFile(s, 0, static_cast<int32_t>(kSaveRamSize), Command::ReadSave, path);
+  const bool ok = ReadToFile(s, 0, static_cast<int32_t>(kSaveRamSize), Command::ReadSave, path, reserved);
   EndRead(s, OperationKind::ReadSave, ReadFailure(s, ok));
   return ok;
 }
@@ -331,14 +336,30 @@ Outcome ReplaceSaveRam(Session& s, const std::string& path, bool verify, bool ba
                    path + ": " + (FileSizeByName(path) >= 0 ? "not a regular file" : std::strerror(ENOENT))});
     return Outcome::Failed;
   }
-  const std::string backup =
-      backUp ? UnusedDatedSaveName(FolderOf(path), s.cardRows.empty() ? "" : s.cardRows.front().title,
-                                   std::chrono::system_clock::now())
-             : "";
-  if (!Ask(s, ReplaceSaveRamText(path, backup), "Write", MsgIcon::Warning)) return Outcome::Declined;
+  const auto notBackedUp = [&](const std::string& backup, const std::string& reason, MessageLevel level) {
+    const std::string text =
+        "The save RAM was not backed up to \"" + backup + "\" (" + reason + "); nothing was written to it.";
+    s.Host().Message(level, text);
+    // The user's own Stop: said, not asked about.
+    if (level == MessageLevel::Error) s.Host().MsgBox(text, "Write", MsgButtons::Ok, MsgIcon::Error);
+    return Outcome::Failed;
+  };
+  // The backup's name is taken now, before the question names it: another run
+  // backing up a game of the same title at the same second gets a name of its own.
+  std::string backup;
+  if (backUp) {
+    int error = 0;
+    backup = TakeDatedSaveName(FolderOf(path), s.cardRows.empty() ? "" : s.cardRows.front().title,
+                               std::chrono::system_clock::now(), error);
+    if (error != 0) return notBackedUp(backup, std::strerror(error), MessageLevel::Error);
+  }
+  if (!Ask(s, ReplaceSaveRamText(path, backup), "Write", MsgIcon::Warning)) {
+    if (!backup.empty()) ReleaseOutputName(backup);
+    return Outcome::Declined;
+  }
   s.Host().BeginOperation(OperationKind::WriteSave, true);
   if (!backup.empty()) {
-    if (!ReadToFile(s, 0, static_cast<int32_t>(kSaveRamSize), Command::ReadSave, backup)) {
+    if (!ReadToFile(s, 0, static_cast<int32_t>(kSaveRamSize), Command::ReadSave, backup, true)) {
       const Failure failure = ReadFailure(s, false);
       EndOperation(s, OperationKind::WriteSave);
       // The cause: the transfer's error by name (its number was said as it came),
@@ -347,19 +368,18 @@ Outcome ReplaceSaveRam(Session& s, const std::string& path, bool verify, bool ba
                                ? std::string(std::strerror(failure.cause))
                                : FailureText(failure);
       if (!reason.empty() && reason.back() == '.') reason.pop_back();
-      const std::string text =
-          "The save RAM was not backed up to \"" + backup + "\" (" + reason + "); nothing was written to it.";
-      if (failure.kind == FailKind::ReadStopped) {
-        s.Host().Message(MessageLevel::Info, text);  // the user's own Stop: said, not asked about
-      } else {
-        s.Host().Message(MessageLevel::Error, text);
-        s.Host().MsgBox(text, "Write", MsgButtons::Ok, MsgIcon::Error);
-      }
-      return Outcome::Failed;
+      return notBackedUp(backup, reason,
+                         failure.kind == FailKind::ReadStopped ? MessageLevel::Info : MessageLevel::Error);
     }
     if (backupPath != nullptr) *backupPath = backup;
   }
-  return WriteSaveRamBegun(s, path, verify) ? Outcome::Done : Outcome::Failed;
+  if (WriteSaveRamBegun(s, path, verify)) return Outcome::Done;
+  // Stopped or failed, the card's save RAM may be part old, part new: where the
+  // old one is matters most now.
+  if (!backup.empty()) {
+    s.Host().Message(MessageLevel::Warning, "The save RAM it was to replace is in \"" + backup + "\".");
+  }
+  return Outcome::Failed;
 }
 
 }  // namespace cartivo

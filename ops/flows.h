@@ -77,7 +77,8 @@ Outcome FormatOrErase(Session& session, bool erase, bool wholeChip);
 bool BlankCheckChip(Session& session);
 
 // Save RAM to and from a .sav file.
-bool ReadSaveRam(Session& session, const std::string& path);
+// `reserved`: `path` is a name taken with ReserveOutputName (support/atomic_output.h).
+bool ReadSaveRam(Session& session, const std::string& path, bool reserved = false);
 bool WriteSaveRam(Session& session, const std::string& path, bool verify = true);
 // Write SRAM as the front ends offer it: it asks first (a player's progress is
 // replaced; no is the safe answer), naming the file and, with `backUp`, the

@@ -29,7 +29,8 @@ std::string Unfinished(const AtomicOutput& out, const std::string& path) {
 
 }  // namespace
 
-bool ReadToFile(Session& s, int32_t start, int32_t end, Command command, const std::string& path) {
+bool ReadToFile(Session& s, int32_t start, int32_t end, Command command, const std::string& path,
+                bool reserved) {
   OperationHost& host = s.Host();
   LoggedOperation logged(host, ReadLogText(s, start, end, command, path));
   s.Busy = true;
@@ -42,12 +43,13 @@ bool ReadToFile(Session& s, int32_t start, int32_t end, Command command, const s
   // The simulated adapter's own image or save file: replacing it by what is read
   // from it would leave the card a copy of a part of itself, or empty.
   if (s.GetLink() && s.GetLink()->HoldsFile(path)) {
+    if (reserved) ReleaseOutputName(path);
     host.Fail({FailKind::FileCreate, -1, 0, 0,
                "(" + path + ": the adapter works on this file; choose another name)"});
     return false;
   }
-  if (!out.Open(path)) {
-    const bool kept = !IsStreamOutput(path) && IsRegularFile(path);
+  if (!out.Open(path, reserved)) {
+    const bool kept = !reserved && !IsStreamOutput(path) && IsRegularFile(path);
     host.Fail({FailKind::FileCreate, -1, 0, 0,
                "(" + out.Error() + ")" + (kept ? "; the old file \"" + path + "\" was kept." : "")});
     return false;

@@ -18,8 +18,9 @@ constexpr uint32_t kReadBlockSize = 4096;
 // failed read (or a failed file write, "File write error!" with the path and the
 // reason) leaves the file that was there untouched and no new file behind.
 // Standard output ("-"), a pipe or a device get the data as it comes. A failure
-// ends with a status text that says what became of `path`.
+// ends with a status text that says what became of `path`. `reserved`: `path` is
+// a name taken with ReserveOutputName, filled here or, on failure, given up.
 bool ReadToFile(Session& session, int32_t start, int32_t end, Command command,
-                const std::string& path);
+                const std::string& path, bool reserved = false);
 
 }  // namespace cartivo

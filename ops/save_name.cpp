@@ -1,7 +1,9 @@
 #include "ops/save_name.h"
 
+#include <cerrno>
 
 #include "ops/flows.h"
+#include "support/atomic_output.h"
 #include "support/file_util.h"
 #include "support/text_util.h"
 
@@ -43,6 +45,22 @@ std::string UnusedDatedSaveName(const std::string& folder, const std::string& ti
   // A dangling link counts as taken too: writing through it would land elsewhere.
   for (int n = 2; FileExists(path); ++n) path = stem + "-" + std::to_string(n) + kSaveExtension;
   return path;
+}
+
+std::string TakeDatedSaveName(const std::string& folder, const std::string& title,
+                              std::chrono::system_clock::time_point when, int& error) {
+  const std::string stem = AddBackslash(folder) + Stem(title, LocalTime(when));
+  std::string path = stem + kSaveExtension;
+  constexpr int kTries = 10000;
+  for (int n = 2;; ++n) {
+    if (ReserveOutputName(path)) {
+      error = 0;
+      return path;
+    }
+    error = errno;
+    if (error != EEXIST || n > kTries) return path;
+    path = stem + "-" + std::to_string(n) + kSaveExtension;
+  }
 }
 
 }  // namespace cartivo

@@ -19,4 +19,12 @@ std::string DatedSaveName(const std::string& title, std::chrono::system_clock::t
 std::string UnusedDatedSaveName(const std::string& folder, const std::string& title,
                                 std::chrono::system_clock::time_point when);
 
+// Takes the dated name in `folder` for a backup about to be written: creates the
+// file empty and exclusively (support/atomic_output.h, ReserveOutputName), moving on
+// to "-2", "-3", ... while a name is taken, so that two runs at once never get the
+// same one. Returns the name taken, with `error` 0; or the name that could not be
+// made, with `error` the reason (an errno value).
+std::string TakeDatedSaveName(const std::string& folder, const std::string& title,
+                              std::chrono::system_clock::time_point when, int& error);
+
 }  // namespace cartivo

@@ -1,5 +1,8 @@
 #include "sim/sim_adapter.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -93,6 +96,7 @@ IoResult SimAdapter::Write(std::span<const uint8_t> bytes) {
   pending_.reset();
   Execute(*frame);
   if (pending_) pending_->shortened = shortened;
+  if (frameCount_ - 1 == faults_.signalAtFrame) ::kill(::getpid(), faults_.signalNumber);
   return {bytes.size(), 0};
 }
 

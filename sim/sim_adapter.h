@@ -37,9 +37,13 @@ struct SimFaults {
   bool eraseAnswerZero = false;
   std::chrono::milliseconds replyDelay{0};  // longer than the time-out: the reply never comes
   std::chrono::milliseconds frameDelay{0};  // a slow adapter: every frame takes this long
+  // Once frame signalAtFrame (counted from 0) is taken, the adapter sends signalNumber
+  // to its own process: a Ctrl-C or a kill that lands at a chosen place of an operation.
+  int64_t signalAtFrame = -1;
+  int signalNumber = 0;
 };
 
-// Reads faults from text like "unplug=100,short=3,wrongbyte=0x1234:0x7F,erasezero,delay=20,slow=1"
+// Reads faults from text like "unplug=100,short=3,wrongbyte=0x1234:0x7F,erasezero,delay=20,slow=1,signal=40:2"
 // (the environment variable CARTIVO_SIM_FAULTS, for trying failure paths by hand).
 // False on text it does not understand.
 bool ParseSimFaults(const std::string& text, SimFaults& faults);

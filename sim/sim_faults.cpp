@@ -52,6 +52,15 @@ bool ParseSimFaults(const std::string& text, SimFaults& faults) {
       }
       faults.wrongByteAddress = static_cast<uint32_t>(number);
       faults.wrongByteValue = static_cast<uint8_t>(byte);
+    } else if (key == "signal") {
+      const char* rest = nullptr;
+      long long signal = 0;
+      if (!ReadNumber(value, kMaxCount, number, ':', &rest) || !ReadNumber(std::string(rest + 1), 64, signal) ||
+          signal == 0) {
+        return false;
+      }
+      faults.signalAtFrame = number;
+      faults.signalNumber = static_cast<int>(signal);
     } else {
       return false;
     }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -18,6 +19,15 @@ namespace {
 // The duplicate of standard output that carries the data once it is reserved.
 int gDataFd = -1;
 std::string gDataName;
+
+// The files RemoveUnfinishedFiles removes. A slot is free (0), being filled or
+// emptied (1), or holds a path (2); only a held path is read by a signal handler.
+struct UnfinishedSlot {
+  std::atomic<int> state{0};
+  char path[PATH_MAX] = {};
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+UnfinishedSlot gUnfinished[16];
 
 bool IsStandardOutputFile(const struct stat& st) {
   struct stat out {};
@@ -44,6 +54,46 @@ std::string FolderOf(const std::string& path) {
 }
 
 }  // namespace
+
+void TrackUnfinishedFile(const std::string& path) {
+  if (path.empty() || path.size() >= PATH_MAX) return;
+  for (UnfinishedSlot& slot : gUnfinished) {
+    int expected = 0;
+    if (!slot.state.compare_exchange_strong(expected, 1)) continue;
+    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    slot.state.store(2);
+    return;
+  }
+}
+
+bool UntrackUnfinishedFile(const std::string& path) {
+  for (UnfinishedSlot& slot : gUnfinished) {
+    int expected = 2;
+    if (slot.state.load() != 2 || path != slot.path) continue;
+    if (!slot.state.compare_exchange_strong(expected, 1)) continue;
+    slot.state.store(0);
+    return true;
+  }
+  return false;
+}
+
+void RemoveUnfinishedFiles() {
+  for (UnfinishedSlot& slot : gUnfinished) {
+    if (slot.state.load() == 2) ::unlink(slot.path);
+  }
+}
+
+bool ReserveOutputName(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  ::close(fd);
+  TrackUnfinishedFile(path);
+  return true;
+}
+
+void ReleaseOutputName(const std::string& path) {
+  if (UntrackUnfinishedFile(path)) ::unlink(path.c_str());
+}
 
 bool IsStreamOutput(const std::string& path) {
   if (path == kStandardOutputName || (gDataFd >= 0 && path == gDataName)) return true;
@@ -94,11 +144,12 @@ bool AtomicOutput::Adopt(int fd) {
   return Fail(error);
 }
 
-bool AtomicOutput::Open(const std::string& target) {
+bool AtomicOutput::Open(const std::string& target, bool reserved) {
   Discard();
   target_ = final_ = target;
   error_.clear();
   stream_ = existed_ = false;
+  reserved_ = reserved;
   if (target == kStandardOutputName || (gDataFd >= 0 && target == gDataName)) {
     stream_ = existed_ = true;
     const int fd = ::fcntl(gDataFd >= 0 ? gDataFd : STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
@@ -106,7 +157,7 @@ bool AtomicOutput::Open(const std::string& target) {
     return Adopt(fd);
   }
   struct stat st {};
-  existed_ = ::stat(target.c_str(), &st) == 0;
+  existed_ = ::stat(target.c_str(), &st) == 0 && !reserved;
   if (existed_ && S_ISDIR(st.st_mode)) return Fail(EISDIR);
   if (existed_ && (!S_ISREG(st.st_mode) || IsStandardOutputFile(st))) {
     stream_ = true;
@@ -126,6 +177,7 @@ bool AtomicOutput::Open(const std::string& target) {
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // created exclusively, mode 0600
   if (fd < 0) return Fail(errno);
   partial_ = name.data();
+  TrackUnfinishedFile(partial_);
   // The new file gets the old one's permissions, or a new file's.
   ::fchmod(fd, existed_ ? (st.st_mode & 07777) : NewFileMode());
   return Adopt(fd);
@@ -138,8 +190,15 @@ bool AtomicOutput::Commit() {
   if (!stream_ && ::fsync(::fileno(file_.get())) != 0) return Fail(errno);
   if (!file_.Close()) return Fail(errno);
   if (stream_) return true;
-  if (::rename(partial_.c_str(), final_.c_str()) != 0) return Fail(errno);
+  // From here the reserved name is the finished file's: a signal must not take it.
+  if (reserved_) UntrackUnfinishedFile(target_);
+  if (::rename(partial_.c_str(), final_.c_str()) != 0) {
+    if (reserved_) TrackUnfinishedFile(target_);
+    return Fail(errno);
+  }
+  UntrackUnfinishedFile(partial_);
   partial_.clear();
+  reserved_ = false;
   // The new name itself is on the disk once its folder is.
   const int folder = ::open(FolderOf(final_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
@@ -152,7 +211,10 @@ bool AtomicOutput::Commit() {
 void AtomicOutput::Discard() {
   file_.Close();
   if (!partial_.empty()) ::unlink(partial_.c_str());
+  UntrackUnfinishedFile(partial_);
   partial_.clear();
+  if (reserved_) ReleaseOutputName(target_);
+  reserved_ = false;
 }
 
 }  // namespace cartivo

@@ -25,6 +25,23 @@ bool IsStandardOutput(const std::string& path);
 // `name` (the path the user gave for standard output) receives the data.
 void ReserveStandardOutputForData(const std::string& name);
 
+// Files that must not outlive the program when a signal ends it: the hidden file
+// of a read under way, a name taken for a file not yet written. They are held in
+// a fixed table so that RemoveUnfinishedFiles may run in a signal handler.
+void TrackUnfinishedFile(const std::string& path);
+// True when `path` was tracked (and is no longer).
+bool UntrackUnfinishedFile(const std::string& path);
+// Removes every tracked file; only unlink(2), safe in a signal handler.
+void RemoveUnfinishedFiles();
+
+// Takes the name `path` for a file still to be written: creates it empty and
+// exclusively (never through a link), so that no other run can take the same name.
+// False with errno set (EEXIST when the name is taken). An AtomicOutput opened on it
+// with `reserved` fills it; until that commits, a signal that ends the program removes it.
+bool ReserveOutputName(const std::string& path);
+// Gives up a name ReserveOutputName took and no read filled: removes the empty file.
+void ReleaseOutputName(const std::string& path);
+
 class AtomicOutput {
  public:
   AtomicOutput() = default;
@@ -33,7 +50,9 @@ class AtomicOutput {
   AtomicOutput& operator=(const AtomicOutput&) = delete;
 
   // Opens the output for `target`. False with Error() set ("PATH: reason").
-  bool Open(const std::string& target);
+  // `reserved`: the target is the empty file ReserveOutputName made; it counts as
+  // a new file, and a Discard removes it.
+  bool Open(const std::string& target, bool reserved = false);
   std::FILE* get() const { return file_.get(); }
   explicit operator bool() const { return static_cast<bool>(file_); }
   // Flushes the data to the disk and puts the new file in the target's place (a
@@ -61,6 +80,7 @@ class AtomicOutput {
   std::string error_;
   bool stream_ = false;
   bool existed_ = false;
+  bool reserved_ = false;  // the target is a reserved name not yet filled
 };
 
 // The name of the hidden file beside `target` while it is written, with the six

@@ -1,15 +1,16 @@
 #include "support/log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <spdlog/logger.h>
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/base_sink.h>
-#include <spdlog/sinks/basic_file_sink.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -20,6 +21,14 @@
 #include "support/work_folder.h"
 
 namespace cartivo {
+
+// The first error writing the log, and whether later ones are told (once).
+struct LogErrors {
+  std::mutex mutex;
+  std::string first;
+  bool tell = false;
+  bool told = false;
+};
 
 namespace {
 
@@ -46,19 +55,81 @@ class MirrorSink final : public spdlog::sinks::base_sink<std::mutex> {
   LineMirror mirror_;
 };
 
-std::shared_ptr<spdlog::logger> MakeLogger(std::vector<spdlog::sink_ptr> sinks) {
+// Writes each line to the log file with write(2), at once: the line is on disk
+// when the next step starts, so the log of a run that crashed or hung ends with
+// what it did last.
+class FileSink final : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  explicit FileSink(int fd) : fd_(fd) {}
+  ~FileSink() override { ::close(fd_); }
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    spdlog::memory_buf_t formatted;
+    formatter_->format(msg, formatted);
+    const char* data = formatted.data();
+    size_t left = formatted.size();
+    while (left > 0) {
+      const ssize_t n = ::write(fd_, data, left);
+      // A signal (a Stop) ends the line too: a terminal held by flow control
+      // must not keep the program from ending.
+      if (n <= 0) throw spdlog::spdlog_ex(n < 0 ? std::strerror(errno) : "nothing was written");
+      data += n;
+      left -= static_cast<size_t>(n);
+    }
+  }
+  void flush_() override {}
+
+ private:
+  int fd_;
+};
+
+std::shared_ptr<spdlog::logger> MakeLogger(std::vector<spdlog::sink_ptr> sinks, std::shared_ptr<LogErrors> errors) {
   auto logger = std::make_shared<spdlog::logger>("cartivo", sinks.begin(), sinks.end());
   logger->set_formatter(std::make_unique<spdlog::pattern_formatter>(kPattern));
   logger->set_level(spdlog::level::info);
-  // A line is on disk when the next step starts: the log of a run that crashed
-  // or hung ends with what it did last.
   logger->flush_on(spdlog::level::info);
-  // A log that cannot be written (a full disk) must not end the operation: said once.
-  logger->set_error_handler([](const std::string& what) {
-    static std::atomic<bool> said{false};
-    if (!said.exchange(true)) std::fprintf(stderr, "cartivo: the log could not be written: %s\n", what.c_str());
+  // A log that cannot be written at its first line stops the run (FirstLineWritten);
+  // later (a full disk) it must not end the operation: said once.
+  logger->set_error_handler([errors](const std::string& what) {
+    const std::lock_guard lock(errors->mutex);
+    if (errors->first.empty()) errors->first = what;
+    if (errors->tell && !errors->told) {
+      errors->told = true;
+      std::fprintf(stderr, "cartivo: the log could not be written: %s\n", what.c_str());
+    }
   });
   return logger;
+}
+
+constexpr const char* kNotAFileForTheLog = "not a regular file or a terminal";
+
+// The log file, appended to: a regular file (made when missing, its folder never)
+// or a terminal. Opened without waiting: a FIFO would hold the run until someone
+// reads it, where no signal ends the wait. -1 with `error` set otherwise.
+int OpenLogFile(const std::string& path, std::string* error) {
+  const auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return -1;
+  };
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) {
+    return fail(kNotAFileForTheLog);
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int why = errno;
+    // ENXIO: a FIFO that nobody reads.
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail(kNotAFileForTheLog);
+    return fail(std::strerror(why));
+  }
+  if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || ::isatty(fd) == 1)) {
+    ::close(fd);
+    return fail(kNotAFileForTheLog);
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
 }
 
 // The log gets one line per line: a path or a card title with a line break or a
@@ -160,28 +231,38 @@ void ToLog(RunLog& log, const ProgressEvent& event) { log.LogProgress(event); }
 void ToLog(RunLog& log, const Failure& failure) { log.LogFailure(failure); }
 void ToLog(RunLog& log, MessageLevel level, const std::string& text) { log.LogMessage(level, text); }
 
-RunLog::RunLog(std::shared_ptr<spdlog::logger> logger, std::string path)
-    : logger_(std::move(logger)), path_(std::move(path)) {}
+RunLog::RunLog(std::shared_ptr<spdlog::logger> logger, std::string path, std::shared_ptr<LogErrors> errors)
+    : logger_(std::move(logger)), path_(std::move(path)), errors_(std::move(errors)) {}
 
 RunLog::~RunLog() {
   if (logger_) logger_->flush();
 }
 
 std::unique_ptr<RunLog> RunLog::Open(const std::string& path, LineMirror mirror, std::string* error) {
+  // Appended to: a log named on the command line may hold earlier runs.
+  const int fd = OpenLogFile(path, error);
+  if (fd < 0) return nullptr;
   std::vector<spdlog::sink_ptr> sinks;
-  try {
-    // Appended to: a log named on the command line may hold earlier runs.
-    sinks.push_back(std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, false));
-  } catch (const spdlog::spdlog_ex& e) {
-    if (error) *error = e.what();
-    return nullptr;
-  }
+  sinks.push_back(std::make_shared<FileSink>(fd));
   if (mirror) sinks.push_back(std::make_shared<MirrorSink>(std::move(mirror)));
-  return std::unique_ptr<RunLog>(new RunLog(MakeLogger(std::move(sinks)), path));
+  auto errors = std::make_shared<LogErrors>();
+  return std::unique_ptr<RunLog>(new RunLog(MakeLogger(std::move(sinks), errors), path, errors));
 }
 
 std::unique_ptr<RunLog> RunLog::MirrorOnly(LineMirror mirror) {
-  return std::unique_ptr<RunLog>(new RunLog(MakeLogger({std::make_shared<MirrorSink>(std::move(mirror))}), ""));
+  auto errors = std::make_shared<LogErrors>();
+  return std::unique_ptr<RunLog>(
+      new RunLog(MakeLogger({std::make_shared<MirrorSink>(std::move(mirror))}, errors), "", errors));
+}
+
+bool RunLog::FirstLineWritten(std::string* error) {
+  const std::lock_guard lock(errors_->mutex);
+  if (!errors_->first.empty()) {
+    if (error) *error = errors_->first;
+    return false;
+  }
+  errors_->tell = true;
+  return true;
 }
 
 void RunLog::Info(const std::string& text) { logger_->info(OneLine(text)); }

@@ -31,10 +31,14 @@ using CauseNamer = std::string (*)(int cause);
 // Takes each line as it is written (a terminal's mirror of the log, for -v).
 using LineMirror = std::function<void(const std::string& line)>;
 
+struct LogErrors;
+
 class RunLog {
  public:
-  // A log that appends to `path` (created when missing) and, with a mirror, hands
-  // each line to it too. Null with `error` set when the file cannot be opened.
+  // A log that appends to `path` (created when missing, its folder never) and, with a
+  // mirror, hands each line to it too. Null with `error` set when the file cannot be
+  // opened or is neither a regular file nor a terminal (a FIFO, a device: refused
+  // without waiting on it).
   static std::unique_ptr<RunLog> Open(const std::string& path, LineMirror mirror, std::string* error);
   // A log without a file: the mirror alone (the command line's -v without --log).
   static std::unique_ptr<RunLog> MirrorOnly(LineMirror mirror);
@@ -43,6 +47,9 @@ class RunLog {
   RunLog& operator=(const RunLog&) = delete;
 
   const std::string& Path() const { return path_; }  // "" for a mirror alone
+  // After the first line: false with `error` set when it could not be written (the
+  // log is of no use then). From then on a write that fails is told once on stderr.
+  bool FirstLineWritten(std::string* error);
   void SetCauseNamer(CauseNamer namer) { namer_ = namer; }
 
   void Info(const std::string& text);
@@ -70,10 +77,11 @@ class RunLog {
   std::string FailureFields(const Failure& failure) const;
 
  private:
-  explicit RunLog(std::shared_ptr<spdlog::logger> logger, std::string path);
+  RunLog(std::shared_ptr<spdlog::logger> logger, std::string path, std::shared_ptr<LogErrors> errors);
 
   std::shared_ptr<spdlog::logger> logger_;
   std::string path_;
+  std::shared_ptr<LogErrors> errors_;
   CauseNamer namer_ = nullptr;
   std::atomic<int64_t> failures_{0};
   mutable std::mutex mutex_;  // the last failure and the last device line

@@ -3,13 +3,19 @@
 // card image, the save file and the output file hold afterwards. No row may end
 // with 0 when a frame failed, and a read that broke off leaves the file it was to
 // replace as it was, with no partial file beside it.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -457,6 +463,169 @@ TEST(CliFaultMatrix, AWriteBrokenOffAtAnyFrameListsOnlyWholeGames) {
         ASSERT_EQ(g.size, file.size());
         EXPECT_TRUE(std::equal(file.begin(), file.end(), card.begin() + g.offset)) << "listed, not whole";
       }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace cartivo::testing
+
+namespace cartivo::testing {
+namespace {
+
+// A read of several games stopped or ended by a signal: between two games or
+// amid one, by Ctrl-C, SIGTERM, SIGHUP, a closed pipe (SIGPIPE) or a signal the
+// program does not stop on (SIGUSR1, SIGALRM). The simulated adapter sends the
+// signal once a chosen frame is taken. A stop ends with 1 and "Stopped"; the
+// games read before it are whole, the later ones are not there, and no hidden
+// partial file is left behind, whatever the signal.
+struct ThreeGames {
+  TempDir dir;
+  std::string image = dir / "card.bin";
+  std::string out = dir / "out";
+  std::map<std::string, Bytes> roms = {{"ALPHA", MakeRom("ALPHA", 0x8000, 11)},
+                                       {"BRAVO", MakeRom("BRAVO", 0x8000, 12)},
+                                       {"CHARLIE", MakeRom("CHARLIE", 0x10000, 13)}};
+  ThreeGames() {
+    MakeChipImage(image, kChip, {{0, roms["ALPHA"]}, {0x8000, roms["BRAVO"]}, {0x10000, roms["CHARLIE"]}});
+    fs::create_directory(out);
+  }
+  CliRun Read(const std::string& faults) {
+    return RunCli({"--adapter", "sim:" + image, "read", "--out", out},
+                  {"CARTIVO_WORK_DIR=" + (dir / "work"), "CARTIVO_SIM_FAULTS=" + faults});
+  }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(out)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+// The index of the frame that reads the block at `address`, counted from 0 as the
+// adapter counts them, from a whole read traced.
+int64_t FrameReading(uint32_t address) {
+  ThreeGames card;
+  const std::string trace = card.dir / "trace.txt";
+  const CliRun run = RunCli({"--adapter", "sim:" + card.image, "read", "--out", card.out},
+                            {"CARTIVO_WORK_DIR=" + (card.dir / "work"), "CARTIVO_SIM_TRACE=" + trace});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(card.Files(), (std::vector<std::string>{"ALPHA.GB", "BRAVO.GB", "CHARLIE.GB"}));
+  char wanted[32];
+  std::snprintf(wanted, sizeof wanted, "ReadFlash 0x%06x 4096", address);
+  std::ifstream in(trace);
+  int64_t index = 0, found = -1;
+  for (std::string line; std::getline(in, line); ++index) {
+    if (line == wanted) found = index;  // the last one: the read's, after the listing's
+  }
+  return found;
+}
+
+TEST(CliFaultMatrix, AReadOfSeveralGamesStoppedBySignals) {
+  const int64_t lastOfAlpha = FrameReading(0x7000);
+  const int64_t amidBravo = FrameReading(0xA000);
+  ASSERT_GT(lastOfAlpha, 0);
+  ASSERT_EQ(amidBravo, lastOfAlpha + 3);
+  struct Row {
+    const char* what;
+    int64_t frame;
+    int signal;
+    int status;
+    const char* says;  // on stderr; "" for a signal that ends the program outright
+    std::vector<std::string> files;
+  } const rows[] = {
+      {"Ctrl-C between two games", lastOfAlpha, SIGINT, 1, "Stopped (Ctrl-C).", {"ALPHA.GB"}},
+      {"SIGTERM between two games", lastOfAlpha, SIGTERM, 1, "Stopped (SIGTERM).", {"ALPHA.GB"}},
+      {"SIGHUP between two games", lastOfAlpha, SIGHUP, 1, "Stopped (SIGHUP).", {"ALPHA.GB"}},
+      {"SIGPIPE between two games", lastOfAlpha, SIGPIPE, 1, "Stopped (SIGPIPE: the pipe it wrote to was closed).",
+       {"ALPHA.GB"}},
+      {"Ctrl-C amid a game", amidBravo, SIGINT, 1, "Stopped (Ctrl-C).", {"ALPHA.GB"}},
+      {"SIGPIPE amid a game", amidBravo, SIGPIPE, 1, "Stopped (SIGPIPE", {"ALPHA.GB"}},
+      {"SIGUSR1 amid a game", amidBravo, SIGUSR1, 128 + SIGUSR1, "", {"ALPHA.GB"}},
+      {"SIGALRM amid a game", amidBravo, SIGALRM, 128 + SIGALRM, "", {"ALPHA.GB"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ThreeGames card;
+    const CliRun run = card.Read("signal=" + std::to_string(row.frame) + ":" + std::to_string(row.signal));
+    EXPECT_EQ(run.status, row.status) << run.err;
+    if (*row.says != '\0') {
+      EXPECT_THAT(run.err, ::testing::HasSubstr(row.says));
+    }
+    EXPECT_THAT(run.err, ::testing::Not(::testing::HasSubstr("Read complete.\nRead complete.\nRead complete.")));
+    EXPECT_EQ(card.Files(), row.files) << "only whole games, no partial file";
+    EXPECT_TRUE(ReadFile(card.out + "/ALPHA.GB") == card.roms["ALPHA"]);
+  }
+}
+
+// The closed pipe for real: the reader of the program's output is gone before it
+// writes (`cartivo-cli read ... | head -1`). It ends with 1 and says why; with
+// standard error gone too, the log has it; no hidden partial file stays.
+struct PipedRun {
+  int status = -1;
+  std::string err;  // standard error when it went to a file
+};
+
+PipedRun RunIntoClosedPipe(const std::vector<std::string>& args, bool errorToo, const std::string& errFile) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return {};
+  ::close(pipeFds[0]);  // nobody reads
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(pipeFds[1], STDOUT_FILENO);
+    const int err = errorToo ? pipeFds[1] : ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(err, STDERR_FILENO);
+    const int devNull = ::open("/dev/null", O_RDONLY);
+    ::dup2(devNull, STDIN_FILENO);
+    // As a shell starts it: SIGPIPE as the system has it, whatever the test runner does.
+    ::signal(SIGPIPE, SIG_DFL);
+    std::vector<char*> argv = {const_cast<char*>(CARTIVO_CLI_PATH)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::unsetenv("CARTIVO_SIM_FAULTS");
+    ::execv(CARTIVO_CLI_PATH, argv.data());
+    ::_exit(127);
+  }
+  ::close(pipeFds[1]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  PipedRun run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (!errorToo) {
+    std::ifstream in(errFile);
+    run.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return run;
+}
+
+TEST(CliFaultMatrix, AReadIntoAClosedPipeEndsSayingSo) {
+  {
+    SCOPED_TRACE("the game's data to standard output");
+    ThreeGames card;
+    const PipedRun run =
+        RunIntoClosedPipe({"--adapter", "sim:" + card.image, "read", "--out", "-", "1"}, false, card.dir / "err.txt");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_THAT(run.err, ::testing::HasSubstr("Stopped (SIGPIPE: the pipe it wrote to was closed)."));
+  }
+  {
+    SCOPED_TRACE("a listing, its report to a closed pipe");
+    ThreeGames card;
+    const PipedRun run = RunIntoClosedPipe({"--adapter", "sim:" + card.image, "list"}, false, card.dir / "err.txt");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_THAT(run.err, ::testing::HasSubstr("Stopped (SIGPIPE: the pipe it wrote to was closed)."));
+  }
+  {
+    SCOPED_TRACE("every game into a folder, what it says to a closed pipe");
+    ThreeGames card;
+    const std::string log = card.dir / "run.log";
+    const PipedRun run = RunIntoClosedPipe(
+        {"--adapter", "sim:" + card.image, "--log", log, "-v", "read", "--out", card.out}, true, "");
+    EXPECT_EQ(run.status, 1);
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(text, ::testing::HasSubstr("exit status 1: Stopped (SIGPIPE: the pipe it wrote to was closed)."));
+    for (const auto& name : card.Files()) {
+      EXPECT_TRUE(name == "ALPHA.GB" || name == "BRAVO.GB" || name == "CHARLIE.GB") << "left behind: " << name;
     }
   }
 }

@@ -1,7 +1,13 @@
 // cartivo-cli --log FILE and -v: a run's log to attach to a bug report, written
 // by the real program over a simulated card, faults injected.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -128,6 +134,60 @@ TEST_F(CliLog, ALogThatCannotBeWrittenStopsTheRun) {
   EXPECT_EQ(Cli({"--log", log, "--log", log, "info"}).status, 2);
   EXPECT_EQ(Cli({"--log", "", "info"}).status, 2);
   EXPECT_FALSE(fs::exists(log));
+}
+
+// The log is a regular file or a terminal, and nothing else: a FIFO (read or not:
+// one nobody reads would hold the run where no signal ends it) or a device is
+// refused at once, and a missing folder is not made. Nothing runs then.
+TEST_F(CliLog, ALogThatIsNoFileIsRefusedAndNoFolderIsMade) {
+  const std::string unread = dir / "unread.fifo";
+  const std::string read = dir / "read.fifo";
+  ASSERT_EQ(::mkfifo(unread.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(read.c_str(), 0600), 0);
+  const int reader = ::open(read.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  struct Case {
+    std::string path;
+    std::string why;
+  } const cases[] = {
+      {unread, "not a regular file or a terminal"},
+      {read, "not a regular file or a terminal"},
+      {"/dev/null", "not a regular file or a terminal"},
+      {dir / "logs", "not a regular file or a terminal"},
+      {dir / "missing/run.log", "No such file or directory"},
+  };
+  fs::create_directory(dir / "logs");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    // Killed when it hangs (30 s is no time limit: a refusal takes none).
+    const CliRun run = Cli({"--log", c.path, "--yes", "erase"}, {}, 30000, SIGKILL);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("cartivo-cli: --log " + c.path + ": the log cannot be written (" + c.why + ")"));
+    EXPECT_FALSE(fs::exists(image)) << "nothing ran: not even the card image was made";
+  }
+  char buffer[16];
+  EXPECT_LE(::read(reader, buffer, sizeof buffer), 0) << "nothing went into the FIFO";
+  ::close(reader);
+  EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+// A log whose first line cannot be written (here: over the file size limit, as
+// on a full disk) stops the run with the cause, instead of running without a log.
+TEST_F(CliLog, ALogWhoseFirstLineCannotBeWrittenStopsTheRun) {
+  MakeChipImage(image, 0x800000, {{0, MakeRom("ZELDA", 0x8000, 5)}});
+  rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit none = before;
+  none.rlim_cur = 0;
+  // Only the program runs under the limit; the signal it would raise is a write error.
+  const auto oldAction = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+  const CliRun run = Cli({"--log", log, "list"});
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldAction);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("cartivo-cli: --log " + log + ": the log cannot be written (File too large)"));
+  EXPECT_THAT(run.out, Not(HasSubstr("ZELDA"))) << "nothing ran";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <regex>
 
 #include "common/cli_card_fixture.h"
@@ -97,6 +98,67 @@ TEST_F(CliSaveBackup, ABackupThatFailsWritesNothing) {
   EXPECT_THAT(run.out, Not(HasSubstr("replaced")));
   EXPECT_EQ(Save(), before);
   EXPECT_TRUE(Backups().empty());
+}
+
+// Two runs at once, on two cards whose games share a title, back up into one
+// folder in the same second: each takes a name of its own, says the one it took,
+// and both old saves are kept. (The slow adapter holds each run between choosing
+// the name and writing the file.)
+TEST_F(CliSaveBackup, TwoRunsAtOnceKeepBothBackups) {
+  const std::string other = dir / "other.bin";
+  MakeChipImage(other, 0x800000, {{0, MakeRom("POKEMON", 0x8000, 4)}});
+  const Bytes otherBefore = Pattern(0x20000, 9);
+  WriteFile(other + ".sav", otherBefore);
+  struct Row {
+    const char* what;
+    std::vector<std::string> args;
+    std::string said;  // before the name on stdout
+    std::string folder;
+  } const rows[] = {
+      {"sram-write", {"--yes", "sram-write", in}, "The save RAM it replaced is in ", dir / "saves"},
+      {"sram-read", {"sram-read"}, "Saved as ", dir / "saves"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    for (const auto& b : Backups()) fs::remove(b);
+    WriteFile(image + ".sav", before);
+    WriteFile(other + ".sav", otherBefore);
+    const auto run = [&](const std::string& card, const std::string& work) {
+      std::vector<std::string> args = {"--adapter", "sim:" + card};
+      args.insert(args.end(), row.args.begin(), row.args.end());
+      return RunCliIn(row.folder, args, {"CARTIVO_WORK_DIR=" + work, "CARTIVO_SIM_FAULTS=slow=5"});
+    };
+    auto first = std::async(std::launch::async, run, image, dir / "work1");
+    auto second = std::async(std::launch::async, run, other, dir / "work2");
+    const CliRun a = first.get();
+    const CliRun b = second.get();
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    ASSERT_TRUE(a.out.starts_with(row.said)) << a.out;
+    ASSERT_TRUE(b.out.starts_with(row.said)) << b.out;
+    const std::string nameA = a.out.substr(row.said.size(), a.out.find('\n') - row.said.size());
+    const std::string nameB = b.out.substr(row.said.size(), b.out.find('\n') - row.said.size());
+    EXPECT_NE(nameA, nameB);
+    EXPECT_EQ(Backups().size(), 2u);
+    const auto at = [&](const std::string& name) { return name.starts_with("/") ? name : row.folder + "/" + name; };
+    EXPECT_EQ(ReadFile(at(nameA)), before);
+    EXPECT_EQ(ReadFile(at(nameB)), otherBefore);
+  }
+}
+
+// A write stopped after the backup says where the old save RAM is: the card's
+// save RAM is part old, part new now.
+TEST_F(CliSaveBackup, AStoppedWriteSaysWhereTheOldSaveIs) {
+  // After the listing, the backup's 32 reads, then amid the write.
+  const std::string fault = "signal=" + std::to_string(kListingFrames + 32 + 40) + ":2";
+  const CliRun run = Cli({"--yes", "sram-write", in}, {"CARTIVO_SIM_FAULTS=" + fault});
+  EXPECT_EQ(run.status, 1) << run.err;
+  const auto backups = Backups();
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_EQ(ReadFile(backups[0]), before);
+  EXPECT_THAT(run.err, HasSubstr("The save RAM it was to replace is in \"" + backups[0] + "\"."));
+  EXPECT_THAT(run.err, HasSubstr("Stopped (Ctrl-C)."));
+  EXPECT_NE(Save(), before) << "the stop came amid the write";
 }
 
 }  // namespace

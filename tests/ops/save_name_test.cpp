@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "common/rom_builder.h"
+#include "support/atomic_output.h"
 
 namespace cartivo {
 namespace {
@@ -77,6 +79,35 @@ TEST(DatedSaveName, AnExistingFileIsNeverTheAnswer) {
   const std::string here = UnusedDatedSaveName("", "ZELDA", when);
   std::filesystem::current_path(cwd);
   EXPECT_EQ(here, stem + "-4.sav");
+}
+
+// A backup's name is taken by making the file, exclusively: the taken names, a
+// link to nowhere and a name taken a moment before are passed by; the name
+// returned is the empty file made; a folder that takes no file says why.
+TEST(DatedSaveName, ANameIsTakenByMakingItsFile) {
+  TempDir dir;
+  const auto when = std::chrono::system_clock::now();
+  const std::string first = DatedSaveName("ZELDA", when);
+  const std::string stem = first.substr(0, first.size() - 4);
+  WriteFile(dir / first, {1});
+  ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / (stem + "-2.sav")).c_str()), 0);
+
+  int error = -1;
+  const std::string taken = TakeDatedSaveName(dir.path().string(), "ZELDA", when, error);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(taken, dir / (stem + "-3.sav"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(taken));
+  EXPECT_EQ(std::filesystem::file_size(taken), 0u);
+  EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+  EXPECT_EQ(testing::ReadFile(dir / first), std::vector<uint8_t>{1});
+  // The next one, even in the same second, is another name.
+  EXPECT_EQ(TakeDatedSaveName(dir.path().string(), "ZELDA", when, error), dir / (stem + "-4.sav"));
+
+  ReleaseOutputName(taken);
+  EXPECT_FALSE(std::filesystem::exists(taken));
+
+  EXPECT_EQ(TakeDatedSaveName(dir / "missing", "ZELDA", when, error), dir / ("missing/" + first));
+  EXPECT_EQ(error, ENOENT);
 }
 
 }  // namespace

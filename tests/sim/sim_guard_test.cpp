@@ -107,6 +107,10 @@ TEST(SimFaultSettings, OnlyValuesInRangeAreAccepted) {
       {"unplug=100,short=3,wrongbyte=0x1234:0x7F,erasezero,delay=20,slow=1", true},
       {"unplug=0", true},
       {"wrongbyte=0xFFFFFFFF:255", true},
+      {"signal=40:15", true},
+      {"signal=40:0", false},
+      {"signal=40:65", false},
+      {"signal=40", false},
       {"unplug=-1", false},
       {"short=-5", false},
       {"delay=-20", false},
@@ -134,6 +138,9 @@ TEST(SimFaultSettings, OnlyValuesInRangeAreAccepted) {
   EXPECT_EQ(faults.wrongByteAddress, 0x1234u);
   EXPECT_EQ(faults.wrongByteValue, 0x7F);
   EXPECT_EQ(faults.replyDelay.count(), 20);
+  ASSERT_TRUE(ParseSimFaults("signal=0x10:13", faults));
+  EXPECT_EQ(faults.signalAtFrame, 16);
+  EXPECT_EQ(faults.signalNumber, 13);
 }
 
 }  // namespace

@@ -146,6 +146,7 @@ class WindowOutcomes : public QObject {
     QTest::newRow("no") << "no";
     QTest::newRow("yes") << "yes";
     QTest::newRow("yes, the adapter lost during the backup") << "lost";
+    QTest::newRow("yes, then Stop amid the write") << "stop";
   }
 
   void writeSramAsksFirstAndBacksTheOldSaveUp() {
@@ -166,7 +167,9 @@ class WindowOutcomes : public QObject {
     size_t readsBeforeWrite = 0;
     w.During([&] {
       if (w.CountOf(Command::WriteSave) == 0) readsBeforeWrite = w.CountOf(Command::ReadSave);
-      return false;
+      if (how != "stop" || w.CountOf(Command::WriteSave) < 40) return false;
+      w.Get("btnWriteSRAM")->click();  // Stop
+      return true;
     });
     w.Get("btnWriteSRAM")->click();
     w.WaitIdle();
@@ -192,6 +195,14 @@ class WindowOutcomes : public QObject {
       QCOMPARE(readsBeforeWrite, size_t{32});  // the whole save RAM, before the first frame written
       QCOMPARE(w.CountOf(Command::WriteSave), size_t{256});
       QCOMPARE(w.Status(1), Q("The save RAM it replaced is in \"" + backup + "\"."));
+      return;
+    }
+    if (how == "stop") {
+      // The card's save RAM is part new, part old: where the old one is is said last.
+      QVERIFY(ReadFile(backup) == before);
+      QVERIFY(save != before);
+      QVERIFY(w.CountOf(Command::WriteSave) < 256);
+      QCOMPARE(w.Status(1), Q("The save RAM it was to replace is in \"" + backup + "\"."));
       return;
     }
     QVERIFY(save == before);  // nothing written
