@@ -16,6 +16,7 @@ struct Report {
   bool json = false;
   bool answered = false;
   bool outputFailed = false;  // said once: standard output could not be written
+  int outputCause = 0;        // errno of the first flush that failed
   std::string failureFields;
   std::vector<std::string> said;
 };
@@ -54,16 +55,22 @@ void JsonAnswerPrinted() { TheReport().answered = true; }
 
 void AddJsonFailureFields(const std::string& fields) { TheReport().failureFields += fields; }
 
+bool FlushStandardOutput() {
+  Report& report = TheReport();
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  if (!flushed && report.outputCause == 0) report.outputCause = errno;
+  return flushed && !std::ferror(stdout);
+}
+
 int CheckStandardOutput(int status) {
   Report& report = TheReport();
   if (report.outputFailed) return status == 0 ? 1 : status;
   // A write that failed earlier leaves its bytes in the buffer, so the flush
-  // meets the same cause again.
-  errno = 0;
-  const bool flushed = std::fflush(stdout) == 0;
-  if (flushed && !std::ferror(stdout)) return status;
+  // meets the same cause again; one that already failed keeps its cause.
+  if (FlushStandardOutput()) return status;
   report.outputFailed = true;
-  const int cause = errno != 0 ? errno : EIO;
+  const int cause = report.outputCause != 0 ? report.outputCause : EIO;
   SayError(std::string("the results could not be written to standard output (") + std::strerror(cause) + ")",
            "cartivo-cli: ");
   return status == 0 ? 1 : status;

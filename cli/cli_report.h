@@ -30,6 +30,10 @@ void JsonAnswerPrinted();
 // "error", "cause" and "exit": what the command did before it failed.
 void AddJsonFailureFields(const std::string& fields);
 
+// Flushes standard output; false when what was printed could not be written
+// (its cause is kept for CheckStandardOutput).
+bool FlushStandardOutput();
+
 // Everything printed on standard output is flushed there; when it could not be
 // written (a full disk, /dev/full, a closed pipe) the cause is said on stderr and
 // a run that had succeeded fails (exit 1). Returns the exit status to use.

@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
   if (status < 0) status = line.command->run(ctx);
   // A stop that came after the last step that looks for one still ends the run as
   // stopped; the results are flushed first, so that a closed pipe is among them.
-  std::fflush(stdout);
+  FlushStandardOutput();
   if (status == kExitOk && host.Interrupted()) status = Fail(ctx, "");
   host.FinishLine();
   made.TakeBackIfUnused(session, status);
