@@ -10,7 +10,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
           libcli11-dev libspdlog-dev
           qt6-base-dev fonts-dejavu-core
           umockdev libumockdev-dev
-          zlib1g-dev libssl-dev libpugixml-dev)
+          zlib1g-dev libgcrypt20-dev libssl-dev libpugixml-dev)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,28 +1,42 @@
 #include "support/digests.h"
 
-#include <openssl/evp.h>
+#include <gcrypt.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <type_traits>
 #include <vector>
-
-#include "support/file_util.h"
 
 namespace cartivo {
 
 namespace {
-struct MdCtxFree {
-  void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
-using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
+// libgcrypt wants its version checked once before any other call. Nothing here
+// keeps secrets, so it runs without its locked memory pool.
+bool DigestLibraryReady() {
+  static const bool ready = [] {
+    if (!gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) {
+      if (gcry_check_version(GCRYPT_VERSION) == nullptr) return false;
+      gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+      gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+    }
+    return true;
+  }();
+  return ready;
+}
 
-MdCtx NewDigest(const EVP_MD* md) {
-  MdCtx ctx(EVP_MD_CTX_new());
-  if (ctx && EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1) ctx.reset();
-  return ctx;
+struct MdClose {
+  void operator()(gcry_md_hd_t md) const { gcry_md_close(md); }
+};
+using Md = std::unique_ptr<std::remove_pointer_t<gcry_md_hd_t>, MdClose>;
+
+Md NewDigest(int algorithm) {
+  gcry_md_hd_t md = nullptr;
+  if (!DigestLibraryReady() || gcry_md_open(&md, algorithm, 0) != 0) return nullptr;
+  return Md(md);
 }
 
 std::string Hex(const unsigned char* bytes, unsigned length) {
@@ -36,24 +50,21 @@ std::string Hex(const unsigned char* bytes, unsigned length) {
 }
 
 // A copy finishes the digest and leaves the running one untouched.
-std::string Finish(const MdCtx& running) {
+std::string Finish(const Md& running, int algorithm) {
   if (!running) return "";
-  MdCtx copy(EVP_MD_CTX_new());
-  unsigned char out[EVP_MAX_MD_SIZE];
-  unsigned length = 0;
-  if (!copy || EVP_MD_CTX_copy_ex(copy.get(), running.get()) != 1 ||
-      EVP_DigestFinal_ex(copy.get(), out, &length) != 1) {
-    return "";
-  }
-  return Hex(out, length);
+  gcry_md_hd_t copy = nullptr;
+  if (gcry_md_copy(&copy, running.get()) != 0) return "";
+  const Md owned(copy);
+  const unsigned char* out = gcry_md_read(copy, algorithm);
+  return out ? Hex(out, gcry_md_get_algo_dlen(algorithm)) : "";
 }
 }  // namespace
 
 struct StreamDigests::State {
   int64_t size = 0;
   uLong crc = crc32(0L, Z_NULL, 0);
-  MdCtx sha1 = NewDigest(EVP_sha1());
-  MdCtx sha256 = NewDigest(EVP_sha256());
+  Md sha1 = NewDigest(GCRY_MD_SHA1);
+  Md sha256 = NewDigest(GCRY_MD_SHA256);
 };
 
 uint32_t Crc32(std::span<const uint8_t> bytes, uint32_t crc) {
@@ -81,14 +92,15 @@ void StreamDigests::Update(std::span<const uint8_t> bytes) {
     s.crc = crc32(s.crc, bytes.data() + at, n);
     at += n;
   }
-  if (s.sha1) EVP_DigestUpdate(s.sha1.get(), bytes.data(), bytes.size());
-  if (s.sha256) EVP_DigestUpdate(s.sha256.get(), bytes.data(), bytes.size());
+  if (s.sha1) gcry_md_write(s.sha1.get(), bytes.data(), bytes.size());
+  if (s.sha256) gcry_md_write(s.sha256.get(), bytes.data(), bytes.size());
 }
 
 Digests StreamDigests::Result() const {
   char crc[9];
   std::snprintf(crc, sizeof crc, "%08lx", static_cast<unsigned long>(state_->crc));
-  return {state_->size, crc, Finish(state_->sha1), Finish(state_->sha256)};
+  return {state_->size, crc, Finish(state_->sha1, GCRY_MD_SHA1),
+          Finish(state_->sha256, GCRY_MD_SHA256)};
 }
 
 bool DigestFile(const std::string& path, Digests& out, std::string* error) {
@@ -97,8 +109,11 @@ bool DigestFile(const std::string& path, Digests& out, std::string* error) {
     return false;
   };
   // A pipe or a device has no end to read to.
-  if (!IsRegularFile(path)) return fail(FileExists(path) ? 0 : ENOENT);
-  FileHandle file(path, "rb");
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    return fail(std::filesystem::exists(std::filesystem::symlink_status(path, ec)) ? 0 : ENOENT);
+  }
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!file) return fail(errno);
   StreamDigests digests;
   std::vector<uint8_t> piece(64 * 1024);

@@ -1,6 +1,7 @@
 // Checksums of data as it streams past (a dump as it is written), so that a file
 // can be checked against a list of known-good dumps without reading it again.
-// CRC32 comes from zlib, SHA-1 and SHA-256 from OpenSSL's libcrypto.
+// CRC32 comes from zlib, SHA-1 and SHA-256 from libgcrypt: both exist for every
+// system the program is built for, so the checksums are the same everywhere.
 #pragma once
 
 #include <cstdint>

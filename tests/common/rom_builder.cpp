@@ -1,9 +1,5 @@
 #include "common/rom_builder.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <stdexcept>
-
 #include "support/resources.h"
 
 namespace cartivo::testing {
@@ -63,30 +59,6 @@ std::vector<uint8_t> MakePaddedRom(const std::string& title, uint32_t size, uint
 std::vector<uint8_t> MenuResourceBytes() {
   const auto bytes = FindResource(kMenuResource, kMenuResourceType);
   return {bytes.begin(), bytes.end()};
-}
-
-void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "cartivo-test-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ec);
-  std::filesystem::remove_all(path_, ec);
 }
 
 void MakeChipImage(const std::string& path, uint32_t size, const std::vector<Placed>& contents) {
