@@ -43,6 +43,10 @@ struct UsbLinkOptions {
 std::unique_ptr<Link> OpenUsbAdapter(const UsbLinkOptions& options = {},
                                      std::string* why = nullptr, OpenFailure* failure = nullptr);
 
+// What a build made without libusb says when the adapter is asked for
+// (link/usb_absent.cpp stands in for the transport there).
+inline constexpr const char* kNoUsbText = "this build has no USB support (libusb)";
+
 // ---- Pure pieces, kept apart from libusb so they can be tested without a device ----
 
 enum class TransferKind { Bulk, Interrupt };

@@ -1,7 +1,5 @@
 #include "common/rom_builder.h"
 
-#include "support/resources.h"
-
 namespace cartivo::testing {
 
 const uint8_t kBootLogo[48] = {
@@ -54,11 +52,6 @@ std::vector<uint8_t> MakePaddedRom(const std::string& title, uint32_t size, uint
   rom[0x14E] = static_cast<uint8_t>(global >> 8);
   rom[0x14F] = static_cast<uint8_t>(global);
   return rom;
-}
-
-std::vector<uint8_t> MenuResourceBytes() {
-  const auto bytes = FindResource(kMenuResource, kMenuResourceType);
-  return {bytes.begin(), bytes.end()};
 }
 
 void MakeChipImage(const std::string& path, uint32_t size, const std::vector<Placed>& contents) {

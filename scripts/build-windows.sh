@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Cross-builds for 64-bit Windows into build-windows/ (Debian 12, as root): the
+# part of the library that is portable today and its unit tests,
+# build-windows/cartivo_windows_tests.exe. Installs MinGW-w64, its zlib and
+# libgcrypt, wine64 and GoogleTest's sources with apt-get when they are missing.
+# docs/platforms.md says what is in this build and what is not yet.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(build-essential cmake ninja-build pkg-config sdcc googletest
+          g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libgcrypt-mingw-w64-dev
+          wine64)
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+BUILD_DIR="${WINDOWS_BUILD_DIR:-build-windows}"
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+# wine64 runs the tests that ctest starts in this build (scripts/test-windows.sh).
+WINE="$(command -v wine64 || echo /usr/lib/wine/wine64)"
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DCARTIVO_WERROR=ON -DCMAKE_CROSSCOMPILING_EMULATOR="$WINE" \
+  "${launcher[@]}" >/dev/null
+cmake --build "$BUILD_DIR" -j "$(nproc)"
