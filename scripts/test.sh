@@ -11,5 +11,7 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
 # The two .debs, built as they ship (Debian's flags, only the programs, beside the
 # test build), checked with Debian's tools, installed and run as a user would.
 BUILD_DIR="$BUILD_DIR" ./scripts/test-package.sh
+# The portable part cross-built for Windows, its unit tests under wine64.
+[ "${CARTIVO_SKIP_WINDOWS:-0}" = 1 ] || ./scripts/test-windows.sh
 # The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 [ "${CARTIVO_SKIP_SANITIZERS:-0}" = 1 ] || ./scripts/test-sanitizers.sh
