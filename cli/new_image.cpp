@@ -1,8 +1,8 @@
 #include "cli/new_image.h"
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "link/session.h"
 #include "support/file_util.h"
@@ -18,7 +18,8 @@ bool Erased(const std::string& path) {
 }
 
 void RemoveIfErased(const std::string& path) {
-  if (IsRegularFile(path) && Erased(path)) ::unlink(path.c_str());
+  std::error_code ignored;
+  if (IsRegularFile(path) && Erased(path)) std::filesystem::remove(path, ignored);
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include "sim/sim_adapter.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -10,6 +7,7 @@
 
 #include "sim/mapped_file.h"
 #include "sim/sim_trace.h"
+#include "support/platform.h"
 
 namespace cartivo {
 
@@ -96,7 +94,7 @@ IoResult SimAdapter::Write(std::span<const uint8_t> bytes) {
   pending_.reset();
   Execute(*frame);
   if (pending_) pending_->shortened = shortened;
-  if (frameCount_ - 1 == faults_.signalAtFrame) ::kill(::getpid(), faults_.signalNumber);
+  if (frameCount_ - 1 == faults_.signalAtFrame) platform::SignalSelf(faults_.signalNumber);
   return {bytes.size(), 0};
 }
 
