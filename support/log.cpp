@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "support/link_errors.h"
 #include "support/platform.h"
 #include "support/status_text.h"
 #include "support/text_util.h"
@@ -283,8 +284,11 @@ std::string RunLog::FailureFields(const Failure& f) const {
   text += " total=" + std::to_string(f.total) + " cause=" + std::to_string(f.cause);
   if (f.cause != 0) {
     const std::string name = namer_ ? namer_(f.cause) : "";
+    // The link's number is Cartivo's own (the same on every system); what the
+    // transport said (libusb's name for it) goes beside it.
+    const bool link = f.kind == FailKind::Transport || f.kind == FailKind::Erase;
     text += " (" + (name.empty() ? std::string() : name + ": ") +
-            std::error_code(f.cause, std::generic_category()).message() + ")";
+            (link ? LinkErrorText(f.cause) : std::error_code(f.cause, std::generic_category()).message()) + ")";
   }
   text += " detail=\"" + f.detail + "\"";
   return text;
