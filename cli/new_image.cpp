@@ -1,11 +1,10 @@
 #include "cli/new_image.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "link/session.h"
 #include "support/file_util.h"
+#include "support/platform.h"
 
 namespace cartivo {
 
@@ -18,8 +17,7 @@ bool Erased(const std::string& path) {
 }
 
 void RemoveIfErased(const std::string& path) {
-  std::error_code ignored;
-  if (IsRegularFile(path) && Erased(path)) std::filesystem::remove(path, ignored);
+  if (IsRegularFile(path) && Erased(path)) platform::RemoveFile(path);
 }
 
 }  // namespace

@@ -74,8 +74,7 @@ bool ReserveOutputName(const std::string& path) {
 }
 
 void ReleaseOutputName(const std::string& path) {
-  std::error_code ignored;
-  if (UntrackUnfinishedFile(path)) fs::remove(path, ignored);
+  if (UntrackUnfinishedFile(path)) platform::RemoveFile(path);
 }
 
 bool IsStreamOutput(const std::string& path) {
@@ -182,8 +181,7 @@ bool AtomicOutput::Commit() {
 
 void AtomicOutput::Discard() {
   file_.Close();
-  std::error_code ignored;
-  if (!partial_.empty()) fs::remove(partial_, ignored);
+  if (!partial_.empty()) platform::RemoveFile(partial_);
   UntrackUnfinishedFile(partial_);
   partial_.clear();
   if (reserved_) ReleaseOutputName(target_);

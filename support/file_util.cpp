@@ -104,8 +104,7 @@ bool IsRegularFile(const std::string& path) {
 bool DeleteFileRetry(const std::string& path, int n) {
   for (int round = 0; round <= n; ++round) {
     if (!FileExists(path)) return true;
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    platform::RemoveFile(path);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;

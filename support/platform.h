@@ -124,7 +124,9 @@ SysError FlushToDisk(std::FILE* file);
 // Puts `from` in the place of `to` in one step, replacing it, and makes the new
 // name last on the disk (the folder flushed too).
 SysError ReplaceFile(const fs::path& from, const fs::path& to);
-// Removes a file; safe in a signal handler (no memory is taken).
+// Removes a file, never a folder (a link: the link); false when nothing was removed.
+bool RemoveFile(const fs::path& path);
+// The same, safe in a signal handler (no memory is taken).
 void RemoveFileNow(const char* path);
 
 // A new file in `folder` that has no name (or loses it at once) and vanishes with
@@ -215,5 +217,7 @@ fs::path ProgramPath();
 std::string SystemName();
 // The local time of `when`.
 std::tm LocalTime(std::time_t when);
+// How far local time is ahead of UTC at `when`, in seconds (summer time included).
+std::int64_t LocalOffsetSeconds(std::time_t when);
 
 }  // namespace cartivo::platform

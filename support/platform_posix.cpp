@@ -228,6 +228,8 @@ SysError ReplaceFile(const fs::path& from, const fs::path& to) {
   return {};
 }
 
+bool RemoveFile(const fs::path& path) { return ::unlink(path.c_str()) == 0; }
+
 void RemoveFileNow(const char* path) { ::unlink(path); }
 
 File AnonymousTempFile(const fs::path& folder, SysError* error) {
@@ -456,5 +458,7 @@ std::tm LocalTime(std::time_t when) {
   ::localtime_r(&when, &local);
   return local;
 }
+
+std::int64_t LocalOffsetSeconds(std::time_t when) { return LocalTime(when).tm_gmtoff; }
 
 }  // namespace cartivo::platform
