@@ -45,8 +45,6 @@ struct SysError {
 };
 // The error the calling thread's last system call left.
 SysError LastError();
-// The system's text for the C library's error number (errno values).
-std::string ErrorText(int errnoValue);
 
 // ---- Files ----
 

@@ -63,8 +63,6 @@ SysError LastError() {
   return {code, code, std::strerror(code)};
 }
 
-std::string ErrorText(int errnoValue) { return std::strerror(errnoValue); }
-
 // ---- Files ----
 
 File& File::operator=(File&& other) noexcept {
