@@ -1,11 +1,10 @@
 #include "adapters/run_log.h"
 
-#include <sys/utsname.h>
-
 #include <memory>
 
 #include "link/usb_link.h"
 #include "support/operation_host.h"
+#include "support/platform.h"
 #include "support/version.h"
 
 namespace cartivo {
@@ -15,10 +14,7 @@ namespace {
 // "cartivo-cli 0.1.0.1, libusb 1.0.26, Linux 6.1.0-18-amd64 x86_64"
 std::string Heading(const std::string& program) {
   std::string text = program + " " + VersionText() + ", libusb " + LibusbVersionText();
-  struct utsname system {};
-  if (::uname(&system) == 0) {
-    text += std::string(", ") + system.sysname + " " + system.release + " " + system.machine;
-  }
+  if (const std::string system = platform::SystemName(); !system.empty()) text += ", " + system;
   return text;
 }
 

@@ -1,12 +1,13 @@
 #include "burn/ips.h"
 
-#include <dirent.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "burn/temp_guard.h"
@@ -104,10 +105,9 @@ std::vector<std::string> IpsCandidatesFor(const std::string& romPath) {
   const std::string folder = FolderOf(romPath);
   const std::string bare = BareFileName(romPath);
   std::vector<std::string> found;
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return found;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
+    const std::string name = entry.path().filename().string();
     if (name.size() != bare.size() + 4 || name.compare(0, bare.size(), bare) != 0 ||
         name[bare.size()] != '.') {
       continue;
@@ -116,7 +116,6 @@ std::vector<std::string> IpsCandidatesFor(const std::string& romPath) {
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     if (ext == "ips") found.push_back(AddBackslash(folder) + name);
   }
-  ::closedir(dir);
   std::sort(found.begin(), found.end());
   return found;
 }

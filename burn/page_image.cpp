@@ -118,7 +118,6 @@ LoneGame PadLoneGame(std::FILE* game) {
   }
   std::rewind(copy.get());
   lone.length = padded;
-  lone.path = OpenFilePath(copy.get());
   lone.file = std::move(copy);
   return lone;
 }
@@ -137,7 +136,7 @@ PageImageResult BuildPageImage(const BurnList& list, bool color, OperationHost& 
   };
   // No temporary file at all: the menu has nowhere to go, whatever the resource.
   if (!file) return fileError(TempFailure());
-  if (!SaveResourceToFile(menuName, kMenuResourceType, OpenFilePath(file.get()), &host)) {
+  if (!SaveResourceToFile(menuName, kMenuResourceType, file.get(), &host)) {
     return PageFailure(PageImageStatus::MenuMissing, "Create file error!");
   }
   // A menu that could not be saved whole is as good as no image file.
@@ -189,7 +188,6 @@ PageImageResult BuildPageImage(const BurnList& list, bool color, OperationHost& 
 
   result.status = PageImageStatus::Ok;
   result.length = end;
-  result.path = OpenFilePath(file.get());
   result.file = std::move(file);
   return result;
 }

@@ -54,7 +54,6 @@ struct PlacedGame {
 struct PageImageResult {
   PageImageStatus status = PageImageStatus::FileOpenError;
   FileHandle file;       // the finished image (Ok only), open at its start; it has no name
-  std::string path;      // opens the finished image again while `file` is open (Ok only)
   int64_t length = 0;   // the image's length: the end of the last game
   std::vector<PlacedGame> games;  // per list item, in list order (Ok only)
   std::string message;  // what to show on a failure
@@ -67,8 +66,7 @@ struct PageImageResult {
 // (PaddedRomSize), so that every erase block it occupies is erased and nothing
 // of an earlier game stays behind its end.
 struct LoneGame {
-  FileHandle file;     // the padded copy, open at its start; not open when `game` needs no padding
-  std::string path;    // opens the copy again while `file` is open
+  FileHandle file;     // the padded copy, open at its start, without a name; not open when `game` needs no padding
   int64_t length = 0;  // with the padding
   std::string cause;   // why the copy could not be made (`file` not open then)
 };

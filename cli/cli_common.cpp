@@ -9,6 +9,7 @@
 #include "card/card_text.h"
 #include "cli/cli.h"
 #include "cli/cli_host.h"
+#include "support/link_errors.h"
 #include "cli/cli_report.h"
 #include "link/session.h"
 #include "support/atomic_output.h"
@@ -34,9 +35,9 @@ std::string CommandArgs::Get(const std::string& name, const std::string& fallbac
 std::string NamedFailureText(const Failure& f) {
   const std::string text = FailureText(f);
   if (f.kind != FailKind::Transport || f.cause <= 0) return text;
-  // The link's codes are errno values on every system.
-  return text + ": " + (f.cause == ETIMEDOUT ? std::string("the adapter did not answer in time")
-                                             : std::string(std::strerror(f.cause)));
+  // The link's numbers are Cartivo's own, the same on every system.
+  return text + ": " + (f.cause == kLinkTimedOut ? std::string("the adapter did not answer in time")
+                                                 : LinkErrorText(f.cause));
 }
 
 int Fail(CliContext& ctx, const std::string& message) {

@@ -1,9 +1,6 @@
 #include "cli/cli_host.h"
 
-#include <unistd.h>
-
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 
@@ -11,6 +8,7 @@
 #include "link/session.h"
 #include "support/atomic_output.h"
 #include "support/log.h"
+#include "support/platform.h"
 #include "support/space_time.h"
 #include "support/text_util.h"
 
@@ -19,52 +17,36 @@ namespace cartivo {
 namespace {
 // Set from the signal handler: a lock-free atomic store is safe there.
 CancelToken gCancel;
-std::atomic<int> gSignal{0};
-void OnStopSignal(int signal) {
-  gSignal = signal;
+std::atomic<int> gSignal{-1};  // a platform::StopSignal once one came
+static_assert(std::atomic<int>::is_always_lock_free);
+void OnStopSignal(platform::StopSignal signal) {
+  gSignal = static_cast<int>(signal);
   gCancel.Cancel();
-}
-// Any other signal that ends the program: its unfinished files go first, then
-// the signal does what it does by default (SA_RESETHAND).
-void OnEndingSignal(int signal) {
-  RemoveUnfinishedFiles();
-  ::raise(signal);
 }
 }  // namespace
 
 CliHost::CliHost(bool assumeYes, bool quiet)
-    : assumeYes_(assumeYes), quiet_(quiet), tty_(::isatty(STDERR_FILENO) == 1) {
+    : assumeYes_(assumeYes), quiet_(quiet), tty_(platform::IsTerminal(platform::StdStream::Error)) {
   // A closed terminal or a `kill` is a Stop like Ctrl-C: the engine ends at its
   // next poll and removes its temporary files, instead of dying in mid-frame.
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
   // A closed pipe (`cartivo-cli read ... | head -1`) too: the rest of the run
-  // could only be lost, and its files must not be left half written.
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::sigaction(signal, &action, nullptr);
-  // A file over the size limit is a write error the engine reports.
-  std::signal(SIGXFSZ, SIG_IGN);
-  struct sigaction ending {};
-  ending.sa_handler = OnEndingSignal;
-  ending.sa_flags = SA_RESETHAND | SA_NODEFER;
-  sigemptyset(&ending.sa_mask);
-  for (const int signal : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT}) {
-    ::sigaction(signal, &ending, nullptr);
-  }
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) ::sigaction(signal, &ending, nullptr);
+  // could only be lost, and its files must not be left half written. Any other
+  // signal that ends the program removes its unfinished files first.
+  platform::InstallStopHandlers(OnStopSignal, RemoveUnfinishedFiles);
 }
 
 std::string CliHost::StopText() const {
-  switch (gSignal) {
-    case SIGTERM:
+  switch (static_cast<platform::StopSignal>(gSignal.load())) {
+    case platform::StopSignal::Terminate:
       return "Stopped (SIGTERM).";
-    case SIGHUP:
+    case platform::StopSignal::Hangup:
       return "Stopped (SIGHUP).";
-    case SIGPIPE:
+    case platform::StopSignal::BrokenPipe:
       return "Stopped (SIGPIPE: the pipe it wrote to was closed).";
-    default:
-      return "Stopped (Ctrl-C).";
+    case platform::StopSignal::Interrupt:
+      break;
   }
+  return "Stopped (Ctrl-C).";
 }
 
 CliHost::~CliHost() { FinishLine(); }
@@ -233,7 +215,7 @@ int CliHost::AskOrTell(const std::string& text, const std::string& caption, MsgB
     if (!quiet_) std::fprintf(stderr, "%s: %s yes (--yes)\n", caption.c_str(), text.c_str());
     return kIdYes;
   }
-  if (::isatty(STDIN_FILENO) != 1) {
+  if (!platform::IsTerminal(platform::StdStream::Input)) {
     // The way out is said once per run, however many questions follow.
     std::fprintf(stderr, "%s: %s no%s\n", caption.c_str(), text.c_str(),
                  yesHintShown_ ? "" : " (not a terminal; pass --yes to confirm)");

@@ -1,10 +1,11 @@
 // read, dump, sram-read and sram-write.
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "card/card_text.h"
 #include "cli/cli.h"
@@ -22,8 +23,8 @@ namespace cartivo {
 namespace {
 
 bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  std::error_code ec;
+  return std::filesystem::is_directory(path, ec);
 }
 
 constexpr long kNoRow = -1;

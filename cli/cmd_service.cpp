@@ -1,5 +1,4 @@
 // The service commands: the factory test, the port registers and the udev rule.
-#include <unistd.h>
 
 #include <cctype>
 #include <climits>
@@ -13,6 +12,7 @@
 #include "link/session.h"
 #include "ops/factory_test.h"
 #include "support/file_util.h"
+#include "support/platform.h"
 #include "support/text_util.h"
 
 namespace cartivo {
@@ -32,9 +32,8 @@ bool ParseRegisters(const std::string& text, PortRegisters& registers) {
 }
 
 std::string OwnPath() {
-  char path[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  return n > 0 ? std::string(path, static_cast<size_t>(n)) : "cartivo-cli";
+  const std::string path = platform::ProgramPath().string();
+  return path.empty() ? "cartivo-cli" : path;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-#include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <string>
 
 #include "adapters/open_adapter.h"
@@ -16,14 +17,15 @@
 #include "support/atomic_output.h"
 #include "support/dat_index.h"
 #include "support/operation_host.h"
+#include "support/platform.h"
 
 using namespace cartivo;
 
 namespace {
 
 bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
 }
 
 int Connect(CliContext& ctx, const ParsedCommandLine& line) {
@@ -118,6 +120,8 @@ std::string OutputTarget(const ParsedCommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A dump to standard output is the card's bytes, whatever the system does to line ends.
+  platform::UseBinaryStandardStreams();
   ParsedCommandLine line;
   if (const int status = ParseCommandLine(argc, argv, line); status >= 0) return FinishRun(status);
 

@@ -1,11 +1,10 @@
 #include "cli/new_image.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "link/session.h"
 #include "support/file_util.h"
+#include "support/platform.h"
 
 namespace cartivo {
 
@@ -18,7 +17,7 @@ bool Erased(const std::string& path) {
 }
 
 void RemoveIfErased(const std::string& path) {
-  if (IsRegularFile(path) && Erased(path)) ::unlink(path.c_str());
+  if (IsRegularFile(path) && Erased(path)) platform::RemoveFile(path);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ set(CARTIVO_POSIX_ONLY_SOURCES
   support/space_time.cpp
   support/temp_file.cpp
   support/work_folder.cpp
+  support/platform_posix.cpp
 )
 # Sources that need a library this build does not have.
 set(CARTIVO_LIBUSB_SOURCES link/usb_link.cpp link/usb_transport.cpp link/device_watch.cpp)

@@ -8,14 +8,16 @@
 #include <span>
 #include <string>
 
+#include "support/link_errors.h"
+
 namespace cartivo {
 
 // Reported for a frame that went out shorter than it is, without an error of its own.
-constexpr int kShortWriteError = 5;  // EIO
+constexpr int kShortWriteError = kLinkIoError;
 
 struct IoResult {
   size_t transferred = 0;
-  int error = 0;  // positive errno-style number; 0 when the transport saw no error
+  int error = 0;  // a link failure number (support/link_errors.h); 0 when the transport saw no error
 };
 
 class Link {
@@ -30,7 +32,7 @@ class Link {
   // the first one that did not.
   virtual int Flush() { return 0; }
   // One reply from the adapter (IN endpoint); a short packet ends it early.
-  // Gives up after timeoutMs with an error (ETIMEDOUT).
+  // Gives up after timeoutMs with an error (kLinkTimedOut).
   virtual IoResult Read(std::span<uint8_t> into, int timeoutMs) = 0;
   // A request frame and its reply: the frames before it go out first, then the
   // request, and the reply is read into `reply` (a short packet ends it early).

@@ -23,7 +23,7 @@ constexpr int kEraseTimeoutMs = 20000;
 // Reported for a transfer that moved fewer bytes than asked without a transport error.
 constexpr int kShortTransferError = kShortWriteError;  // EIO
 // Reported when a command needs the link and there is none.
-constexpr int kNoLinkError = 19;  // ENODEV
+constexpr int kNoLinkError = kLinkGone;
 
 // One game found on the card page: the contract between the listing and the read engine.
 struct CardRow {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "link/usb_handles.h"
+#include "support/link_errors.h"
 
 namespace cartivo {
 
@@ -48,24 +49,24 @@ std::optional<AdapterEndpoints> ResolveAdapterEndpoints(
 }
 
 namespace {
-// libusb's errors and the errno-style numbers the link reports for them.
+// libusb's errors and the link failure numbers (support/link_errors.h) the link reports for them.
 struct LibusbErrno {
   int libusbError;
   int errnoValue;
 };
 constexpr LibusbErrno kLibusbErrnos[] = {
-    {LIBUSB_ERROR_IO, EIO},
-    {LIBUSB_ERROR_INVALID_PARAM, EINVAL},
-    {LIBUSB_ERROR_ACCESS, EACCES},
-    {LIBUSB_ERROR_NO_DEVICE, ENODEV},
-    {LIBUSB_ERROR_NOT_FOUND, ENOENT},
-    {LIBUSB_ERROR_BUSY, EBUSY},
-    {LIBUSB_ERROR_TIMEOUT, ETIMEDOUT},
-    {LIBUSB_ERROR_OVERFLOW, EOVERFLOW},
-    {LIBUSB_ERROR_PIPE, EPIPE},
-    {LIBUSB_ERROR_INTERRUPTED, EINTR},
-    {LIBUSB_ERROR_NO_MEM, ENOMEM},
-    {LIBUSB_ERROR_NOT_SUPPORTED, EOPNOTSUPP},
+    {LIBUSB_ERROR_IO, LinkErrorNumber(LinkFailure::Io)},
+    {LIBUSB_ERROR_INVALID_PARAM, LinkErrorNumber(LinkFailure::InvalidRequest)},
+    {LIBUSB_ERROR_ACCESS, LinkErrorNumber(LinkFailure::Access)},
+    {LIBUSB_ERROR_NO_DEVICE, LinkErrorNumber(LinkFailure::Gone)},
+    {LIBUSB_ERROR_NOT_FOUND, LinkErrorNumber(LinkFailure::NotFound)},
+    {LIBUSB_ERROR_BUSY, LinkErrorNumber(LinkFailure::Busy)},
+    {LIBUSB_ERROR_TIMEOUT, LinkErrorNumber(LinkFailure::TimedOut)},
+    {LIBUSB_ERROR_OVERFLOW, LinkErrorNumber(LinkFailure::Overflow)},
+    {LIBUSB_ERROR_PIPE, LinkErrorNumber(LinkFailure::Stalled)},
+    {LIBUSB_ERROR_INTERRUPTED, LinkErrorNumber(LinkFailure::Interrupted)},
+    {LIBUSB_ERROR_NO_MEM, LinkErrorNumber(LinkFailure::NoMemory)},
+    {LIBUSB_ERROR_NOT_SUPPORTED, LinkErrorNumber(LinkFailure::NotSupported)},
 };
 }  // namespace
 
@@ -74,7 +75,7 @@ int ErrnoFromLibusbError(int libusbError) {
   for (const auto& e : kLibusbErrnos) {
     if (e.libusbError == libusbError) return e.errnoValue;
   }
-  return EIO;  // LIBUSB_ERROR_OTHER and anything newer
+  return kLinkIoError;  // LIBUSB_ERROR_OTHER and anything newer
 }
 
 std::string LibusbErrorName(int cause) {
@@ -82,7 +83,7 @@ std::string LibusbErrorName(int cause) {
     if (e.errnoValue == cause) return libusb_error_name(e.libusbError);
   }
   // A transfer given up on (ErrnoFromTransferStatus); libusb names transfer states too.
-  if (cause == ECANCELED) return libusb_error_name(LIBUSB_TRANSFER_CANCELLED);
+  if (cause == LinkErrorNumber(LinkFailure::Cancelled)) return libusb_error_name(LIBUSB_TRANSFER_CANCELLED);
   return "";
 }
 
@@ -95,12 +96,12 @@ std::string LibusbVersionText() {
 int ErrnoFromTransferStatus(int status) {
   switch (status) {
     case LIBUSB_TRANSFER_COMPLETED: return 0;
-    case LIBUSB_TRANSFER_TIMED_OUT: return ETIMEDOUT;
-    case LIBUSB_TRANSFER_NO_DEVICE: return ENODEV;
-    case LIBUSB_TRANSFER_STALL: return EPIPE;
-    case LIBUSB_TRANSFER_OVERFLOW: return EOVERFLOW;
-    case LIBUSB_TRANSFER_CANCELLED: return ECANCELED;
-    default: return EIO;  // LIBUSB_TRANSFER_ERROR and anything newer
+    case LIBUSB_TRANSFER_TIMED_OUT: return kLinkTimedOut;
+    case LIBUSB_TRANSFER_NO_DEVICE: return kLinkGone;
+    case LIBUSB_TRANSFER_STALL: return LinkErrorNumber(LinkFailure::Stalled);
+    case LIBUSB_TRANSFER_OVERFLOW: return LinkErrorNumber(LinkFailure::Overflow);
+    case LIBUSB_TRANSFER_CANCELLED: return LinkErrorNumber(LinkFailure::Cancelled);
+    default: return kLinkIoError;  // LIBUSB_TRANSFER_ERROR and anything newer
   }
 }
 

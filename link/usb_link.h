@@ -73,14 +73,15 @@ struct AdapterEndpoints {
 std::optional<AdapterEndpoints> ResolveAdapterEndpoints(
     std::span<const EndpointDescriptorData> endpoints);
 
-// A libusb error code (LIBUSB_ERROR_*, negative) as a positive errno-style
-// number; 0 for LIBUSB_SUCCESS (and any non-negative value); EIO for codes it does not know.
+// A libusb error code (LIBUSB_ERROR_*, negative) as a link failure number
+// (support/link_errors.h); 0 for LIBUSB_SUCCESS (and any non-negative value); the
+// I/O failure for codes it does not know.
 int ErrnoFromLibusbError(int libusbError);
 
-// A finished transfer's status (LIBUSB_TRANSFER_*) as an errno-style number; 0 when completed.
+// A finished transfer's status (LIBUSB_TRANSFER_*) as a link failure number; 0 when completed.
 int ErrnoFromTransferStatus(int status);
 // The other way, for the log: libusb's name (libusb_error_name) of the error an
-// errno-style cause of the link stands for ("LIBUSB_ERROR_TIMEOUT" for ETIMEDOUT);
+// link failure number stands for ("LIBUSB_ERROR_TIMEOUT" for 110);
 // "" for a number no libusb error maps to.
 std::string LibusbErrorName(int cause);
 // The version of the libusb the program runs on ("1.0.26").

@@ -11,7 +11,7 @@
 // trip sits between the two. The adapter never has two requests to answer.
 //
 // Every transfer has a time-out (frames the link's write time-out, replies the
-// caller's); a time-out is a failed transfer (ETIMEDOUT).
+// caller's); a time-out is a failed transfer (kLinkTimedOut).
 #include <libusb-1.0/libusb.h>
 
 #include <algorithm>
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "link/usb_handles.h"
+#include "support/link_errors.h"
 
 namespace cartivo {
 
@@ -134,7 +135,7 @@ class UsbLink final : public Link {
                     int timeoutMs) override {
     if (const int error = Flush(); error != 0) return {0, error};
     if (request.size() > kFrameCapacity) return Link::Exchange(request, reply, timeoutMs);
-    if (reply.size() > kUsbMaxTransfer) return {0, EINVAL};
+    if (reply.size() > kUsbMaxTransfer) return {0, LinkErrorNumber(LinkFailure::InvalidRequest)};
     if (reply.empty()) {
       const IoResult sent = Write(request);
       if (sent.error != 0) return sent;
@@ -178,7 +179,7 @@ class UsbLink final : public Link {
       }
       if (part.actual < part.requested) break;  // a short packet ends the reply
     }
-    if (result.error == ECANCELED) result.error = ETIMEDOUT;  // given up on with the request
+    if (result.error == LinkErrorNumber(LinkFailure::Cancelled)) result.error = kLinkTimedOut;  // given up on with the request
     if (result.error != 0) LogUsbFailure("reply", result.error);
     return result;
   }
@@ -289,7 +290,7 @@ class UsbLink final : public Link {
     IoResult result;
     if (length == 0) return result;
     if (length > kUsbMaxTransfer) {
-      result.error = EINVAL;
+      result.error = LinkErrorNumber(LinkFailure::InvalidRequest);
       return result;
     }
     using Clock = std::chrono::steady_clock;
@@ -297,7 +298,7 @@ class UsbLink final : public Link {
     while (result.transferred < length) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) {
-        result.error = ETIMEDOUT;
+        result.error = kLinkTimedOut;
         return result;
       }
       const size_t request = std::min(kUsbRequestSize, length - result.transferred);

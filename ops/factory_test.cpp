@@ -1,12 +1,12 @@
 #include "ops/factory_test.h"
 
-#include <sys/statvfs.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 #include <vector>
 
 #include "card/identify.h"
@@ -17,6 +17,7 @@
 #include "ops/write_engine.h"
 #include "support/file_util.h"
 #include "support/operation_host.h"
+#include "support/platform.h"
 #include "support/text_util.h"
 #include "support/work_folder.h"
 
@@ -34,19 +35,15 @@ std::string FolderProblem(const std::string& folder, int64_t bytes) {
   // A file made and removed again answers for a missing folder, its rights and a
   // read-only file system at once.
   std::string probe = AddBackslash(folder) + ".cartivo-XXXXXX";
-  std::vector<char> name(probe.begin(), probe.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    return "the work folder \"" + folder + "\" cannot take the read-back file (" +
-           std::strerror(errno) + ")";
+  platform::SysError error;
+  if (platform::File file = platform::CreateUnique(probe, &error); !file) {
+    return "the work folder \"" + folder + "\" cannot take the read-back file (" + error.text + ")";
   }
-  ::close(fd);
-  ::unlink(name.data());
-  struct statvfs fs {};
-  if (::statvfs(folder.c_str(), &fs) == 0) {
-    const auto blocks = ::geteuid() == 0 ? fs.f_bfree : fs.f_bavail;
-    const auto room = static_cast<int64_t>(blocks) * static_cast<int64_t>(fs.f_frsize);
+  std::error_code ec;
+  std::filesystem::remove(probe, ec);
+  if (const std::filesystem::space_info space = std::filesystem::space(folder, ec); !ec) {
+    // The administrator may use the room the file system keeps back.
+    const auto room = static_cast<int64_t>(platform::RunsAsAdministrator() ? space.free : space.available);
     if (room < bytes) {
       return "the work folder \"" + folder + "\" has " + std::to_string(room) +
              " bytes free; the read-back file takes " + std::to_string(bytes);

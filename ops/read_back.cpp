@@ -13,13 +13,18 @@ namespace cartivo {
 
 ReadBackResult ReadBackAndCompare(Session& s, const std::string& path, Command command,
                                   uint32_t address, int64_t length) {
+  FileHandle file(path, "rb");
+  return ReadBackAndCompare(s, file.get(), command, address, length);
+}
+
+ReadBackResult ReadBackAndCompare(Session& s, std::FILE* source, Command command, uint32_t address,
+                                  int64_t length) {
   OperationHost& host = s.Host();
   ReadBackResult result;
   s.Busy = true;
   host.Report({Stage::Verifying, Phase::Start, 0, length, 0, 0});
   host.BetweenBlocks();
-  FileHandle file(path, "rb");
-  if (!file) {
+  if (!source || std::fseek(source, 0, SEEK_SET) != 0) {
     host.Fail({FailKind::FileOpen, -1, 0, 0, ""});
     s.Busy = false;
     return result;
@@ -31,7 +36,7 @@ ReadBackResult ReadBackAndCompare(Session& s, const std::string& path, Command c
     host.BetweenBlocks();
     if (s.StopAsked()) return result;
     const auto n = static_cast<uint32_t>(std::min<int64_t>(kReadBlockSize, length - done));
-    if (std::fread(expected.data(), 1, n, file.get()) != n) {
+    if (std::fread(expected.data(), 1, n, source) != n) {
       host.Fail({FailKind::FileRead, -1, 0, 0, ""});
       s.Busy = false;
       return result;

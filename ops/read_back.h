@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "link/frames.h"
@@ -18,9 +19,13 @@ struct ReadBackResult {
 };
 
 // Compares `length` bytes of the card from the bare `address` (flash or save RAM
-// by `command`) with the start of the file `path`. Status texts: "Now verifying...",
-// then "Verify complete.  Time used: ..." or "Verify error! " and the address;
-// a failed read or a missing file reports as the read engine does.
+// by `command`) with the start of the open file `source` (read from its start, by
+// this handle: a temporary source has no name to open it by). Status texts: "Now
+// verifying...", then "Verify complete.  Time used: ..." or "Verify error! " and the
+// address; a failed read or a missing file reports as the read engine does.
+ReadBackResult ReadBackAndCompare(Session& session, std::FILE* source, Command command, uint32_t address,
+                                  int64_t length);
+// The same with the file at `path`.
 ReadBackResult ReadBackAndCompare(Session& session, const std::string& path, Command command,
                                   uint32_t address, int64_t length);
 

@@ -5,6 +5,7 @@
 #include "ops/flows.h"
 #include "support/atomic_output.h"
 #include "support/file_util.h"
+#include "support/platform.h"
 #include "support/text_util.h"
 
 namespace cartivo {
@@ -24,9 +25,7 @@ std::string Stem(const std::string& title, const std::tm& local) {
 
 std::tm LocalTime(std::chrono::system_clock::time_point when) {
   const std::time_t t = std::chrono::system_clock::to_time_t(when);
-  std::tm local{};
-  localtime_r(&t, &local);
-  return local;
+  return platform::LocalTime(t);
 }
 }  // namespace
 

@@ -42,8 +42,7 @@ std::string OpenFailure(const std::string& path) {
 }
 
 struct OpenedSource {
-  FileHandle file;
-  std::string path;   // what `file` opened: the named file, the patched copy or the page image
+  FileHandle file;    // the named file, the patched copy, the padded game or the page image
   std::string cause;  // why the source could not be opened, when known
   bool fail = false;  // the engine returns false at once (after its own message)
 };
@@ -54,7 +53,6 @@ OpenedSource OpenSource(Session& s, const WriteSource& source, TempFileGuard& te
   OperationHost& host = s.Host();
   OpenedSource opened;
   if (!source.path.empty()) {
-    opened.path = source.path;
     if (IsRegularFile(source.path)) opened.file = FileHandle(source.path, "rb");
     if (!opened.file) opened.cause = OpenFailure(source.path);
     return opened;
@@ -71,7 +69,6 @@ OpenedSource OpenSource(Session& s, const WriteSource& source, TempFileGuard& te
       return opened;
     }
     if (patch == IpsResult::Patched) temp.Reset(path);
-    opened.path = path;
     if (IsRegularFile(path)) opened.file = FileHandle(path, "rb");
     if (!opened.file) {
       host.Fail({FailKind::FileOpen, -1, 0, 0, OpenFailure(path)});
@@ -94,14 +91,12 @@ OpenedSource OpenSource(Session& s, const WriteSource& source, TempFileGuard& te
       opened.cause = padded.cause;  // "File open error!" below, like a page image that cannot be made
     } else if (padded.file) {
       opened.file = std::move(padded.file);
-      opened.path = padded.path;
     }
     return opened;
   }
   PageImageResult image = BuildPageImage(*source.burnList, source.color, host);
   switch (image.status) {
     case PageImageStatus::Ok:
-      opened.path = image.path;
       opened.file = std::move(image.file);
       break;
     case PageImageStatus::MenuMissing:
@@ -274,7 +269,7 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
     return true;
   }
   const ReadBackResult back =
-      ReadBackAndCompare(s, opened.path, readCommand, static_cast<uint32_t>(base), total);
+      ReadBackAndCompare(s, opened.file.get(), readCommand, static_cast<uint32_t>(base), total);
   told.firstDifference = back.firstDifference;
   if (back.ok) logged.Done();
   return back.ok;

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "support/platform.h"
+
 namespace cartivo {
 
 class MappedFile {
@@ -25,7 +27,7 @@ class MappedFile {
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;
 
-  std::span<uint8_t> Bytes() { return {data_, size_}; }
+  std::span<uint8_t> Bytes() { return {mapping_.data(), mapping_.size()}; }
   // False once the file has been cut below the mapped size (or removed from
   // under the mapping's descriptor): touching the lost pages would kill the process.
   bool Intact() const;
@@ -35,11 +37,10 @@ class MappedFile {
   bool IsFile(const std::string& path) const;
 
  private:
-  MappedFile(int fd, uint8_t* data, size_t size, bool writable)
-      : fd_(fd), data_(data), size_(size), writable_(writable) {}
-  int fd_;  // -1 for bytes in memory only
-  uint8_t* data_;
-  size_t size_;
+  MappedFile(platform::File file, platform::Mapping mapping, bool writable)
+      : file_(std::move(file)), mapping_(std::move(mapping)), writable_(writable) {}
+  platform::File file_;  // not open for bytes in memory only
+  platform::Mapping mapping_;
   bool writable_;
 };
 

@@ -1,8 +1,5 @@
 #include "sim/sim_adapter.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -10,6 +7,8 @@
 
 #include "sim/mapped_file.h"
 #include "sim/sim_trace.h"
+#include "support/link_errors.h"
+#include "support/platform.h"
 
 namespace cartivo {
 
@@ -76,13 +75,13 @@ bool SimAdapter::Gone() {
 }
 
 IoResult SimAdapter::Write(std::span<const uint8_t> bytes) {
-  if (Gone()) return {0, ENODEV};
+  if (Gone()) return {0, kLinkGone};
   if (faults_.unplugAfterFrames >= 0 && frameCount_ >= faults_.unplugAfterFrames) {
     pending_.reset();
-    return {0, ENODEV};
+    return {0, kLinkGone};
   }
   const auto frame = DecodeFrame(bytes);
-  if (!frame) return {0, EPROTO};
+  if (!frame) return {0, LinkErrorNumber(LinkFailure::Protocol)};
   if (faults_.frameDelay.count() > 0) std::this_thread::sleep_for(faults_.frameDelay);
   if (recording_) {
     RecordedFrame r{frame->command, frame->address, frame->length, bytes.size(), {}};
@@ -96,27 +95,27 @@ IoResult SimAdapter::Write(std::span<const uint8_t> bytes) {
   pending_.reset();
   Execute(*frame);
   if (pending_) pending_->shortened = shortened;
-  if (frameCount_ - 1 == faults_.signalAtFrame) ::kill(::getpid(), faults_.signalNumber);
+  if (frameCount_ - 1 == faults_.signalAtFrame) platform::SignalSelf(faults_.signalNumber);
   return {bytes.size(), 0};
 }
 
 IoResult SimAdapter::Read(std::span<uint8_t> into, int timeoutMs) {
-  if (Gone()) return {0, ENODEV};
+  if (Gone()) return {0, kLinkGone};
   // Gone: only the reply to the last frame accepted before the unplug can still be read.
   if (faults_.unplugAfterFrames >= 0 &&
       (frameCount_ > faults_.unplugAfterFrames ||
        (frameCount_ == faults_.unplugAfterFrames && !pending_))) {
-    return {0, ENODEV};
+    return {0, kLinkGone};
   }
   if (faults_.replyDelay.count() > 0) {
     const auto limit = std::chrono::milliseconds(timeoutMs);
     std::this_thread::sleep_for(std::min(faults_.replyDelay, limit));
     if (faults_.replyDelay > limit) {
       pending_.reset();
-      return {0, ETIMEDOUT};
+      return {0, kLinkTimedOut};
     }
   }
-  if (!pending_) return {0, ETIMEDOUT};
+  if (!pending_) return {0, kLinkTimedOut};
   const Pending owed = *pending_;
   pending_.reset();
   const uint32_t replyLength = ReplyLength(owed.command, owed.length);

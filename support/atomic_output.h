@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/file_util.h"
+#include "support/platform.h"
 
 namespace cartivo {
 
@@ -70,8 +71,8 @@ class AtomicOutput {
 
  private:
   bool Fail(int error);
-  // Writes through `fd` from now on; false (and the descriptor closed) when it cannot.
-  bool Adopt(int fd);
+  // Writes through `file` from now on; false (and the file closed) when it cannot.
+  bool Adopt(platform::File file);
 
   FileHandle file_;
   std::string target_;     // as given

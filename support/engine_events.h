@@ -44,7 +44,7 @@ struct ProgressEvent {
 
 enum class FailKind {
   None,
-  Transport,     // a transfer to the adapter failed; `cause` is its error number
+  Transport,     // a transfer to the adapter failed; `cause` is its number (support/link_errors.h)
   ReadStopped,   // a read ended by Stop; `detail` says what became of its file
   ReadFailed,    // a read ended by a failed transfer; `detail` as above
   FileCreate,    // the target could not be created; `detail` is the "(...)" part

@@ -1,11 +1,12 @@
 #include "support/file_util.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <thread>
+
+#include "support/platform.h"
 
 namespace cartivo {
 
@@ -37,8 +38,7 @@ int64_t FileSizeOfHandle(std::FILE* file) {
 // The path is taken as it is: file names here may hold '[', '*' or '?' ("Game [a].gb"),
 // and a pattern match would report the size of some other file.
 int64_t FileSizeByName(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+  return platform::SizeAt(path);
 }
 
 std::vector<uint8_t> ReadFileToBuffer(const std::string& path, int64_t& size) {
@@ -92,19 +92,19 @@ bool CompareFiles(const std::string& a, const std::string& b, int32_t& diff) {
 }
 
 bool FileExists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
 bool IsRegularFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
 }
 
 bool DeleteFileRetry(const std::string& path, int n) {
   for (int round = 0; round <= n; ++round) {
     if (!FileExists(path)) return true;
-    ::unlink(path.c_str());
+    platform::RemoveFile(path);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;

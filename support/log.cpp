@@ -1,11 +1,8 @@
 #include "support/log.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <spdlog/logger.h>
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/base_sink.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +13,8 @@
 #include <system_error>
 #include <vector>
 
+#include "support/link_errors.h"
+#include "support/platform.h"
 #include "support/status_text.h"
 #include "support/text_util.h"
 #include "support/work_folder.h"
@@ -55,33 +54,27 @@ class MirrorSink final : public spdlog::sinks::base_sink<std::mutex> {
   LineMirror mirror_;
 };
 
-// Writes each line to the log file with write(2), at once: the line is on disk
+// Writes each line to the log file with the system's write, at once: the line is on disk
 // when the next step starts, so the log of a run that crashed or hung ends with
 // what it did last.
 class FileSink final : public spdlog::sinks::base_sink<std::mutex> {
  public:
-  explicit FileSink(int fd) : fd_(fd) {}
-  ~FileSink() override { ::close(fd_); }
+  explicit FileSink(platform::File file) : file_(std::move(file)) {}
 
  protected:
   void sink_it_(const spdlog::details::log_msg& msg) override {
     spdlog::memory_buf_t formatted;
     formatter_->format(msg, formatted);
-    const char* data = formatted.data();
-    size_t left = formatted.size();
-    while (left > 0) {
-      const ssize_t n = ::write(fd_, data, left);
-      // A signal (a Stop) ends the line too: a terminal held by flow control
-      // must not keep the program from ending.
-      if (n <= 0) throw spdlog::spdlog_ex(n < 0 ? std::strerror(errno) : "nothing was written");
-      data += n;
-      left -= static_cast<size_t>(n);
-    }
+    // A signal (a Stop) ends the line too: a terminal held by flow control
+    // must not keep the program from ending.
+    const platform::SysError error = platform::WriteAll(
+        file_, {reinterpret_cast<const uint8_t*>(formatted.data()), formatted.size()});
+    if (error) throw spdlog::spdlog_ex(error.text);
   }
   void flush_() override {}
 
  private:
-  int fd_;
+  platform::File file_;
 };
 
 std::shared_ptr<spdlog::logger> MakeLogger(std::vector<spdlog::sink_ptr> sinks, std::shared_ptr<LogErrors> errors) {
@@ -107,29 +100,32 @@ constexpr const char* kNotAFileForTheLog = "not a regular file or a terminal";
 // The log file, appended to: a regular file (made when missing, its folder never)
 // or a terminal. Opened without waiting: a FIFO would hold the run until someone
 // reads it, where no signal ends the wait. -1 with `error` set otherwise.
-int OpenLogFile(const std::string& path, std::string* error) {
+platform::File OpenLogFile(const std::string& path, std::string* error) {
   const auto fail = [&](const std::string& why) {
     if (error) *error = why;
-    return -1;
+    return platform::File();
   };
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) {
+  const auto isFileOrTerminal = [](fs::file_type type) {
+    return type == fs::file_type::regular || type == fs::file_type::character;
+  };
+  std::error_code ec;
+  if (const auto type = fs::status(path, ec).type();
+      type != fs::file_type::none && type != fs::file_type::not_found && !isFileOrTerminal(type)) {
     return fail(kNotAFileForTheLog);
   }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    const int why = errno;
+  platform::SysError why;
+  platform::File file = platform::OpenForAppend(path, &why);
+  if (!file) {
     // ENXIO: a FIFO that nobody reads.
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail(kNotAFileForTheLog);
-    return fail(std::strerror(why));
+    if (const auto type = fs::status(path, ec).type();
+        type != fs::file_type::none && type != fs::file_type::not_found && type != fs::file_type::regular) {
+      return fail(kNotAFileForTheLog);
+    }
+    return fail(why.text);
   }
-  if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || ::isatty(fd) == 1)) {
-    ::close(fd);
-    return fail(kNotAFileForTheLog);
-  }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return fd;
+  const platform::FileKind kind = platform::KindOf(file);
+  if (kind != platform::FileKind::Regular && kind != platform::FileKind::Terminal) return fail(kNotAFileForTheLog);
+  return file;
 }
 
 // The log gets one line per line: a path or a card title with a line break or a
@@ -240,10 +236,10 @@ RunLog::~RunLog() {
 
 std::unique_ptr<RunLog> RunLog::Open(const std::string& path, LineMirror mirror, std::string* error) {
   // Appended to: a log named on the command line may hold earlier runs.
-  const int fd = OpenLogFile(path, error);
-  if (fd < 0) return nullptr;
+  platform::File file = OpenLogFile(path, error);
+  if (!file) return nullptr;
   std::vector<spdlog::sink_ptr> sinks;
-  sinks.push_back(std::make_shared<FileSink>(fd));
+  sinks.push_back(std::make_shared<FileSink>(std::move(file)));
   if (mirror) sinks.push_back(std::make_shared<MirrorSink>(std::move(mirror)));
   auto errors = std::make_shared<LogErrors>();
   return std::unique_ptr<RunLog>(new RunLog(MakeLogger(std::move(sinks), errors), path, errors));
@@ -288,8 +284,11 @@ std::string RunLog::FailureFields(const Failure& f) const {
   text += " total=" + std::to_string(f.total) + " cause=" + std::to_string(f.cause);
   if (f.cause != 0) {
     const std::string name = namer_ ? namer_(f.cause) : "";
+    // The link's number is Cartivo's own (the same on every system); what the
+    // transport said (libusb's name for it) goes beside it.
+    const bool link = f.kind == FailKind::Transport || f.kind == FailKind::Erase;
     text += " (" + (name.empty() ? std::string() : name + ": ") +
-            std::error_code(f.cause, std::generic_category()).message() + ")";
+            (link ? LinkErrorText(f.cause) : std::error_code(f.cause, std::generic_category()).message()) + ")";
   }
   text += " detail=\"" + f.detail + "\"";
   return text;
@@ -369,21 +368,18 @@ std::unique_ptr<RunLog> OpenRunLog(const std::string& folder, std::string* error
     return nullptr;
   }
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = platform::LocalTime(now);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   // Made here, exclusively: two runs in the same second get a file each.
   fs::path path;
   for (int n = 1; n < 100 && path.empty(); ++n) {
     const fs::path candidate = logs / (std::string(stamp) + (n > 1 ? "-" + std::to_string(n) : "") + ".log");
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    const int why = errno;
-    if (fd >= 0) {
-      ::close(fd);
+    platform::SysError why;
+    if (platform::CreateExclusive(candidate, platform::NewFileRights::Private, &why)) {
       path = candidate;
-    } else if (why != EEXIST) {
-      if (error) *error = candidate.string() + ": " + std::error_code(why, std::generic_category()).message();
+    } else if (why.code != EEXIST) {
+      if (error) *error = candidate.string() + ": " + why.text;
       return nullptr;
     }
   }

@@ -13,17 +13,32 @@ std::span<const uint8_t> FindResource(const std::string& name, const std::string
   return {};
 }
 
+namespace {
+// True when every byte reached the file (flushed); the resource error box otherwise.
+bool Written(bool ok, const std::string& name, const std::string& type, OperationHost* host) {
+  if (!ok && host) {
+    host->MsgBox("找不到资源数据！\r\n" + name + "/" + type, "资源错误", MsgButtons::Ok,
+                 MsgIcon::Error);
+  }
+  return ok;
+}
+}  // namespace
+
 bool SaveResourceToFile(const std::string& name, const std::string& type, const std::string& path,
                         OperationHost* host) {
   const auto bytes = FindResource(name, type);
   if (bytes.empty()) return false;
   FileHandle file(path, "wb");
-  bool ok = file && WriteAll(file.get(), bytes.data(), bytes.size());
-  ok = file.Close() && ok;
-  if (!ok && host) {
-    host->MsgBox("找不到资源数据！\r\n" + name + "/" + type, "资源错误", MsgButtons::Ok,
-                 MsgIcon::Error);
-  }
+  const bool written = file && WriteAll(file.get(), bytes.data(), bytes.size());
+  Written(file.Close() && written, name, type, host);
+  return true;
+}
+
+bool SaveResourceToFile(const std::string& name, const std::string& type, std::FILE* file,
+                        OperationHost* host) {
+  const auto bytes = FindResource(name, type);
+  if (bytes.empty()) return false;
+  Written(file && WriteAll(file, bytes.data(), bytes.size()) && std::fflush(file) == 0, name, type, host);
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 
@@ -34,6 +35,9 @@ std::span<const uint8_t> FindResource(const std::string& name, const std::string
 // Writes the resource to `path`. False when there is no such resource. A failed
 // write shows the resource error box (when a host is given) and still returns true.
 bool SaveResourceToFile(const std::string& name, const std::string& type, const std::string& path,
+                        OperationHost* host = nullptr);
+// The same into an open file, at its position (a temporary file without a name).
+bool SaveResourceToFile(const std::string& name, const std::string& type, std::FILE* file,
                         OperationHost* host = nullptr);
 
 }  // namespace cartivo

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "support/platform.h"
+
 namespace cartivo {
 
 namespace {
@@ -15,12 +17,10 @@ double NowInDays() {
   using namespace std::chrono;
   const auto now = system_clock::now();
   const std::time_t secs = system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&secs, &local);
   const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
   // Local time: the UTC count shifted by the zone's offset. Only differences are used.
   const double utcMs = static_cast<double>(secs) * 1000.0 + static_cast<double>(ms);
-  return (utcMs + static_cast<double>(local.tm_gmtoff) * 1000.0) / kMsPerDay;
+  return (utcMs + static_cast<double>(platform::LocalOffsetSeconds(secs)) * 1000.0) / kMsPerDay;
 }
 
 std::string PadZero(int64_t number, int width) {

@@ -1,15 +1,10 @@
 #include "support/temp_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include <filesystem>
 #include <mutex>
-#include <vector>
+#include <system_error>
 
+#include "support/platform.h"
 #include "support/text_util.h"
 
 namespace cartivo {
@@ -21,8 +16,8 @@ std::string& LastFailure() {
   return reason;
 }
 
-void NoteFailure(const std::string& what, const std::string& folder) {
-  LastFailure() = what + " in \"" + folder + "\": " + std::strerror(errno);
+void NoteFailure(const std::string& what, const std::string& folder, const platform::SysError& error) {
+  LastFailure() = what + " in \"" + folder + "\": " + error.text;
 }
 
 // Created on first use, removed at exit when it is empty (callers delete their files).
@@ -31,12 +26,11 @@ class PrivateFolder {
   const std::string& Path() {
     std::call_once(once_, [this] {
       std::string pattern = TempDirectory() + "cartivo-XXXXXX";
-      std::vector<char> buffer(pattern.begin(), pattern.end());
-      buffer.push_back('\0');
-      if (::mkdtemp(buffer.data()) != nullptr) {
-        path_ = AddBackslash(buffer.data());
+      platform::SysError error;
+      if (platform::CreateUniqueFolder(pattern, &error)) {
+        path_ = AddBackslash(pattern);
       } else {
-        NoteFailure("cannot create a temporary folder", TempDirectory());
+        NoteFailure("cannot create a temporary folder", TempDirectory(), error);
         failure_ = LastFailure();
       }
     });
@@ -44,7 +38,8 @@ class PrivateFolder {
     return path_;
   }
   ~PrivateFolder() {
-    if (!path_.empty()) ::rmdir(path_.c_str());
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove(path_, ignored);  // only when empty
   }
 
  private:
@@ -61,22 +56,17 @@ PrivateFolder& Folder() {
 }  // namespace
 
 std::string TempDirectory() {
-  const char* dir = std::getenv("TMPDIR");
-  std::string path = (dir && *dir) ? dir : "/tmp";
-  return AddBackslash(path);
+  return AddBackslash(platform::TempFolder().string());
 }
 
 std::string TempFileName(const std::string& folder) {
-  std::string pattern = AddBackslash(folder) + "XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  const int fd = ::mkstemp(buffer.data());  // O_CREAT | O_EXCL, mode 0600
-  if (fd < 0) {
-    NoteFailure("cannot create a temporary file", AddBackslash(folder));
+  std::string name = AddBackslash(folder) + "XXXXXX";
+  platform::SysError error;
+  if (!platform::CreateUnique(name, &error)) {  // created exclusively, the user's alone
+    NoteFailure("cannot create a temporary file", AddBackslash(folder), error);
     return "";
   }
-  ::close(fd);
-  return buffer.data();
+  return name;
 }
 
 std::string NewTempFileName() {
@@ -87,30 +77,15 @@ std::string NewTempFileName() {
 FileHandle NewAnonymousTempFile() {
   const std::string& folder = Folder().Path();
   if (folder.empty()) return FileHandle();
-  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    // A file system without unnamed files: a private name, dropped at once.
-    const std::string name = TempFileName(folder);
-    if (name.empty()) return FileHandle();
-    fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
-    const int error = errno;
-    ::unlink(name.c_str());
-    if (fd < 0) {
-      errno = error;
-      NoteFailure("cannot open a temporary file", folder);
-      return FileHandle();
-    }
-  }
-  FileHandle file(::fdopen(fd, "w+b"));
+  platform::SysError error;
+  platform::File file = platform::AnonymousTempFile(folder, &error);
   if (!file) {
-    NoteFailure("cannot open a temporary file", folder);
-    ::close(fd);
+    NoteFailure("cannot open a temporary file", folder, error);
+    return FileHandle();
   }
-  return file;
-}
-
-std::string OpenFilePath(std::FILE* file) {
-  return file ? "/proc/self/fd/" + std::to_string(::fileno(file)) : "";
+  FileHandle stream(platform::ToStdio(std::move(file), "w+b"));
+  if (!stream) NoteFailure("cannot open a temporary file", folder, platform::LastError());
+  return stream;
 }
 
 }  // namespace cartivo

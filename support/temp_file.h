@@ -20,8 +20,6 @@ std::string NewTempFileName();
 // reading and writing: it vanishes with its last descriptor, also when the process
 // is killed. Not open on failure (TempFailure() says why).
 FileHandle NewAnonymousTempFile();
-// A path that opens an open file again, as long as it stays open ("/proc/self/fd/N").
-std::string OpenFilePath(std::FILE* file);
 // Why the last temporary name could not be had, naming the folder and the
 // system's reason ("cannot create a temporary folder in "/x/": No such file or directory").
 std::string TempFailure();

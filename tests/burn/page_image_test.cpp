@@ -16,6 +16,16 @@
 namespace cartivo::testing {
 namespace {
 
+// Every byte of an open file, from its start; the position is left at the start.
+std::vector<uint8_t> ReadOpenFile(std::FILE* file) {
+  std::vector<uint8_t> bytes;
+  std::rewind(file);
+  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) bytes.push_back(static_cast<uint8_t>(c));
+  std::rewind(file);
+  return bytes;
+}
+
+
 using Bytes = std::vector<uint8_t>;
 constexpr int64_t K = 1024;
 constexpr int64_t M = 1024 * 1024;
@@ -98,7 +108,8 @@ class PageImageTest : public ::testing::Test {
       EXPECT_EQ(result.games[i].placedSize,
                 placed.empty() ? static_cast<int64_t>(contents[i].size()) : placed[i]) << "game " << i;
     }
-    EXPECT_TRUE(ReadFile(result.path) == Expected(menu, places, contents, length, placed))
+    // Read through the open handle, as the write engine reads it: the image has no name.
+    EXPECT_TRUE(ReadOpenFile(result.file.get()) == Expected(menu, places, contents, length, placed))
         << "the image differs from menu + games + 0xFF padding + zero gaps";
     result.file.Close();
   }
@@ -270,7 +281,7 @@ TEST_F(PageImageTest, ImagePastFourMegabytesIsRefusedAndDeleted) {
             "The games do not fit in one page: the image would end at 0x800000, past the page "
             "end 0x400000.");
   EXPECT_EQ(result.item, dir / "big.gb");
-  EXPECT_TRUE(result.path.empty());
+  EXPECT_FALSE(result.file);
   EXPECT_TRUE(TempFilesLeft().empty());
 }
 
@@ -284,7 +295,7 @@ TEST_F(PageImageTest, PatchErrorDiscardsTheImageAndEveryCopy) {
   EXPECT_EQ(result.status, PageImageStatus::PatchError);
   EXPECT_EQ(result.message, "IPS Patch error!");
   EXPECT_EQ(result.item, bad);
-  EXPECT_TRUE(result.path.empty());
+  EXPECT_FALSE(result.file);
   EXPECT_TRUE(TempFilesLeft().empty());
 }
 
@@ -318,7 +329,7 @@ TEST_F(PageImageTest, FullDiskIsFileOpenErrorAndTheImageIsDeleted) {
     }
     EXPECT_EQ(result.status, PageImageStatus::FileOpenError);
     EXPECT_EQ(result.message, "File open error!");
-    EXPECT_TRUE(result.path.empty());
+    EXPECT_FALSE(result.file);
     EXPECT_TRUE(TempFilesLeft().empty());
     ASSERT_EQ(host.boxes.size(), c.resourceBox ? 1u : 0u);
     if (c.resourceBox) {

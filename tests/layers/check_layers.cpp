@@ -26,10 +26,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", argv[1], why.c_str());
     return 1;
   }
+  const std::optional<std::set<std::string>> systemFiles = ParseSystemHeaderFiles(text.str(), why);
+  if (!systemFiles) {
+    std::fprintf(stderr, "%s: %s\n", argv[1], why.c_str());
+    return 1;
+  }
   const TreeReport report = CheckTree(*map, argv[2]);
+  const TreeReport system = CheckSystemHeaders(*map, *systemFiles, argv[2]);
   for (const Violation& v : report.violations) std::printf("%s\n", v.message.c_str());
-  if (!report.violations.empty()) {
-    std::printf("%zu include(s) or folder(s) off the layer map\n", report.violations.size());
+  for (const Violation& v : system.violations) std::printf("%s\n", v.message.c_str());
+  if (!report.violations.empty() || !system.violations.empty()) {
+    std::printf("%zu include(s) or folder(s) off the layer map, %zu system header(s) outside the platform files\n",
+                report.violations.size(), system.violations.size());
     return 1;
   }
   std::printf("%zu folders, %d files, %d includes of project folders: all on the layer map\n",

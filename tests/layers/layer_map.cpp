@@ -1,6 +1,7 @@
 #include "layers/layer_map.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -174,6 +175,88 @@ std::optional<LayerMap> ParseLayerMap(const std::string& markdown, std::string& 
     }
   }
   return map;
+}
+
+bool IsSystemHeader(const std::string& include) {
+  static const std::set<std::string> kHeaders = {
+      // POSIX and its relatives
+      "unistd.h", "fcntl.h", "signal.h", "csignal", "termios.h", "pwd.h", "grp.h", "dirent.h", "poll.h",
+      "dlfcn.h", "pthread.h", "spawn.h", "libgen.h", "utime.h", "sched.h", "semaphore.h", "syslog.h",
+      "glob.h", "fnmatch.h", "utmp.h", "paths.h", "err.h",
+      // Windows
+      "windows.h", "io.h", "direct.h", "process.h", "conio.h", "winsock2.h", "ws2tcpip.h", "shlobj.h",
+      "shellapi.h", "winbase.h", "fileapi.h", "handleapi.h", "processthreadsapi.h", "synchapi.h",
+      "consoleapi.h", "knownfolders.h", "winioctl.h", "winusb.h", "setupapi.h"};
+  static const std::vector<std::string> kFolders = {"sys/", "linux/", "asm/", "netinet/", "arpa/",
+                                                    "net/", "mach/", "mach-o/", "libusb-1.0/"};
+  std::string name = include;
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (kHeaders.contains(name) || name == "libusb.h") return true;
+  return std::any_of(kFolders.begin(), kFolders.end(), [&](const std::string& f) { return name.starts_with(f); });
+}
+
+std::optional<std::set<std::string>> ParseSystemHeaderFiles(const std::string& markdown, std::string& why) {
+  constexpr std::string_view kSystemHeading = "## Who may include the system's headers";
+  std::stringstream in(markdown);
+  std::string line;
+  bool inSection = false;
+  bool found = false;
+  std::set<std::string> files;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with("#")) {
+      inSection = line == kSystemHeading;
+      found = found || inSection;
+      continue;
+    }
+    if (!inSection || !line.starts_with("|")) continue;
+    const std::vector<std::string> cells = Cells(line);
+    if (cells.empty() || cells[0].find_first_not_of(" -") == std::string::npos) continue;  // the rule
+    const std::vector<std::string> named = Quoted(cells[0]);
+    if (named.empty()) {
+      if (files.empty()) continue;  // the header row
+      why = "the system header table's row \"" + line + "\" names no file";
+      return std::nullopt;
+    }
+    files.insert(named.begin(), named.end());
+  }
+  if (!found) {
+    why = "no table under \"" + std::string(kSystemHeading) + "\"";
+    return std::nullopt;
+  }
+  return files;
+}
+
+TreeReport CheckSystemHeaders(const LayerMap& map, const std::set<std::string>& allowed, const fs::path& root) {
+  TreeReport report;
+  for (const std::string& file : allowed) {
+    // A Windows file may be named before it is written; a file of this system must exist.
+    if (!fs::exists(root / file) && file.find("_win") == std::string::npos) {
+      report.violations.push_back({file, 0, "", file + ": may include the system's headers, but no such file"});
+    }
+  }
+  for (const auto& [folder, row] : map) {
+    if (row.any || !fs::is_directory(root / folder)) continue;
+    for (const fs::path& file : SourcesUnder(root / folder)) {
+      const std::string relative = file.lexically_relative(root).generic_string();
+      ++report.files;
+      if (allowed.contains(relative)) continue;
+      std::ifstream in(file);
+      std::string line;
+      for (int number = 1; std::getline(in, line); ++number) {
+        char opening = 0;
+        const std::string name = IncludedName(line, opening);
+        if (name.empty() || opening != '<' || !IsSystemHeader(name)) continue;
+        ++report.includes;
+        report.violations.push_back(
+            {relative, number, name,
+             relative + ":" + std::to_string(number) + ": #include <" + name +
+                 ">: a system header; what differs by system goes through support/platform.h "
+                 "(docs/architecture.md, \"Who may include the system's headers\")"});
+      }
+    }
+  }
+  return report;
 }
 
 TreeReport CheckTree(const LayerMap& map, const fs::path& root) {

@@ -48,4 +48,21 @@ struct TreeReport {
 // whose folder does not exist, are violations too.
 TreeReport CheckTree(const LayerMap& map, const std::filesystem::path& root);
 
+// True for a header of one operating system (a POSIX header: unistd.h, fcntl.h,
+// sys/..., signal.h, csignal, termios.h, pwd.h, dirent.h, poll.h ...; a Windows
+// one: windows.h, io.h, ...; macOS's mach-o/...) or of libusb: what only the
+// platform layer, the Linux-only installer and the libusb transport include.
+bool IsSystemHeader(const std::string& include);
+
+// The files under the heading "## Who may include the system's headers": each
+// row's first cell names one file in backticks ("`support/platform_posix.cpp`").
+// Empty with `why` set when there is no such table or a row names no file.
+std::optional<std::set<std::string>> ParseSystemHeaderFiles(const std::string& markdown, std::string& why);
+
+// Every <...> include of a system header (IsSystemHeader) in the C/C++ files of the
+// map's folders, except those of `*` folders (tests, tools) and of `allowed` files.
+// A listed file that does not exist is a violation too.
+TreeReport CheckSystemHeaders(const LayerMap& map, const std::set<std::string>& allowed,
+                              const std::filesystem::path& root);
+
 }  // namespace cartivo::layers

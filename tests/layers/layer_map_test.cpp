@@ -161,5 +161,65 @@ TEST(LayerMap, ATreeWithoutSourcesIsNoPass) {
   EXPECT_THAT(report.violations[0].message, HasSubstr("no C/C++ sources under"));
 }
 
+constexpr const char* kSystemTable = R"(
+## Who may include the system's headers
+
+| file | why |
+|---|---|
+| `base/platform_posix.cpp` | the platform |
+| `base/platform_win.cpp` | not written yet |
+| `wire/usb.cpp` | libusb |
+)";
+
+TEST(SystemHeaders, OnlyThePlatformFilesIncludeThem) {
+  const struct {
+    const char* include;
+    bool system;
+  } headers[] = {{"unistd.h", true},  {"sys/stat.h", true}, {"csignal", true},   {"signal.h", true},
+                 {"Windows.h", true}, {"io.h", true},       {"termios.h", true}, {"mach-o/dyld.h", true},
+                 {"libusb-1.0/libusb.h", true},             {"cstdio", false},   {"filesystem", false},
+                 {"cerrno", false},   {"spdlog/logger.h", false},               {"QFile", false}};
+  for (const auto& h : headers) EXPECT_EQ(IsSystemHeader(h.include), h.system) << h.include;
+
+  std::string why;
+  const auto allowed = ParseSystemHeaderFiles(std::string(kMap) + kSystemTable, why);
+  ASSERT_TRUE(allowed) << why;
+  EXPECT_THAT(*allowed, ElementsAre("base/platform_posix.cpp", "base/platform_win.cpp", "wire/usb.cpp"));
+
+  Tree tree;
+  tree.Add("base/platform_posix.cpp", "#include <unistd.h>\n#include <sys/mman.h>\n");
+  tree.Add("base/file.cpp", "#include <cstdio>\n#include \"base/platform.h\"\n");
+  tree.Add("wire/usb.cpp", "#include <libusb-1.0/libusb.h>\n");
+  tree.Add("wire/frames.cpp", "#include <cstdint>\n  #  include <fcntl.h>\n// #include <unistd.h>\n");
+  tree.Add("app/main.cpp", "#include <csignal>\n#include <libusb-1.0/libusb.h>\n#include <windows.h>\n");
+  tree.Add("tests/t.cpp", "#include <unistd.h>\n");  // tests drive processes and signals
+  const TreeReport report = CheckSystemHeaders(Parsed(kMap), *allowed, tree.root());
+  std::vector<std::tuple<std::string, int, std::string>> found;
+  for (const Violation& v : report.violations) found.emplace_back(v.file, v.line, v.include);
+  EXPECT_THAT(found, ElementsAre(std::tuple("app/main.cpp", 1, "csignal"),
+                                 std::tuple("app/main.cpp", 2, "libusb-1.0/libusb.h"),
+                                 std::tuple("app/main.cpp", 3, "windows.h"),
+                                 std::tuple("wire/frames.cpp", 2, "fcntl.h")));
+  ASSERT_FALSE(report.violations.empty());
+  EXPECT_EQ(report.violations[0].message,
+            "app/main.cpp:1: #include <csignal>: a system header; what differs by system goes through "
+            "support/platform.h (docs/architecture.md, \"Who may include the system's headers\")");
+}
+
+TEST(SystemHeaders, AListedFileMustExistAndTheTableMustBeThere) {
+  std::string why;
+  EXPECT_FALSE(ParseSystemHeaderFiles(kMap, why));
+  EXPECT_THAT(why, HasSubstr("no table under \"## Who may include the system's headers\""));
+  const auto allowed = ParseSystemHeaderFiles(kSystemTable, why);
+  ASSERT_TRUE(allowed);
+  Tree tree;
+  tree.Add("base/a.cpp", "");
+  const TreeReport report = CheckSystemHeaders(Parsed(kMap), *allowed, tree.root());
+  // The Windows file may be named before it is written; the others must be there.
+  ASSERT_EQ(report.violations.size(), 2u);
+  EXPECT_EQ(report.violations[0].message, "base/platform_posix.cpp: may include the system's headers, but no such file");
+  EXPECT_EQ(report.violations[1].file, "wire/usb.cpp");
+}
+
 }  // namespace
 }  // namespace cartivo::layers

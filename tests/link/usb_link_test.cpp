@@ -1,5 +1,6 @@
 // The libusb transport's pure pieces, and opening on a machine without the adapter.
 #include "link/usb_link.h"
+#include "support/link_errors.h"
 
 #include <gtest/gtest.h>
 #include <libusb-1.0/libusb.h>
@@ -68,23 +69,33 @@ TEST(ResolveAdapterEndpoints, KindsAsTheDescriptorsDeclare) {
 }
 
 TEST(ErrnoFromLibusbError, Table) {
-  EXPECT_EQ(ErrnoFromLibusbError(LIBUSB_ERROR_TIMEOUT), ETIMEDOUT);
-  EXPECT_EQ(ErrnoFromLibusbError(LIBUSB_ERROR_NO_DEVICE), ENODEV);
-  EXPECT_EQ(ErrnoFromLibusbError(LIBUSB_ERROR_IO), EIO);
-  EXPECT_EQ(ErrnoFromLibusbError(LIBUSB_ERROR_PIPE), EPIPE);
-  EXPECT_EQ(ErrnoFromLibusbError(LIBUSB_ERROR_ACCESS), EACCES);
-  EXPECT_EQ(ErrnoFromLibusbError(LIBUSB_ERROR_BUSY), EBUSY);
-  EXPECT_EQ(ErrnoFromLibusbError(LIBUSB_ERROR_OVERFLOW), EOVERFLOW);
-  EXPECT_EQ(ErrnoFromLibusbError(LIBUSB_ERROR_NOT_FOUND), ENOENT);
-  EXPECT_EQ(ErrnoFromLibusbError(LIBUSB_ERROR_INVALID_PARAM), EINVAL);
-  EXPECT_EQ(ErrnoFromLibusbError(LIBUSB_ERROR_NO_MEM), ENOMEM);
-  EXPECT_EQ(ErrnoFromLibusbError(LIBUSB_ERROR_INTERRUPTED), EINTR);
-  EXPECT_EQ(ErrnoFromLibusbError(LIBUSB_ERROR_NOT_SUPPORTED), EOPNOTSUPP);
+  // libusb's errors land on Cartivo's own numbers, the same on every system.
+  const struct {
+    int libusb;
+    LinkFailure kind;
+  } cases[] = {
+      {LIBUSB_ERROR_TIMEOUT, LinkFailure::TimedOut},     {LIBUSB_ERROR_NO_DEVICE, LinkFailure::Gone},
+      {LIBUSB_ERROR_IO, LinkFailure::Io},                {LIBUSB_ERROR_PIPE, LinkFailure::Stalled},
+      {LIBUSB_ERROR_ACCESS, LinkFailure::Access},        {LIBUSB_ERROR_BUSY, LinkFailure::Busy},
+      {LIBUSB_ERROR_OVERFLOW, LinkFailure::Overflow},    {LIBUSB_ERROR_NOT_FOUND, LinkFailure::NotFound},
+      {LIBUSB_ERROR_INVALID_PARAM, LinkFailure::InvalidRequest},
+      {LIBUSB_ERROR_NO_MEM, LinkFailure::NoMemory},      {LIBUSB_ERROR_INTERRUPTED, LinkFailure::Interrupted},
+      {LIBUSB_ERROR_NOT_SUPPORTED, LinkFailure::NotSupported},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ErrnoFromLibusbError(c.libusb), LinkErrorNumber(c.kind)) << c.libusb;
+    EXPECT_EQ(LibusbErrorName(LinkErrorNumber(c.kind)), libusb_error_name(c.libusb)) << c.libusb;
+  }
+  EXPECT_EQ(ErrnoFromLibusbError(LIBUSB_ERROR_TIMEOUT), 110);
+  EXPECT_EQ(ErrnoFromLibusbError(LIBUSB_ERROR_NO_DEVICE), 19);
+  EXPECT_EQ(ErrnoFromTransferStatus(LIBUSB_TRANSFER_TIMED_OUT), 110);
+  EXPECT_EQ(ErrnoFromTransferStatus(LIBUSB_TRANSFER_NO_DEVICE), 19);
+  EXPECT_EQ(ErrnoFromTransferStatus(LIBUSB_TRANSFER_CANCELLED), LinkErrorNumber(LinkFailure::Cancelled));
 }
 
-TEST(ErrnoFromLibusbError, OtherAndUnknownAreEio) {
-  EXPECT_EQ(ErrnoFromLibusbError(LIBUSB_ERROR_OTHER), EIO);
-  EXPECT_EQ(ErrnoFromLibusbError(-1234), EIO);
+TEST(ErrnoFromLibusbError, OtherAndUnknownAreTheIoFailure) {
+  EXPECT_EQ(ErrnoFromLibusbError(LIBUSB_ERROR_OTHER), LinkErrorNumber(LinkFailure::Io));
+  EXPECT_EQ(ErrnoFromLibusbError(-1234), LinkErrorNumber(LinkFailure::Io));
 }
 
 TEST(ErrnoFromLibusbError, SuccessIsZero) {

@@ -439,8 +439,9 @@ TEST_P(MenuEmuTest, OddLengthsFromThePageImageAreFoundAndStarted) {
   }
   const PageImageResult result = BuildPageImage(list, GetParam().colorImage, host);
   ASSERT_EQ(result.status, PageImageStatus::Ok) << result.message;
-  std::ifstream in(result.path, std::ios::binary);
-  const std::vector<uint8_t> image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // The image has no name: read through its open handle, from its start.
+  std::vector<uint8_t> image(static_cast<size_t>(result.length));
+  ASSERT_EQ(std::fread(image.data(), 1, image.size(), result.file.get()), image.size());
   fs::remove_all(dir);
 
   // List order: PLAIN (32K), then the two that take 64K, the newest first.

@@ -227,7 +227,7 @@ TEST_F(SimAdapterTest, RejectsWhatIsNotAFrame) {
   EXPECT_TRUE(sim->Frames().empty());
   // Nothing owed: a read gets no reply.
   std::vector<uint8_t> reply(4);
-  EXPECT_EQ(sim->Read(reply, 10).error, ETIMEDOUT);
+  EXPECT_EQ(sim->Read(reply, 10).error, LinkErrorNumber(LinkFailure::TimedOut));
 }
 
 TEST_F(SimAdapterTest, UnplugAfterNFrames) {
@@ -237,9 +237,9 @@ TEST_F(SimAdapterTest, UnplugAfterNFrames) {
   const auto frame = EncodeCommandFrame(Command::ReadChipId, 0, 0);
   const IoResult w = sim->Write(frame);
   EXPECT_EQ(w.transferred, 0u);
-  EXPECT_EQ(w.error, ENODEV);
+  EXPECT_EQ(w.error, LinkErrorNumber(LinkFailure::Gone));  // "Error Code: 19" on every system
   std::vector<uint8_t> reply(4);
-  EXPECT_EQ(sim->Read(reply, 10).error, ENODEV);
+  EXPECT_EQ(sim->Read(reply, 10).error, LinkErrorNumber(LinkFailure::Gone));
   EXPECT_EQ(sim->Frames().size(), 2u);  // what never arrived is not recorded
 }
 
