@@ -5,15 +5,17 @@
 # which scripts/test-windows.sh runs under wine.
 #
 # Left out of this build:
-#   - the sources in CARTIVO_POSIX_ONLY_SOURCES below, which still call POSIX
-#     directly; they move behind the platform layer, and the list empties;
+#   - the sources in CARTIVO_POSIX_ONLY_SOURCES below: the platform layer's
+#     POSIX file and what reaches the system through the layer, until the
+#     layer's Windows file (support/platform_win.cpp) is written;
 #   - libusb (link/usb_absent.cpp stands in: "this build has no USB support
 #     (libusb)"), Qt (no window), pugixml (no DAT reader), spdlog (the run
 #     log): Debian has no MinGW build of them;
 #   - cartivo-cli, the window, the benchmarks, the fuzz targets, the packages.
 
-# Sources that call POSIX directly (files, temp files, the work folder, the
-# mapped card image, signals, the log). This list empties as they move to the platform layer.
+# The platform layer's POSIX file and the sources that need the layer (files,
+# temp files, the work folder, the mapped card image, signals, the log). With
+# support/platform_win.cpp this list shrinks to the Linux-only udev rule.
 set(CARTIVO_POSIX_ONLY_SOURCES
   adapters/run_log.cpp
   burn/ips.cpp
