@@ -8,15 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # The build's own packages come from scripts/setup.sh; the fuzzer needs clang as well.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev libfuzzer-14-dev)
-for p in "${FUZZ_PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    SUDO=""
-    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${FUZZ_PACKAGES[@]}"
-    break
-  fi
-done
+. scripts/install-missing.sh
+install_missing "${FUZZ_PACKAGES[@]}"
 BUILD_DIR="${FUZZ_BUILD_DIR:-build-fuzz}"
 FUZZ_OUT="${FUZZ_OUT:-$BUILD_DIR/findings}"
 SECONDS_EACH="${FUZZ_SECONDS:-600}"

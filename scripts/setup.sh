@@ -11,17 +11,8 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
           qt6-base-dev fonts-dejavu-core
           umockdev libumockdev-dev
           zlib1g-dev libgcrypt20-dev libssl-dev libpugixml-dev)
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+. "$(dirname "$0")/install-missing.sh"
+install_missing "${PACKAGES[@]}"
 
 BUILD_DIR="${BUILD_DIR:-build}"
 # BUILD_TYPE and CARTIVO_CMAKE_ARGS (extra -D options) let the test script build its own way.

@@ -20,16 +20,8 @@ fi
 # The tools of the checks (Debian 12); only what is missing is installed.
 TOOLS=(dpkg-dev binutils lintian appstream appstream-compose desktop-file-utils man-db
        bash-completion librsvg2-bin)
-missing=()
-for p in "${TOOLS[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  say "installing ${missing[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-    -o DPkg::Lock::Timeout=600 "${missing[@]}" >/dev/null
-fi
+. "$(dirname "$0")/install-missing.sh"
+install_missing "${TOOLS[@]}" >/dev/null
 
 # --- Build -------------------------------------------------------------------
 BUILD_DIR="${BUILD_DIR:-build}"
