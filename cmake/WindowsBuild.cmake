@@ -47,13 +47,7 @@ target_include_directories(cartivo_digest_libs INTERFACE ${GCRYPT_STATIC_INCLUDE
 target_link_directories(cartivo_digest_libs INTERFACE ${GCRYPT_STATIC_LIBRARY_DIRS} ${ZLIB_STATIC_LIBRARY_DIRS})
 target_link_libraries(cartivo_digest_libs INTERFACE ${GCRYPT_STATIC_LIBRARIES} ${ZLIB_STATIC_LIBRARIES})
 
-add_subdirectory(menu)
-set(CARTIVO_RESOURCES
-  "REROZO|RT_MENU|${CARTIVO_MENU_GB}"
-  "ORVIXLINK_RULES|RT_UDEV|${CMAKE_SOURCE_DIR}/assets/60-cartivo.rules"
-)
-include(cmake/EmbedResources.cmake)
-cartivo_embed_resources(${CMAKE_BINARY_DIR}/generated/resources_data.cpp ${CARTIVO_RESOURCES})
+# The menu program and the embedded resources come from the top-level CMakeLists.txt.
 
 file(GLOB CARTIVO_LIB_SOURCES CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
   link/*.cpp card/*.cpp burn/*.cpp ops/*.cpp support/*.cpp install/*.cpp sim/*.cpp adapters/*.cpp)
