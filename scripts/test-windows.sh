@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 BUILD_DIR="${WINDOWS_BUILD_DIR:-build-windows}"
 WINE="$(command -v wine64 || echo /usr/lib/wine/wine64)"
 WINESERVER="$(command -v wineserver64 || command -v wineserver || echo /usr/lib/wine/wineserver64)"
-export WINEPREFIX="$PWD/$BUILD_DIR/wine"
+export WINEPREFIX="$(realpath -m "$BUILD_DIR")/wine"
 export WINEDEBUG=-all
 # No Mono or Gecko install offers (they would wait for a click), and no display at all.
 export WINEDLLOVERRIDES="mscoree,mshtml="
