@@ -264,11 +264,13 @@ class WindowOutcomes : public QObject {
   void aCompletionStaysInView_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("pattern");
-    const QString time = "Time used: [0-9:.]+";
-    QTest::newRow("Write") << "write" << "^Write complete\\.  " + time + ", [0-9.]+ KiB/s$";
-    QTest::newRow("Write, read back") << "write checked" << "^Verify complete\\.  " + time + ", [0-9.]+ KiB/s$";
+    const QString time = "Time used: [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}";
+    // A step the simulated card ends within its first millisecond has no speed to give.
+    const QString speed = "(, [0-9.]+ KiB/s)?";
+    QTest::newRow("Write") << "write" << "^Write complete\\.  " + time + speed + "$";
+    QTest::newRow("Write, read back") << "write checked" << "^Verify complete\\.  " + time + speed + "$";
     QTest::newRow("Format") << "format" << "^Format complete\\.  " + time + "$";
-    QTest::newRow("Erase") << "erase" << "^Erase complete\\.  " + time + ", [0-9.]+ KiB/s$";
+    QTest::newRow("Erase") << "erase" << "^Erase complete\\.  " + time + speed + "$";
   }
 
   void aCompletionStaysInView() {
