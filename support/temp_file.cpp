@@ -75,8 +75,9 @@ std::string NewTempFileName() {
 }
 
 FileHandle NewAnonymousTempFile() {
-  const std::string& folder = Folder().Path();
-  if (folder.empty()) return FileHandle();
+  // Straight in the temp folder: a file without a name needs no private folder, and
+  // one made for it would outlive a killed process.
+  const std::string folder = TempDirectory();
   platform::SysError error;
   platform::File file = platform::AnonymousTempFile(folder, &error);
   if (!file) {

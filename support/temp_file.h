@@ -16,9 +16,10 @@ std::string TempFileName(const std::string& folder);
 // A path that no other file uses: an empty file just created in the private folder.
 // Callers replace its content; "" when no file could be created.
 std::string NewTempFileName();
-// A new temporary file without a name (or whose name is gone at once), open for
-// reading and writing: it vanishes with its last descriptor, also when the process
-// is killed. Not open on failure (TempFailure() says why).
+// A new temporary file without a name (or whose name is gone at once) in the temp
+// folder, open for reading and writing: it vanishes with its last descriptor, also
+// when the process is killed, and leaves nothing behind there. Not open on failure
+// (TempFailure() says why).
 FileHandle NewAnonymousTempFile();
 // Why the last temporary name could not be had, naming the folder and the
 // system's reason ("cannot create a temporary folder in "/x/": No such file or directory").

@@ -308,6 +308,8 @@ TEST_F(CliOutputs, APageImageDoesNotOutliveAKilledProgram) {
   // The menu's header goes out last of all; the code before it comes first.
   ASSERT_TRUE(std::equal(menu.begin(), menu.begin() + 0x100, chip.begin())) << "the write had not begun";
   EXPECT_EQ(RegularFilesUnder(tmp), std::vector<std::string>{});
+  // Nor a folder made for it: every killed run would leave one more.
+  EXPECT_TRUE(fs::is_empty(tmp)) << fs::directory_iterator(tmp)->path();
 }
 
 }  // namespace

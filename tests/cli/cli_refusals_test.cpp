@@ -202,8 +202,8 @@ TEST_F(CliRefusals, AMissingOrUnusableTemporaryFolderNamesTheCause) {
     std::vector<std::string> files;
     std::string says;
   } const cases[] = {
-      {dir / "missing", {a, b}, "File open error! (cannot create a temporary folder in \"" + (dir / "missing") + "/\": No such file or directory)"},
-      {dir / "plain-file", {a, b}, "File open error! (cannot create a temporary folder in \"" + (dir / "plain-file") + "/\": Not a directory)"},
+      {dir / "missing", {a, b}, "File open error! (cannot open a temporary file in \"" + (dir / "missing") + "/\": No such file or directory)"},
+      {dir / "plain-file", {a, b}, "File open error! (cannot open a temporary file in \"" + (dir / "plain-file") + "/\": Not a directory)"},
       {dir / "missing", {p}, "IPS Patch error! \"" + (dir / "p.ips") + "\": cannot create a temporary folder in \"" + (dir / "missing") + "/\": No such file or directory"},
   };
   for (const auto& c : cases) {

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
 #include "support/file_util.h"
 #include "support/text_util.h"
 
@@ -47,6 +51,35 @@ TEST(TempFileName, CreatesInTheGivenFolderOrFails) {
   // The reason names the folder and the system's cause, not only "failed".
   EXPECT_EQ(TempFailure(),
             "cannot create a temporary file in \"/nonexistent-cartivo-folder/\": No such file or directory");
+}
+
+// A killed process runs no clean-up: whatever it made in the temp folder stays there.
+// The page image and the menu's copy leave nothing, not even a folder, while open.
+TEST(NewAnonymousTempFile, LeavesNoNameInTheTempFolder) {
+  char pattern[] = "/tmp/cartivo-anon-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string tmp = pattern;
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  {
+    FileHandle file = NewAnonymousTempFile();
+    ASSERT_TRUE(file) << TempFailure();
+    ASSERT_EQ(std::fwrite("page", 1, 4, file.get()), 4u);
+    ASSERT_EQ(std::fflush(file.get()), 0);
+    std::rewind(file.get());
+    char back[4] = {};
+    EXPECT_EQ(std::fread(back, 1, 4, file.get()), 4u);
+    EXPECT_EQ(std::string(back, 4), "page");
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "something in " << tmp << " while the file is open";
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
+  if (old) {
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  std::filesystem::remove_all(tmp);
 }
 
 TEST(TempDirectory, EndsWithTheSeparator) {
