@@ -85,6 +85,12 @@ expect_text() {  # LABEL out|err TEXT: TEXT on a line of that stream (carriage r
   tr -d '\r' <"$RUN/$1.$2" | grep -qF -- "$3" || fail "$1: its std$2 lacks \"$3\""
 }
 
+# The same for a path the program joined from a folder and a name: either separator.
+expect_path_text() {
+  tr -d '\r' <"$RUN/$1.$2" | tr '\\' / | grep -qF -- "$(printf '%s' "$3" | tr '\\' /)" ||
+    fail "$1: its std$2 lacks \"$3\""
+}
+
 expect_no_text() {
   ! tr -d '\r' <"$RUN/$1.$2" | grep -qF -- "$3" || fail "$1: its std$2 says \"$3\""
 }
@@ -195,7 +201,8 @@ case_write_list_read() {
   cmp -s <(dd if=card.bin bs=1 skip=$((0x104)) count=48 status=none) \
     <(dd if=roms/alpha.gb bs=1 skip=$((0x104)) count=48 status=none) || fail "no Game Boy header at address 0"
   head -c 32768 card.bin | grep -qaF "CARTIVO GAME MENU" || fail "no menu program at address 0 of the image"
-  local ad="sim:$(p card.bin)"
+  local ad
+  ad="sim:$(p card.bin)"
   cli list --adapter "$ad" list --page 1
   expect_status 0 list
   expect_text list out "Page NO. 1 (32M)"
@@ -214,7 +221,7 @@ case_write_list_read() {
     found=""
     for file in dumps/*; do cmp -s "$file" "roms/$rom" && found="$file"; done
     [ -n "$found" ] || fail "read: no file in dumps/ equals roms/$rom"
-    expect_text read out "SHA-1 $(sha1 "roms/$rom")  $(p "$found")"
+    expect_path_text read out "SHA-1 $(sha1 "roms/$rom")  $(p "$found")"
   done
   # One game by its title, one by its number.
   cli one --adapter "$ad" read --out "$(p bravo-back.gb)" BRAVO
@@ -228,7 +235,8 @@ case_write_list_read() {
 case_dump() {
   # A chip of random bytes: every byte value, newlines among them.
   head -c 4194304 /dev/urandom >card.bin
-  local ad="sim:$(p card.bin)"
+  local ad
+  ad="sim:$(p card.bin)"
   cli file --adapter "$ad" dump --size 4096 --out "$(p chip.bin)"
   expect_status 0 file
   expect_same chip.bin card.bin
@@ -251,7 +259,8 @@ case_save_ram() {
   cp card.bin.sav old.sav
   mkdir saves
   head -c 131072 /dev/urandom >saves/new.sav
-  local ad="sim:$(p card.bin)"
+  local ad
+  ad="sim:$(p card.bin)"
   # Written, with the save RAM it replaced kept beside the file first.
   cli write --adapter "$ad" --yes sram-write "$(p saves/new.sav)"
   expect_status 0 write
@@ -280,7 +289,8 @@ case_save_ram() {
 
 case_erase_format_blank() {
   card_with_games
-  local ad="sim:$(p card.bin)"
+  local ad
+  ad="sim:$(p card.bin)"
   # A game on page 2 as well: clearing page 1 leaves it.
   cli page2 --adapter "$ad" --yes write --page 2 "$(p roms/bravo.gb)"
   expect_status 0 page2
@@ -348,7 +358,8 @@ frames_of() {
 
 case_failed_read_keeps_old_file() {
   card_with_games
-  local ad="sim:$(p card.bin)" frames
+  local ad frames
+  ad="sim:$(p card.bin)"
   mkdir out
   frames_of probe --adapter "$ad" read --out "$(p probe.gb)" 3
   frames=$FRAMES
@@ -374,7 +385,8 @@ case_failed_read_keeps_old_file() {
 
 case_read_over_existing_file() {
   card_with_games
-  local ad="sim:$(p card.bin)"
+  local ad
+  ad="sim:$(p card.bin)"
   printf 'the old file\n' >game.gb
   cp game.gb old.gb
   # Not confirmed (no terminal, no --yes): kept.
@@ -404,7 +416,8 @@ case_names() {
   mkdir -p "$dir/roms" "$dir/aus"
   make_roms "$dir/roms/jeu été.gb:ETE:0" "$dir/roms/ゲーム.gb:GEMU:1"
   erased_image "$dir/kärtchen é.bin" 8
-  local ad="sim:$(p "$dir/kärtchen é.bin")"
+  local ad
+  ad="sim:$(p "$dir/kärtchen é.bin")"
   cli write --adapter "$ad" --yes write --page 1 "$(p "$dir/roms/jeu été.gb")" "$(p "$dir/roms/ゲーム.gb")"
   expect_status 0 write
   cli list --adapter "$ad" list
@@ -412,9 +425,9 @@ case_names() {
   # A relative output path, from the folder of the card.
   local rel="aus/日本.gb"
   [ "$PATHS" = windows ] && rel="aus\\日本.gb"
-  cd "$dir"
+  cd "$dir" || fail "no folder $dir"
   cli read --adapter "$ad" read --out "$rel" GEMU
-  cd "$CASE"
+  cd "$CASE" || fail "no folder $CASE"
   expect_status 0 read
   expect_same "$dir/aus/日本.gb" "$dir/roms/ゲーム.gb"
   expect_text read out "日本.gb"
@@ -438,7 +451,8 @@ case_names() {
 
 case_json() {
   card_with_games
-  local ad="sim:$(p card.bin)"
+  local ad
+  ad="sim:$(p card.bin)"
   cli info --adapter "$ad" --json info
   expect_status 0 info
   expect_json info "d['adapter'] == 'sim:' + r'''$(p card.bin)'''" "d['chipId'] == '8917'" \
@@ -472,7 +486,8 @@ case_json() {
 
 case_second_process_refused() {
   card_with_games
-  local ad="sim:$(p card.bin)" before
+  local ad before
+  ad="sim:$(p card.bin)"
   before="$(sha1 card.bin)"
   # The first reads slowly; while it holds the image, a second is refused.
   RUN_ENV=(CARTIVO_SIM_FAULTS=slow=60)
@@ -502,19 +517,23 @@ case_kill_leaves_no_temp_file() {
   erased_image card.bin 8
   mkdir -p roms tmp
   make_roms roms/alpha.gb:ALPHA:0 roms/bravo.gb:BRAVO:1 "roms/charlie.gbc:CHARLIE DX:3"
-  local ad="sim:$(p card.bin)"
-  # The temporary folders the program may use: ours, and under wine the prefix's own.
-  local temps=("$CASE/tmp")
-  if [ "$PATHS" = windows ] && [ -n "${WINEPREFIX:-}" ]; then
-    local t
-    for t in "$WINEPREFIX"/drive_c/users/*/Temp "$WINEPREFIX"/drive_c/users/*/AppData/Local/Temp; do
+  local ad
+  ad="sim:$(p card.bin)"
+  # The temporary folders the program may use: ours through TMPDIR, and under wine
+  # the prefix's own (wine sets %TEMP% itself, and would put its server's folder
+  # into a TMPDIR given to it).
+  local temps=("$CASE/tmp") t
+  RUN_ENV=(TMPDIR="$CASE/tmp")
+  if [ "$PATHS" = windows ]; then
+    RUN_ENV=()
+    for t in "${WINEPREFIX:-$HOME/.wine}"/drive_c/users/*/{Temp,AppData/Local/Temp}; do
       [ -d "$t" ] && temps+=("$t")
     done
   fi
   head -c 131072 /dev/zero | tr '\000' '\377' >card.bin.sav
   local before
   before="$(snapshot "$CASE" "${temps[@]}")"
-  RUN_ENV=(TMPDIR="$CASE/tmp" CARTIVO_SIM_FAULTS=slow=10)
+  RUN_ENV+=(CARTIVO_SIM_FAULTS=slow=10)
   cli_bg write --adapter "$ad" --yes write --page 1 "$(p roms/alpha.gb)" "$(p roms/bravo.gb)" "$(p roms/charlie.gbc)"
   RUN_ENV=()
   wait_for_text write "Now writting..."
@@ -522,8 +541,13 @@ case_kill_leaves_no_temp_file() {
   kill -0 "$BG_PID" 2>/dev/null || fail "the write ended before it was killed; slow it down"
   kill -9 "$BG_PID"
   wait "$BG_PID" 2>/dev/null
-  local after
-  after="$(snapshot "$CASE" "${temps[@]}")"
+  # The system closes what the program held (under wine, its server does) once it is gone.
+  local after i
+  for ((i = 0; i < 50; ++i)); do
+    after="$(snapshot "$CASE" "${temps[@]}")"
+    [ "$after" = "$before" ] && break
+    sleep 0.1
+  done
   [ "$after" = "$before" ] ||
     fail "the killed write left: $(comm -13 <(printf '%s\n' "$before") <(printf '%s\n' "$after") | tr '\n' ' ')"
   # The image opens again; the unfinished write lists no game that is not whole.
