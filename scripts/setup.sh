@@ -11,6 +11,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
           qt6-base-dev fonts-dejavu-core
           umockdev libumockdev-dev
           zlib1g-dev libgcrypt20-dev libssl-dev libpugixml-dev)
+PACKAGES+=(python3)  # tests/portable/cli_cases.sh: its ROMs and the JSON it reads
 . "$(dirname "$0")/install-missing.sh"
 install_missing "${PACKAGES[@]}"
 
