@@ -8,6 +8,7 @@
 #include "support/file_util.h"
 #include "support/text_util.h"
 #include "ui/dialogs.h"
+#include "ui/file_paths.h"
 
 namespace cartivo {
 
@@ -45,7 +46,7 @@ QString Because(const AdapterOpenState& session) {
 
 std::string InstallRulesCommandHere() {
   const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath("cartivo-cli");
-  return InstallRulesCommand(QFileInfo(beside).isExecutable() ? beside.toStdString() : "cartivo-cli");
+  return InstallRulesCommand(QFileInfo(beside).isExecutable() ? EnginePath(beside) : "cartivo-cli");
 }
 
 QString ConnectionAdvice(const AdapterOpenState& session, const RuleFolders& rules, const std::string& command) {
