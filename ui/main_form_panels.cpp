@@ -176,7 +176,10 @@ void TMainForm::imgConnectClick() {
 }
 
 void TMainForm::InstallRuleAtStart() {
-  InstallDriverFiles(host_, ruleFolders_, InstallRulesCommandHere());
+  // Only Linux takes a file of ours; Windows and macOS are told in the device advice.
+  if constexpr (kHostSystem == HostSystem::Linux) {
+    InstallDriverFiles(host_, ruleFolders_, InstallRulesCommandHere());
+  }
 }
 
 // ---- The advanced panel -------------------------------------------------------------
