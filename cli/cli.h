@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "support/dat_index.h"
+
 namespace cartivo {
 
 class Session;
 class CliHost;
-class DatIndex;
 struct Digests;
 struct Failure;
 
@@ -87,6 +88,12 @@ void ApplyPageOption(CliContext& ctx);
 // Prints the checksums of the files read during this run (stdout; with --json as JSON),
 // and with a DAT what it says of each.
 void PrintChecksums(CliContext& ctx);
+// Loads the DAT the command line names (--dat, CARTIVO_DAT) before the card is
+// touched. -1 when it is in `dat`; otherwise the exit status, with `why` saying
+// what stopped it: kExitUsage when this build cannot read DAT files at all (the
+// option asks for what the build lacks), kExitFailed when this file cannot be used.
+int LoadDatOption(const std::string& path, DatIndex& dat, std::string& why,
+                  bool readerBuilt = DatReaderBuilt());
 // ,"dat":"matches: NAME","datMatch":"NAME" (null when no entry matches): the
 // fields a file's JSON object gets with a DAT.
 std::string DatJsonFields(const DatIndex& dat, const Digests& digests);

@@ -8,6 +8,7 @@
 #include "cli/cli_host.h"
 #include "cli/cli_report.h"
 #include "install/udev_rule.h"
+#include "install/usb_setup.h"
 #include "link/port_test.h"
 #include "link/session.h"
 #include "ops/factory_test.h"
@@ -153,24 +154,39 @@ int CmdPorts(CliContext& ctx) {
   return kExitOk;
 }
 
-int CmdInstallRules(CliContext& ctx) {
-  const RuleInstallResult result = InstallRuleFile(DefaultRuleFolders());
-  const std::string command = InstallRulesCommand(OwnPath());
-  if (result.status == RuleStatus::Failed) {
-    SayError(DriverInstallText(result, command));
-    return kExitFailed;
-  }
-  const bool installed = result.status == RuleStatus::Installed;
-  const std::string text =
-      installed ? DriverInstallText(result, command) : "The rule is already in place: " + result.path;
-  if (PrintJsonAnswer(ctx, "\"rule\":" + JsonQuote(result.path) + ",\"installed\":" +
-                               (installed ? "true" : "false"))) {
-    // What the user is to do next stays said, beside the answer.
+namespace {
+
+// What install-rules did: with --json the answer, and what the user is to do next
+// still said beside it.
+int TellInstall(CliContext& ctx, const std::string& jsonFields, const std::string& text) {
+  if (PrintJsonAnswer(ctx, jsonFields)) {
     if (!ctx.host.Quiet()) std::fprintf(stderr, "%s\n", text.c_str());
   } else {
     std::printf("%s\n", text.c_str());
   }
   return kExitOk;
+}
+
+}  // namespace
+
+int CmdInstallRules(CliContext& ctx) {
+  if constexpr (kHostSystem != HostSystem::Linux) {
+    // No rule on this system: what it needs is said, and nothing is touched.
+    return TellInstall(ctx, "\"rule\":null,\"installed\":false",
+                       std::string(UsbSetupText(kHostSystem)) + "\nNothing on this computer was changed.");
+  } else {
+    const RuleInstallResult result = InstallRuleFile(DefaultRuleFolders());
+    const std::string command = InstallRulesCommand(OwnPath());
+    if (result.status == RuleStatus::Failed) {
+      SayError(DriverInstallText(result, command));
+      return kExitFailed;
+    }
+    const bool installed = result.status == RuleStatus::Installed;
+    const std::string text =
+        installed ? DriverInstallText(result, command) : "The rule is already in place: " + result.path;
+    return TellInstall(ctx, "\"rule\":" + JsonQuote(result.path) + ",\"installed\":" + (installed ? "true" : "false"),
+                       text);
+  }
 }
 
 }  // namespace cartivo

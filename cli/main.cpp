@@ -145,9 +145,9 @@ int main(int argc, char** argv) {
   DatIndex dat;
   if (line.command->checksDat && !line.dat.empty()) {
     std::string why;
-    if (!dat.Load(line.dat, why)) {
+    if (const int status = LoadDatOption(line.dat, dat, why); status >= 0) {
       host.Error(why + ".");
-      return FinishRun(kExitFailed);
+      return FinishRun(status);
     }
     ctx.dat = &dat;
   }

@@ -88,6 +88,7 @@ endforeach()
 set(CARTIVO_WINDOWS_TEST_SOURCES
   tests/support/digests_test.cpp
   tests/windows/usb_absent_test.cpp
+  tests/windows/dat_absent_test.cpp
   tests/common/test_files.cpp
   tests/common/rom_builder.cpp
   tests/support/text_util_test.cpp

@@ -121,6 +121,8 @@ bool Agrees(const DatEntry& entry, const Digests& d, const std::array<uint8_t, 2
 
 }  // namespace
 
+bool DatReaderBuilt() { return true; }
+
 bool DatIndex::Load(const std::string& path, std::string& error) {
   byCrc_.clear();
   sha1Only_.clear();

@@ -19,6 +19,13 @@ namespace cartivo {
 inline constexpr const char* kDatFileSetting = "DatFile";
 inline constexpr const char* kDatEnvironment = "CARTIVO_DAT";
 
+// What every use of a DAT file meets in a build without pugixml, where
+// support/dat_absent.cpp stands in for the reader: Load fails with this text and
+// nothing matches.
+inline constexpr const char* kNoDatReaderText = "this build has no DAT reader (pugixml)";
+// False in such a build.
+bool DatReaderBuilt();
+
 struct DatEntry {
   std::string name;    // the game's name; the ROM's when the game has none
   int64_t size = -1;   // -1: the list gives none

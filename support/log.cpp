@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -356,7 +357,18 @@ void LoggedOperation::Note(const std::string& detail) {
 
 void LoggedOperation::Done(const std::string& result) { result_ = result; }
 
-std::string LogFolder(const std::string& workFolder) { return AddBackslash(workFolder) + "logs"; }
+std::string LogFolder(const std::string& workFolder) {
+#ifdef __APPLE__
+  // macOS keeps programs' logs in ~/Library/Logs, where Console lists them. A work
+  // folder chosen by CARTIVO_WORK_DIR or by the caller keeps its own logs/.
+  const char* chosen = std::getenv("CARTIVO_WORK_DIR");
+  const char* home = std::getenv("HOME");
+  if (!(chosen && *chosen) && home && *home && workFolder == WorkFolder()) {
+    return std::string(home) + "/Library/Logs/Cartivo";
+  }
+#endif
+  return AddBackslash(workFolder) + "logs";
+}
 std::string LogFolder() { return LogFolder(WorkFolder()); }
 
 std::unique_ptr<RunLog> OpenRunLog(const std::string& folder, std::string* error) {

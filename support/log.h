@@ -120,10 +120,11 @@ class LoggedOperation {
 };
 
 // The window's log folder: <workFolder>/logs; without one, in the work folder
-// (support/work_folder.h).
+// (support/work_folder.h). On macOS the user's own work folder keeps its logs in
+// ~/Library/Logs/Cartivo instead.
 std::string LogFolder(const std::string& workFolder);
 std::string LogFolder();
-// This run's log in <folder>/logs: YYYYMMDD-HHMMSS.log by the local time (a
+// This run's log in LogFolder(folder): YYYYMMDD-HHMMSS.log by the local time (a
 // "-2", "-3", ... before ".log" when a run of the same second has that name),
 // created with the folder when missing; then the oldest logs there beyond
 // kRunLogsKept are removed (only files named like run logs). Null with `error`

@@ -200,7 +200,8 @@ fs::path TempFolder();
 fs::path HomeOfUser();
 // The places for the user's own data of `app`, best first ($XDG_DATA_HOME/app,
 // then $HOME/.local/share/app, or `passwordHome`/.local/share/app without $HOME;
-// ~/Library/Application Support/app on macOS; %LOCALAPPDATA%\app on Windows).
+// ~/Library/Application Support/App on macOS, the first letter a capital;
+// %LOCALAPPDATA%\app on Windows).
 std::vector<fs::path> UserDataFolders(const std::string& app, const fs::path& passwordHome);
 // The user's runtime folder ($XDG_RUNTIME_DIR); empty when there is none.
 fs::path RuntimeFolder();

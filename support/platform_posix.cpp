@@ -13,6 +13,7 @@
 #include <mach-o/dyld.h>
 #endif
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -414,7 +415,10 @@ std::vector<fs::path> UserDataFolders(const std::string& app, const fs::path& pa
   const fs::path base = (home && *home) ? fs::path(home) : passwordHome;
   if (!base.empty()) {
 #ifdef __APPLE__
-    folders.push_back(base / "Library/Application Support" / app);
+    // A Mac program's folder there bears its name as the user reads it: Cartivo.
+    std::string named = app;
+    if (!named.empty()) named[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(named[0])));
+    folders.push_back(base / "Library/Application Support" / named);
 #else
     folders.push_back(base / ".local/share" / app);
 #endif

@@ -5,9 +5,11 @@
 #include <QFileInfo>
 #include <QLabel>
 
+#include "install/usb_setup.h"
 #include "support/file_util.h"
 #include "support/text_util.h"
 #include "ui/dialogs.h"
+#include "ui/file_paths.h"
 
 namespace cartivo {
 
@@ -37,6 +39,13 @@ QString RuleAdvice(const RuleFolders& rules, const std::string& command) {
                                 command + "\nthen unplug the adapter and plug it in again.");
 }
 
+// What gives this user the adapter: the udev rule on Linux, the system's own step elsewhere.
+QString AccessAdvice(const RuleFolders& rules, const std::string& command) {
+  if (kHostSystem == HostSystem::Linux) return RuleAdvice(rules, command);
+  const std::string_view text = UsbSetupText(kHostSystem);
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 QString Because(const AdapterOpenState& session) {
   return session.openError.empty() ? QString() : " (" + QString::fromStdString(session.openError) + ")";
 }
@@ -44,8 +53,12 @@ QString Because(const AdapterOpenState& session) {
 }  // namespace
 
 std::string InstallRulesCommandHere() {
-  const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath("cartivo-cli");
-  return InstallRulesCommand(QFileInfo(beside).isExecutable() ? beside.toStdString() : "cartivo-cli");
+  if constexpr (kHostSystem == HostSystem::Linux) {
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath("cartivo-cli");
+    return InstallRulesCommand(QFileInfo(beside).isExecutable() ? EnginePath(beside) : "cartivo-cli");
+  } else {
+    return "";  // no rule to install
+  }
 }
 
 QString ConnectionAdvice(const AdapterOpenState& session, const RuleFolders& rules, const std::string& command) {
@@ -56,12 +69,14 @@ QString ConnectionAdvice(const AdapterOpenState& session, const RuleFolders& rul
       return "No adapter found" + Because(session) +
              ". Plug the adapter in; the window connects as soon as it appears.";
     case OpenFailure::NoAccess:
-      return "The adapter is plugged in, but this user may not open it.\n\n" + RuleAdvice(rules, command);
+      return "The adapter is plugged in, but this user may not open it.\n\n" + AccessAdvice(rules, command);
     case OpenFailure::InUse:
       return "The adapter is plugged in, but another program holds it" + Because(session) +
              ".\n\nClose that program, then unplug the adapter and plug it in again.";
     case OpenFailure::Unusable:
-      return "The adapter is plugged in, but it cannot be used" + Because(session) + ".";
+      // On Windows that is the adapter without WinUSB bound to it.
+      return "The adapter is plugged in, but it cannot be used" + Because(session) + "." +
+             (kHostSystem == HostSystem::Windows ? "\n\n" + AccessAdvice(rules, command) : QString());
   }
   return {};
 }

@@ -21,6 +21,7 @@
 
 #include "burn/burn_list.h"
 #include "install/udev_rule.h"
+#include "install/usb_setup.h"
 #include "link/session.h"
 #include "support/key_sequence.h"
 #include "support/start_mode.h"
@@ -290,7 +291,7 @@ class TMainForm : public QWidget {
   QString openDefaultExt_;
   StartMode mode_;
   KeySequenceMatcher keys_;
-  RuleFolders ruleFolders_ = DefaultRuleFolders();
+  RuleFolders ruleFolders_ = RuleFoldersHere();
   DatCache datCache_;
   QString sumsLines_;  // the last read's checksums, one file a line
 

@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -18,6 +17,7 @@
 #include "ops/save_name.h"
 #include "support/text_util.h"
 #include "ui/burn_list_marks.h"
+#include "ui/file_paths.h"
 #include "ui/key_tracker.h"
 #include "ui/main_form.h"
 
@@ -25,9 +25,6 @@ namespace cartivo {
 
 namespace {
 
-// Paths go to the library in the file system's own encoding.
-std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-QString ShownPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 // A ROM's title is the file's data: shown as the card list shows card titles.
 QString Title(const std::string& bytes) { return QString::fromStdString(DisplayTitle(bytes)); }
 
@@ -56,7 +53,7 @@ void TMainForm::btnReadClick() {
   if (rows.size() == 1) {
     // The title is card data: the proposed name never leads out of the dialog's folder.
     const std::string name = GameFileName(view_.rows[rows.front()].title) + ".gb";
-    saveFileName_ = QString::fromStdString(name);
+    saveFileName_ = ShownPath(name);
     const FileAnswer answer =
         dialogs_->SaveFile(this, {kGamesFilter, saveFileName_, saveDefaultExt_, ""});
     if (!answer.Chosen()) return;
@@ -68,7 +65,7 @@ void TMainForm::btnReadClick() {
   }
   // Several games into a folder ask before replacing a file there; the save dialog asked for one.
   RunJob(OperationRunner::Kind::Operation,
-         [this, rows, target = LocalPath(target)] { ReadGames(session_, rows, target, true); },
+         [this, rows, target = EnginePath(target)] { ReadGames(session_, rows, target, true); },
          [this] { ShowReadSums(true); });
 }
 
@@ -93,7 +90,7 @@ void TMainForm::btnReadSRAMClick() {
   // A dated name after the card's first game, so that a backup never replaces
   // an earlier one, in the folder the dialog was last used with.
   const QString folder = saveFileName_.contains('/') ? QFileInfo(saveFileName_).absolutePath() : QString();
-  saveFileName_ = ShownPath(UnusedDatedSaveName(LocalPath(folder), view_.rows.empty() ? "" : view_.rows.front().title,
+  saveFileName_ = ShownPath(UnusedDatedSaveName(EnginePath(folder), view_.rows.empty() ? "" : view_.rows.front().title,
                                                 std::chrono::system_clock::now()));
   const FileAnswer answer =
       dialogs_->SaveFile(this, {kSaveFileFilter, saveFileName_, saveDefaultExt_, ""});
@@ -101,7 +98,7 @@ void TMainForm::btnReadSRAMClick() {
   saveFileName_ = answer.paths.front();
   saveDefaultExt_ = answer.filterIndex == 0 ? "sav" : "";
   RunJob(OperationRunner::Kind::Operation,
-         [this, path = LocalPath(saveFileName_)] { ReadSaveRam(session_, path); },
+         [this, path = EnginePath(saveFileName_)] { ReadSaveRam(session_, path); },
          [this] { ShowReadSums(false); });
 }
 
@@ -114,7 +111,7 @@ void TMainForm::btnWriteSRAMClick() {
   auto backup = std::make_shared<std::string>();
   RunJob(
       OperationRunner::Kind::Operation,
-      [this, backup, path = LocalPath(answer.paths.front()), verify = cbCheck->isChecked()] {
+      [this, backup, path = EnginePath(answer.paths.front()), verify = cbCheck->isChecked()] {
         if (ReplaceSaveRam(session_, path, verify, true, backup.get()) != Outcome::Done) backup->clear();
       },
       [this, backup] {
@@ -165,7 +162,7 @@ void TMainForm::AddFiles(const QStringList& paths) {
   if (State() == WindowState::Running) return;  // the burn list is locked with the window
   for (const QString& path : paths) {
     const size_t before = burnList_.Count();
-    if (burnList_.AddFile(LocalPath(path), host_) != AddResult::Added) continue;
+    if (burnList_.AddFile(EnginePath(path), host_) != AddResult::Added) continue;
     // The new item stands where the list's order put it: the first place that differs.
     size_t at = 0;
     while (at < before && lvROMs->topLevelItem(static_cast<int>(at))->data(0, Qt::UserRole).toString() ==

@@ -6,13 +6,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 
 #include "card/identify.h"
 #include "card/listing.h"
 #include "support/log.h"
+#include "ui/file_paths.h"
 #include "ui/hidden_panels.h"
 #include "ui/main_form.h"
 #include "ui/outcome_text.h"
@@ -51,8 +51,8 @@ void TMainForm::OpenLogFolder() {
   // The folder of this run's log; where the logs go when this run keeps none.
   const RunLog* log = host_.Log();
   const QString folder = log != nullptr && !log->Path().empty()
-                             ? QFileInfo(QFile::decodeName(QByteArray::fromStdString(log->Path()))).absolutePath()
-                             : QFile::decodeName(QByteArray::fromStdString(LogFolder()));
+                             ? QFileInfo(ShownPath(log->Path())).absolutePath()
+                             : ShownPath(LogFolder());
   if (QDir(folder).exists() && dialogs_->OpenFolder(folder)) return;
   dialogs_->MsgBox(this, "The log folder \"" + folder + "\" could not be opened" +
                              (QDir(folder).exists() ? "." : ": it does not exist (this run keeps no log)."),
@@ -65,14 +65,14 @@ void TMainForm::ChooseDatFile() {
   const QString path = answer.paths.front();
   std::string error;
   // A broken list is refused now, not at the next read; the last choice stays.
-  const auto dat = datCache_.Get(QFile::encodeName(path).toStdString(), error);
+  const auto dat = datCache_.Get(EnginePath(path), error);
   if (!dat) {
     dialogs_->MsgBox(this, Shown(error), "Error", MsgButtons::Ok, MsgIcon::Error, MsgDefault::Yes);
     return;
   }
   SetDatFileChoice(path);
   NoDatFileMenu->setEnabled(true);
-  host_.SetStatus(kPanelOperation, "DAT file: " + QFile::encodeName(path).toStdString() + " (" +
+  host_.SetStatus(kPanelOperation, "DAT file: " + EnginePath(path) + " (" +
                                        std::to_string(dat->Size()) + " entries)");
 }
 
@@ -108,7 +108,7 @@ void TMainForm::ShowReadSums(bool checkDat) {
   std::shared_ptr<const DatIndex> dat;
   std::string datError;
   const QString datPath = DatFileChoice();
-  if (checkDat && !datPath.isEmpty()) dat = datCache_.Get(QFile::encodeName(datPath).toStdString(), datError);
+  if (checkDat && !datPath.isEmpty()) dat = datCache_.Get(EnginePath(datPath), datError);
   for (const JobRecord::File& file : record.files) {
     FileSums sums{file.path, file.digests, "", false};
     if (dat) {

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +16,7 @@
 #include "ops/flows.h"
 #include "support/file_util.h"
 #include "ui/device_advice.h"
+#include "ui/file_paths.h"
 #include "ui/hidden_panels.h"
 #include "ui/io_test_form.h"
 #include "ui/key_tracker.h"
@@ -59,9 +59,6 @@ class KeyPreview : public QObject {
   QPointer<QWidget> lastReceiver_;
 };
 
-
-// A path as the file functions take it.
-std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace
 
@@ -179,7 +176,10 @@ void TMainForm::imgConnectClick() {
 }
 
 void TMainForm::InstallRuleAtStart() {
-  InstallDriverFiles(host_, ruleFolders_, InstallRulesCommandHere());
+  // Only Linux takes a file of ours; Windows and macOS are told in the device advice.
+  if constexpr (kHostSystem == HostSystem::Linux) {
+    InstallDriverFiles(host_, ruleFolders_, InstallRulesCommandHere());
+  }
 }
 
 // ---- The advanced panel -------------------------------------------------------------
@@ -199,7 +199,7 @@ void TMainForm::btnReadAllClick() {
   if (gbAdvance->Edit1->text().isEmpty()) btnReadBClick();
   if (gbAdvance->Edit1->text().isEmpty()) return;
   RunJob(OperationRunner::Kind::Operation,
-         [this, size = gbAdvance->cbSize->currentIndex(), path = LocalPath(gbAdvance->Edit1->text())] {
+         [this, size = gbAdvance->cbSize->currentIndex(), path = EnginePath(gbAdvance->Edit1->text())] {
            AdvancedRead(session_, size, path);
          },
          [this] { ShowReadSums(true); });
@@ -207,8 +207,8 @@ void TMainForm::btnReadAllClick() {
 
 void TMainForm::btnWriteAllClick() {
   if (ClickTaken(btnWriteAll)) return;
-  if (!IsRegularFile(LocalPath(gbAdvance->edWriteAll->text()))) btnWriteAllBClick();
-  const std::string path = LocalPath(gbAdvance->edWriteAll->text());
+  if (!IsRegularFile(EnginePath(gbAdvance->edWriteAll->text()))) btnWriteAllBClick();
+  const std::string path = EnginePath(gbAdvance->edWriteAll->text());
   if (!IsRegularFile(path)) return;
   RunJob(OperationRunner::Kind::Operation,
          [this, path, verify = cbCheck->isChecked()] { AdvancedWrite(session_, path, verify); });
@@ -220,8 +220,8 @@ void TMainForm::btnTestSRAMClick(QPushButton* sender) {
   if (ClickTaken(sender)) return;
   if (!mode_.romTest && !mode_.sramTest) return;
   const QString caption = sender->text();
-  if (!IsRegularFile(LocalPath(gbTest->edTestSRAM->text()))) BitBtn1Click();
-  const std::string file = LocalPath(gbTest->edTestSRAM->text());
+  if (!IsRegularFile(EnginePath(gbTest->edTestSRAM->text()))) BitBtn1Click();
+  const std::string file = EnginePath(gbTest->edTestSRAM->text());
   if (!IsRegularFile(file)) return;
   TestPass pass;
   pass.mode = mode_.romTest ? TestMode::Rom : TestMode::Sram;

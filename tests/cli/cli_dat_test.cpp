@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "common/cli_card_fixture.h"
+#include "cli/cli.h"
 #include "common/json_check.h"
 #include "ops/save_name.h"
 
@@ -135,6 +136,40 @@ TEST_F(CliDat, ADatThatCannotBeUsedFailsBeforeTheCardIsRead) {
   const CliRun empty = Cli({"read", "--dat", ""});
   EXPECT_EQ(empty.status, 2);
   EXPECT_THAT(empty.err, HasSubstr("--dat needs a path"));
+}
+
+// How the command line takes the DAT it is given, in this build and in one without
+// the reader (the Windows cross-build): there, every DAT, good or not, is refused
+// as a usage the build cannot serve, and none is loaded.
+TEST_F(CliDat, ABuildWithoutTheReaderRefusesEveryDatAsUsage) {
+  struct Case {
+    const char* what;
+    bool readerBuilt;
+    std::string dat;
+    int status;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"reader, good DAT", true, dat, -1, ""},
+      {"reader, missing DAT", true, dir / "none.dat", 1, "cannot be read: no such file"},
+      {"no reader, good DAT", false, dat, 2, "this build has no DAT reader (pugixml)"},
+      {"no reader, missing DAT", false, dir / "none.dat", 2, "this build has no DAT reader (pugixml)"},
+  };
+  Digests known;
+  WriteFile(dir / "known.gb", kKnown);
+  ASSERT_TRUE(DigestFile(dir / "known.gb", known));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DatIndex index;
+    std::string why;
+    EXPECT_EQ(LoadDatOption(c.dat, index, why, c.readerBuilt), c.status);
+    if (c.why.empty()) {
+      EXPECT_EQ(why, "");
+    } else {
+      EXPECT_THAT(why, HasSubstr(c.why));
+    }
+    EXPECT_EQ(index.Find(known) != nullptr, c.status < 0);
+  }
 }
 
 TEST_F(CliDat, SramReadWithoutANameMakesADatedBackupThatReplacesNothing) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "common/run_cli.h"
+#include "ui/file_paths.h"
 #include "suites.h"
 #include "ui_fixture.h"
 
@@ -106,6 +107,72 @@ class WriteAndRead : public QObject {
     QCOMPARE(w.dialogs->shown.back().kind, QString("folder"));  // both rows still selected
     QCOMPARE(w.CountOf(Command::ReadFlash), size_t{0});
     QCOMPARE(w.Get("btnRead")->text(), QString("&Read"));
+  }
+
+  // Names with letters beyond ASCII, as the file dialogs give them: games are
+  // written from such files and read back into them, and the window shows and
+  // proposes the files' own names.
+  void namesBeyondAsciiReachTheirFiles() {
+    Window w;
+    QVERIFY(w.Start());
+    const QString folder = QString::fromStdString(w.dir.path().string()) + QStringLiteral("/jeux é 日本");
+    const fs::path onDisk = w.dir.path() / u8"jeux é 日本";
+    fs::create_directory(onDisk);
+    const auto first = MakeRom("FIRST", 0x8000, 5);
+    const auto second = MakeRom("SECOND", 0x8000, 6);
+    WriteFile(onDisk / u8"ゲーム é.gb", first);
+    WriteFile(onDisk / u8"二番 ü.gb", second);
+
+    FileAnswer add;
+    add.paths << folder + QStringLiteral("/ゲーム é.gb") << folder + QStringLiteral("/二番 ü.gb");
+    w.dialogs->files = {add};
+    w.Get("btnAdd")->click();
+    w.WaitIdle();
+    auto* burn = w.Get<QTreeWidget>("lvROMs");
+    QCOMPARE(burn->topLevelItemCount(), 2);
+    QStringList listed = {burn->topLevelItem(0)->text(0), burn->topLevelItem(1)->text(0)};
+    listed.sort();
+    QStringList added = add.paths;
+    added.sort();
+    QCOMPARE(listed, added);
+    w.Get("btnWrite")->click();
+    w.WaitIdle();
+    auto* cards = w.Get<QTreeWidget>("lvCardRom");
+    QCOMPARE(cards->topLevelItemCount(), 2);
+
+    // One game into a file, both into the folder.
+    cards->topLevelItem(0)->setSelected(true);
+    const QString title = cards->topLevelItem(0)->text(0);
+    const auto& game = title == "FIRST" ? first : second;
+    FileAnswer readTo;
+    readTo.paths << folder + QStringLiteral("/読み é.gb");
+    w.dialogs->files = {readTo};
+    w.Get("btnRead")->click();
+    w.WaitIdle();
+    QVERIFY(ReadFile(onDisk / u8"読み é.gb") == game);
+
+    cards->topLevelItem(1)->setSelected(true);
+    w.dialogs->folders = {folder};
+    w.Get("btnRead")->click();
+    w.WaitIdle();
+    QVERIFY(ReadFile(onDisk / "FIRST.GB") == first);
+    QVERIFY(ReadFile(onDisk / "SECOND.GB") == second);
+
+    // The save RAM read proposes its dated name in the folder of the last file read.
+    w.Get("btnReadSRAM")->click();  // cancelled
+    w.WaitIdle();
+    const QString proposed = w.dialogs->shown.back().request.fileName;
+    QVERIFY2(proposed.startsWith(folder + "/") && proposed.endsWith(".sav"), qPrintable(proposed));
+  }
+
+  // Text no file can be named by (half of a UTF-16 pair typed into a path field;
+  // bytes that are not UTF-8 in a name made from card data) passes through the
+  // conversions as replacement characters instead of ending the program.
+  void namesTheSystemCannotHoldAreReplacedNotFatal() {
+    const QString halfPair = QStringLiteral("save") + QChar(0xD800) + QStringLiteral(".gb");
+    QCOMPARE(QString::fromStdString(EnginePath(halfPair)), QString::fromUtf8(halfPair.toUtf8()));
+    QCOMPARE(ShownPath("game\xff.sav"), QStringLiteral("game\uFFFD.sav"));
+    QCOMPARE(ShownPath(EnginePath(QStringLiteral("/dumps/日本 é.gb"))), QStringLiteral("/dumps/日本 é.gb"));
   }
 
   // A Color game whose title fills all 15 places: its row, the name the read
