@@ -7,6 +7,7 @@
 
 #include "link/usb_link.h"
 #include "sim/sim_adapter.h"
+#include "support/platform.h"
 
 namespace cartivo {
 
@@ -47,7 +48,7 @@ std::unique_ptr<Link> OpenAdapter(const std::string& address, bool createMissing
     } else {
       // The simulated adapter is plugged in while its image exists.
       std::error_code error;
-      *failure = std::filesystem::exists(path, error) ? OpenFailure::Unusable : OpenFailure::NotPresent;
+      *failure = std::filesystem::exists(platform::PathFromUtf8(path), error) ? OpenFailure::Unusable : OpenFailure::NotPresent;
     }
     return sim;
   }

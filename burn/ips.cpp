@@ -12,6 +12,7 @@
 
 #include "burn/temp_guard.h"
 #include "support/file_util.h"
+#include "support/platform.h"
 #include "support/temp_file.h"
 #include "support/text_util.h"
 
@@ -106,8 +107,8 @@ std::vector<std::string> IpsCandidatesFor(const std::string& romPath) {
   const std::string bare = BareFileName(romPath);
   std::vector<std::string> found;
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
-    const std::string name = entry.path().filename().string();
+  for (const auto& entry : std::filesystem::directory_iterator(platform::PathFromUtf8(folder.empty() ? "." : folder), ec)) {
+    const std::string name = platform::Utf8Of(entry.path().filename());
     if (name.size() != bare.size() + 4 || name.compare(0, bare.size(), bare) != 0 ||
         name[bare.size()] != '.') {
       continue;

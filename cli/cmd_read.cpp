@@ -16,6 +16,7 @@
 #include "ops/save_name.h"
 #include "ops/write_engine.h"
 #include "support/file_util.h"
+#include "support/platform.h"
 #include "support/text_util.h"
 
 namespace cartivo {
@@ -24,7 +25,7 @@ namespace {
 
 bool IsFolder(const std::string& path) {
   std::error_code ec;
-  return std::filesystem::is_directory(path, ec);
+  return std::filesystem::is_directory(platform::PathFromUtf8(path), ec);
 }
 
 constexpr long kNoRow = -1;

@@ -33,7 +33,7 @@ bool ParseRegisters(const std::string& text, PortRegisters& registers) {
 }
 
 std::string OwnPath() {
-  const std::string path = platform::ProgramPath().string();
+  const std::string path = platform::Utf8Of(platform::ProgramPath());
   return path.empty() ? "cartivo-cli" : path;
 }
 

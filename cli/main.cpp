@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 #include <string>
+#include <vector>
 
 #include "adapters/open_adapter.h"
 #include "adapters/run_log.h"
@@ -25,7 +26,7 @@ namespace {
 
 bool Exists(const std::string& path) {
   std::error_code ec;
-  return std::filesystem::exists(path, ec);
+  return std::filesystem::exists(platform::PathFromUtf8(path), ec);
 }
 
 int Connect(CliContext& ctx, const ParsedCommandLine& line) {
@@ -122,6 +123,14 @@ std::string OutputTarget(const ParsedCommandLine& line) {
 int main(int argc, char** argv) {
   // A dump to standard output is the card's bytes, whatever the system does to line ends.
   platform::UseBinaryStandardStreams();
+  platform::UseUtf8Console();
+  // Paths and titles are UTF-8 inside, whatever the system's code page.
+  std::vector<std::string> arguments = platform::CommandLineArguments(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  argc = static_cast<int>(arguments.size());
+  argv = pointers.data();
   ParsedCommandLine line;
   if (const int status = ParseCommandLine(argc, argv, line); status >= 0) return FinishRun(status);
 

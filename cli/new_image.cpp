@@ -17,7 +17,7 @@ bool Erased(const std::string& path) {
 }
 
 void RemoveIfErased(const std::string& path) {
-  if (IsRegularFile(path) && Erased(path)) platform::RemoveFile(path);
+  if (IsRegularFile(path) && Erased(path)) platform::RemoveFile(platform::PathFromUtf8(path));
 }
 
 }  // namespace

@@ -1,34 +1,20 @@
 # The Windows cross-build (included by the top-level CMakeLists.txt when the
 # target is Windows; scripts/build-windows.sh runs it with
-# cmake/mingw-w64-x86_64.cmake). It builds the part of the library that is
-# portable today and the unit tests that cover it, cartivo_windows_tests.exe,
-# which scripts/test-windows.sh runs under wine.
+# cmake/mingw-w64-x86_64.cmake). It builds the library with the platform
+# layer's Windows file, cartivo-cli.exe, and the unit tests that run without
+# Qt or POSIX headers, cartivo_windows_tests.exe; scripts/test-windows.sh runs
+# them under wine.
 #
-# Left out of this build:
-#   - the sources in CARTIVO_POSIX_ONLY_SOURCES below: the platform layer's
-#     POSIX file and what reaches the system through the layer, until the
-#     layer's Windows file (support/platform_win.cpp) is written;
-#   - libusb (link/usb_absent.cpp stands in: "this build has no USB support
-#     (libusb)"), Qt (no window), pugixml (no DAT reader), spdlog (the run
-#     log): Debian has no MinGW build of them;
-#   - cartivo-cli, the window, the benchmarks, the fuzz targets, the packages.
+# Left out of this build, each with a stand-in that says so at run time:
+#   - libusb (link/usb_absent.cpp: "this build has no USB support (libusb)"),
+#   - pugixml (support/dat_absent.cpp: "this build has no DAT reader (pugixml)"),
+#   - udev: Linux only by nature; install-rules tells what the system needs instead (install/usb_setup.h);
+#   - Qt: no window. Debian has no MinGW build of libusb, Qt or pugixml.
+# Not built: the window, the benchmarks, the fuzz targets, the packages.
 
-# The platform layer's POSIX file and the sources that need the layer (files,
-# temp files, the work folder, the mapped card image, signals, the log). With
-# support/platform_win.cpp this list shrinks to the Linux-only udev rule.
+# Sources for Linux and macOS only.
 set(CARTIVO_POSIX_ONLY_SOURCES
-  adapters/run_log.cpp
-  burn/ips.cpp
   install/udev_rule.cpp
-  ops/factory_test.cpp
-  sim/mapped_file.cpp
-  sim/sim_adapter.cpp
-  support/atomic_output.cpp
-  support/file_util.cpp
-  support/log.cpp
-  support/space_time.cpp
-  support/temp_file.cpp
-  support/work_folder.cpp
   support/platform_posix.cpp
 )
 # Sources that need a library this build does not have.
@@ -47,6 +33,21 @@ target_include_directories(cartivo_digest_libs INTERFACE ${GCRYPT_STATIC_INCLUDE
 target_link_directories(cartivo_digest_libs INTERFACE ${GCRYPT_STATIC_LIBRARY_DIRS} ${ZLIB_STATIC_LIBRARY_DIRS})
 target_link_libraries(cartivo_digest_libs INTERFACE ${GCRYPT_STATIC_LIBRARIES} ${ZLIB_STATIC_LIBRARIES})
 
+# Header-only libraries from Debian's own packages (libcli11-dev, libspdlog-dev,
+# libfmt-dev), each folder copied into the build tree: /usr/include itself is the
+# build machine's and must never be searched by the MinGW compiler.
+set(CARTIVO_HOST_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
+foreach(folder CLI spdlog fmt)
+  if(NOT EXISTS /usr/include/${folder})
+    message(FATAL_ERROR "/usr/include/${folder} is missing (Debian packages libcli11-dev, libspdlog-dev, libfmt-dev).")
+  endif()
+  file(COPY /usr/include/${folder} DESTINATION ${CARTIVO_HOST_HEADERS})
+endforeach()
+add_library(cartivo_header_libs INTERFACE)
+target_include_directories(cartivo_header_libs SYSTEM INTERFACE ${CARTIVO_HOST_HEADERS})
+# spdlog and fmt compiled into whoever includes them.
+target_compile_definitions(cartivo_header_libs INTERFACE SPDLOG_HEADER_ONLY SPDLOG_FMT_EXTERNAL FMT_HEADER_ONLY)
+
 # The menu program and the embedded resources come from the top-level CMakeLists.txt.
 
 file(GLOB CARTIVO_LIB_SOURCES CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
@@ -56,15 +57,23 @@ list(REMOVE_ITEM CARTIVO_LIB_SOURCES
 add_library(cartivo_core STATIC ${CARTIVO_LIB_SOURCES} ${CMAKE_BINARY_DIR}/generated/resources_data.cpp)
 add_dependencies(cartivo_core menu_gb)
 target_include_directories(cartivo_core PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(cartivo_core PUBLIC Threads::Threads cartivo_digest_libs)
+# The platform layer's Windows file: the system's random source, token and shell functions.
+target_link_libraries(cartivo_core PUBLIC Threads::Threads cartivo_digest_libs bcrypt advapi32 shell32)
+target_link_libraries(cartivo_core PRIVATE cartivo_header_libs)
 target_compile_definitions(cartivo_core PRIVATE
   CARTIVO_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
   CARTIVO_VERSION_MINOR=${PROJECT_VERSION_MINOR}
   CARTIVO_VERSION_RELEASE=${PROJECT_VERSION_PATCH}
-  CARTIVO_VERSION_BUILD=${PROJECT_VERSION_TWEAK}
-  # MinGW's localtime_r (over localtime_s) until the platform layer keeps the time.
-  _POSIX_THREAD_SAFE_FUNCTIONS=200112L)
+  CARTIVO_VERSION_BUILD=${PROJECT_VERSION_TWEAK})
 set_target_properties(cartivo_core PROPERTIES OUTPUT_NAME cartivo)
+
+# cartivo-cli.exe, with a manifest: the UTF-8 code page and paths past MAX_PATH.
+enable_language(RC)
+file(GLOB CARTIVO_CLI_SOURCES CONFIGURE_DEPENDS cli/*.cpp)
+add_executable(cartivo-cli ${CARTIVO_CLI_SOURCES} cli/windows/cartivo-cli.rc)
+target_link_libraries(cartivo-cli PRIVATE cartivo_core cartivo_header_libs)
+set_source_files_properties(cli/windows/cartivo-cli.rc PROPERTIES
+  OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/cli/windows/cartivo-cli.manifest)
 
 option(CARTIVO_TESTS "Build the tests" ON)
 if(NOT CARTIVO_TESTS)
@@ -84,25 +93,53 @@ foreach(target gtest gtest_main gmock gmock_main)
   set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS -w)
 endforeach()
 
-# The unit tests of the portable part: each file here links against it alone.
+# The library's unit tests that run without Qt and without driving processes
+# (those use POSIX calls): the platform layer, files, temp files, atomic output,
+# the simulated adapter and the engines over it. Each file here links against the
+# library alone.
 set(CARTIVO_WINDOWS_TEST_SOURCES
-  tests/support/digests_test.cpp
-  tests/windows/usb_absent_test.cpp
-  tests/windows/dat_absent_test.cpp
   tests/common/test_files.cpp
   tests/common/rom_builder.cpp
+  tests/common/menu_bytes.cpp
+  tests/common/json_check.cpp
+  tests/windows/usb_absent_test.cpp
+  tests/windows/dat_absent_test.cpp
+  tests/support/platform_test.cpp
+  tests/support/atomic_output_test.cpp
+  tests/support/digests_test.cpp
   tests/support/text_util_test.cpp
   tests/support/start_keys_test.cpp
+  tests/support/file_util_test.cpp
+  tests/support/link_errors_test.cpp
+  tests/support/log_test.cpp
+  tests/support/resources_test.cpp
+  tests/support/space_time_test.cpp
+  tests/support/status_text_test.cpp
   tests/link/frames_test.cpp
+  tests/link/port_test_test.cpp
+  tests/link/session_test.cpp
   tests/frames/frame_runs.cpp
   tests/frames/frame_runs_test.cpp
+  tests/sim/sim_adapter_test.cpp
+  tests/card/identify_test.cpp
+  tests/card/listing_test.cpp
+  tests/card/reconnect_opener_test.cpp
+  tests/card/rom_header_test.cpp
+  tests/burn/header_check_test.cpp
+  tests/ops/chip_ops_test.cpp
+  tests/ops/engine_test.cpp
+  tests/ops/erased_frames_test.cpp
+  tests/ops/factory_test_test.cpp
+  tests/ops/flows_test.cpp
+  tests/ops/typed_outcome_test.cpp
+  tests/ops/write_order_test.cpp
+  tests/ops/write_outcome_test.cpp
 )
 add_executable(cartivo_windows_tests ${CARTIVO_WINDOWS_TEST_SOURCES})
 target_link_libraries(cartivo_windows_tests PRIVATE cartivo_core GTest::gmock GTest::gtest GTest::gtest_main)
 target_include_directories(cartivo_windows_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
 target_compile_definitions(cartivo_windows_tests PRIVATE
-  CARTIVO_PROJECT_VERSION="${PROJECT_VERSION}"
-  _POSIX_THREAD_SAFE_FUNCTIONS=200112L)
+  CARTIVO_PROJECT_VERSION="${PROJECT_VERSION}")
 
 enable_testing()
 add_test(NAME WindowsUnitTests COMMAND cartivo_windows_tests)

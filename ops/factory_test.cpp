@@ -40,8 +40,8 @@ std::string FolderProblem(const std::string& folder, int64_t bytes) {
     return "the work folder \"" + folder + "\" cannot take the read-back file (" + error.text + ")";
   }
   std::error_code ec;
-  std::filesystem::remove(probe, ec);
-  if (const std::filesystem::space_info space = std::filesystem::space(folder, ec); !ec) {
+  std::filesystem::remove(platform::PathFromUtf8(probe), ec);
+  if (const std::filesystem::space_info space = std::filesystem::space(platform::PathFromUtf8(folder), ec); !ec) {
     // The administrator may use the room the file system keeps back.
     const auto room = static_cast<int64_t>(platform::RunsAsAdministrator() ? space.free : space.available);
     if (room < bytes) {

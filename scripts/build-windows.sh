@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Cross-builds for 64-bit Windows into build-windows/ (Debian 12, as root): the
-# part of the library that is portable today and its unit tests,
+# library, build-windows/cartivo-cli.exe and the library's unit tests,
 # build-windows/cartivo_windows_tests.exe. Installs MinGW-w64, its zlib and
-# libgcrypt, wine64 and GoogleTest's sources with apt-get when they are missing.
-# docs/platforms.md says what is in this build and what is not yet.
+# libgcrypt, wine64, GoogleTest's sources and the header-only CLI11, spdlog and
+# fmt with apt-get when they are missing. docs/platforms.md says what is in this
+# build and what is not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(build-essential cmake ninja-build pkg-config sdcc googletest
+          libcli11-dev libspdlog-dev libfmt-dev
           g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libgcrypt-mingw-w64-dev
           wine64)
 . "$(dirname "$0")/install-missing.sh"

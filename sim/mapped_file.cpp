@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool CreateFilled(const std::string& path, uint64_t size, uint8_t fill, platform::SysError& error) {
-  platform::File file = platform::CreateExclusive(path, platform::NewFileRights::ReadableByAll, &error);
+  platform::File file = platform::CreateExclusive(platform::PathFromUtf8(path), platform::NewFileRights::ReadableByAll, &error);
   if (!file) return false;
   const std::vector<uint8_t> chunk(65536, fill);
   for (uint64_t done = 0; done < size;) {
@@ -24,7 +24,7 @@ bool CreateFilled(const std::string& path, uint64_t size, uint8_t fill, platform
     if (error) {
       file.Close();
       std::error_code ignored;
-      fs::remove(path, ignored);
+      fs::remove(platform::PathFromUtf8(path), ignored);
       return false;
     }
     done += n;
@@ -42,7 +42,7 @@ std::unique_ptr<MappedFile> Fail(std::string* why, std::string reason) {
 std::unique_ptr<MappedFile> MappedFile::Open(const std::string& path, uint64_t createSize,
                                              uint8_t fill, std::string* why, bool readOnly) {
   std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
+  const fs::file_status status = fs::status(platform::PathFromUtf8(path), ec);
   platform::SysError error;
   if (!fs::exists(status)) {
     if (status.type() != fs::file_type::not_found) {
@@ -63,7 +63,7 @@ std::unique_ptr<MappedFile> MappedFile::Open(const std::string& path, uint64_t c
     return Fail(why, "is not a regular file");
   }
   platform::File file =
-      platform::OpenExisting(path, readOnly ? platform::Access::Read : platform::Access::ReadWrite, &error);
+      platform::OpenExisting(platform::PathFromUtf8(path), readOnly ? platform::Access::Read : platform::Access::ReadWrite, &error);
   if (!file) return Fail(why, "cannot be opened: " + error.text);
   const int64_t size = platform::SizeOf(file);
   if (size < 0) return Fail(why, "cannot be opened: " + platform::LastError().text);
@@ -86,7 +86,7 @@ bool MappedFile::Intact() const {
   return !file_ || platform::SizeOf(file_) >= static_cast<int64_t>(mapping_.size());
 }
 
-bool MappedFile::IsFile(const std::string& path) const { return file_ && platform::SameFile(file_, path); }
+bool MappedFile::IsFile(const std::string& path) const { return file_ && platform::SameFile(file_, platform::PathFromUtf8(path)); }
 
 // The mapping goes first, then the file (which releases the lock).
 MappedFile::~MappedFile() { mapping_ = platform::Mapping(); }

@@ -1,6 +1,7 @@
 #include "sim/sim_trace.h"
 
 #include "support/digests.h"
+#include "support/platform.h"
 
 namespace cartivo {
 
@@ -26,7 +27,7 @@ const char* CommandName(Command command) {
 }
 
 std::unique_ptr<SimTrace> SimTrace::Open(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "ae");
+  std::FILE* file = platform::OpenStdio(path, "abe");
   if (file == nullptr) return nullptr;
   // A whole-chip write is a quarter of a million lines: write them in large pieces.
   std::setvbuf(file, nullptr, _IOFBF, 1 << 16);

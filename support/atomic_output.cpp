@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "support/platform.h"
+#include "support/text_util.h"
 
 namespace cartivo {
 
@@ -31,7 +32,7 @@ bool IsData(const std::string& path) {
   return path == kStandardOutputName || (gData && path == gDataName);
 }
 
-fs::file_type TypeOf(const std::string& path, std::error_code& ec) { return fs::status(path, ec).type(); }
+fs::file_type TypeOf(const std::string& path, std::error_code& ec) { return fs::status(platform::PathFromUtf8(path), ec).type(); }
 
 }  // namespace
 
@@ -65,7 +66,7 @@ void RemoveUnfinishedFiles() {
 
 bool ReserveOutputName(const std::string& path) {
   platform::SysError error;
-  if (!platform::CreateExclusive(path, platform::NewFileRights::Default, &error)) {
+  if (!platform::CreateExclusive(platform::PathFromUtf8(path), platform::NewFileRights::Default, &error)) {
     errno = error.code;
     return false;
   }
@@ -74,7 +75,7 @@ bool ReserveOutputName(const std::string& path) {
 }
 
 void ReleaseOutputName(const std::string& path) {
-  if (UntrackUnfinishedFile(path)) platform::RemoveFile(path);
+  if (UntrackUnfinishedFile(path)) platform::RemoveFile(platform::PathFromUtf8(path));
 }
 
 bool IsStreamOutput(const std::string& path) {
@@ -82,11 +83,11 @@ bool IsStreamOutput(const std::string& path) {
   std::error_code ec;
   const fs::file_type type = TypeOf(path, ec);
   if (ec || type == fs::file_type::not_found || type == fs::file_type::directory) return false;
-  return type != fs::file_type::regular || platform::IsStandardOutput(path);
+  return type != fs::file_type::regular || platform::IsStandardOutput(platform::PathFromUtf8(path));
 }
 
 bool IsStandardOutput(const std::string& path) {
-  return IsData(path) || platform::IsStandardOutput(path);
+  return IsData(path) || platform::IsStandardOutput(platform::PathFromUtf8(path));
 }
 
 void ReserveStandardOutputForData(const std::string& name) {
@@ -101,7 +102,7 @@ void ReserveStandardOutputForData(const std::string& name) {
 std::string PartialNamePattern(const std::string& target) {
   constexpr size_t kNameMax = platform::kMaxNameLength;
   constexpr std::string_view kSuffix = ".partial-XXXXXX";
-  const auto slash = target.rfind('/');
+  const auto slash = target.find_last_of(kPathSeparators);
   const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
   if (name.size() > kNameMax - 1 - kSuffix.size()) name.resize(kNameMax - 1 - kSuffix.size());
@@ -135,17 +136,17 @@ bool AtomicOutput::Open(const std::string& target, bool reserved) {
     return Adopt(std::move(out));
   }
   std::error_code ec;
-  const fs::file_status st = fs::status(target, ec);
+  const fs::file_status st = fs::status(platform::PathFromUtf8(target), ec);
   existed_ = !ec && fs::exists(st) && !reserved;
   if (existed_ && fs::is_directory(st)) return Fail(EISDIR);
-  if (existed_ && (!fs::is_regular_file(st) || platform::IsStandardOutput(target))) {
+  if (existed_ && (!fs::is_regular_file(st) || platform::IsStandardOutput(platform::PathFromUtf8(target)))) {
     stream_ = true;
     file_ = FileHandle(target, "wb");
     return file_ ? true : Fail(errno);
   }
   // Through a link the file it points to is replaced, and the link stays.
   if (existed_) {
-    if (const fs::path real = fs::canonical(target, ec); !ec) final_ = real.string();
+    if (const fs::path real = fs::canonical(platform::PathFromUtf8(target), ec); !ec) final_ = platform::Utf8Of(real);
   }
   std::string name = PartialNamePattern(final_);
   platform::SysError error;
@@ -169,7 +170,7 @@ bool AtomicOutput::Commit() {
   if (stream_) return true;
   // From here the reserved name is the finished file's: a signal must not take it.
   if (reserved_) UntrackUnfinishedFile(target_);
-  if (const platform::SysError error = platform::ReplaceFile(partial_, final_)) {
+  if (const platform::SysError error = platform::ReplaceFile(platform::PathFromUtf8(partial_), platform::PathFromUtf8(final_))) {
     if (reserved_) TrackUnfinishedFile(target_);
     return Fail(error.code);
   }
@@ -181,7 +182,7 @@ bool AtomicOutput::Commit() {
 
 void AtomicOutput::Discard() {
   file_.Close();
-  if (!partial_.empty()) platform::RemoveFile(partial_);
+  if (!partial_.empty()) platform::RemoveFile(platform::PathFromUtf8(partial_));
   UntrackUnfinishedFile(partial_);
   partial_.clear();
   if (reserved_) ReleaseOutputName(target_);

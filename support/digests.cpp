@@ -11,6 +11,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "support/platform.h"
+
 namespace cartivo {
 
 namespace {
@@ -110,10 +112,10 @@ bool DigestFile(const std::string& path, Digests& out, std::string* error) {
   };
   // A pipe or a device has no end to read to.
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    return fail(std::filesystem::exists(std::filesystem::symlink_status(path, ec)) ? 0 : ENOENT);
+  if (!std::filesystem::is_regular_file(platform::PathFromUtf8(path), ec)) {
+    return fail(std::filesystem::exists(std::filesystem::symlink_status(platform::PathFromUtf8(path), ec)) ? 0 : ENOENT);
   }
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(platform::OpenStdio(path, "rb"), &std::fclose);
   if (!file) return fail(errno);
   StreamDigests digests;
   std::vector<uint8_t> piece(64 * 1024);

@@ -10,6 +10,8 @@
 
 namespace cartivo {
 
+FileHandle::FileHandle(const std::string& path, const char* mode) : file_(platform::OpenStdio(path, mode)) {}
+
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
   if (this != &other) {
     Close();
@@ -38,7 +40,7 @@ int64_t FileSizeOfHandle(std::FILE* file) {
 // The path is taken as it is: file names here may hold '[', '*' or '?' ("Game [a].gb"),
 // and a pattern match would report the size of some other file.
 int64_t FileSizeByName(const std::string& path) {
-  return platform::SizeAt(path);
+  return platform::SizeAt(platform::PathFromUtf8(path));
 }
 
 std::vector<uint8_t> ReadFileToBuffer(const std::string& path, int64_t& size) {
@@ -93,18 +95,18 @@ bool CompareFiles(const std::string& a, const std::string& b, int32_t& diff) {
 
 bool FileExists(const std::string& path) {
   std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+  return std::filesystem::exists(std::filesystem::symlink_status(platform::PathFromUtf8(path), ec));
 }
 
 bool IsRegularFile(const std::string& path) {
   std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
+  return std::filesystem::is_regular_file(platform::PathFromUtf8(path), ec);
 }
 
 bool DeleteFileRetry(const std::string& path, int n) {
   for (int round = 0; round <= n; ++round) {
     if (!FileExists(path)) return true;
-    platform::RemoveFile(path);
+    platform::RemoveFile(platform::PathFromUtf8(path));
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;

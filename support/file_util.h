@@ -35,7 +35,8 @@ std::string FileErrorText(const std::string& text, const std::string& path, int 
 class FileHandle {
  public:
   FileHandle() = default;
-  FileHandle(const std::string& path, const char* mode) : file_(std::fopen(path.c_str(), mode)) {}
+  // Opens `path` (UTF-8) like fopen.
+  FileHandle(const std::string& path, const char* mode);
   explicit FileHandle(std::FILE* file) : file_(file) {}
   ~FileHandle() { Close(); }
   FileHandle(const FileHandle&) = delete;

@@ -80,7 +80,8 @@ class FileSink final : public spdlog::sinks::base_sink<std::mutex> {
 
 std::shared_ptr<spdlog::logger> MakeLogger(std::vector<spdlog::sink_ptr> sinks, std::shared_ptr<LogErrors> errors) {
   auto logger = std::make_shared<spdlog::logger>("cartivo", sinks.begin(), sinks.end());
-  logger->set_formatter(std::make_unique<spdlog::pattern_formatter>(kPattern));
+  // One line end on every system: the log reads the same wherever it was written.
+  logger->set_formatter(std::make_unique<spdlog::pattern_formatter>(kPattern, spdlog::pattern_time_type::local, "\n"));
   logger->set_level(spdlog::level::info);
   logger->flush_on(spdlog::level::info);
   // A log that cannot be written at its first line stops the run (FirstLineWritten);
@@ -110,15 +111,15 @@ platform::File OpenLogFile(const std::string& path, std::string* error) {
     return type == fs::file_type::regular || type == fs::file_type::character;
   };
   std::error_code ec;
-  if (const auto type = fs::status(path, ec).type();
+  if (const auto type = fs::status(platform::PathFromUtf8(path), ec).type();
       type != fs::file_type::none && type != fs::file_type::not_found && !isFileOrTerminal(type)) {
     return fail(kNotAFileForTheLog);
   }
   platform::SysError why;
-  platform::File file = platform::OpenForAppend(path, &why);
+  platform::File file = platform::OpenForAppend(platform::PathFromUtf8(path), &why);
   if (!file) {
     // ENXIO: a FIFO that nobody reads.
-    if (const auto type = fs::status(path, ec).type();
+    if (const auto type = fs::status(platform::PathFromUtf8(path), ec).type();
         type != fs::file_type::none && type != fs::file_type::not_found && type != fs::file_type::regular) {
       return fail(kNotAFileForTheLog);
     }
@@ -206,7 +207,7 @@ void RemoveOldRunLogs(const fs::path& folder, const fs::path& keep) {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     Entry e{"", 0, it->path()};
-    if (!it->is_regular_file(ec) || !RunLogKey(e.path.filename().string(), e.stamp, e.suffix)) continue;
+    if (!it->is_regular_file(ec) || !RunLogKey(platform::Utf8Of(e.path.filename()), e.stamp, e.suffix)) continue;
     logs.push_back(std::move(e));
   }
   if (logs.size() <= static_cast<size_t>(kRunLogsKept)) return;
@@ -372,11 +373,11 @@ std::string LogFolder(const std::string& workFolder) {
 std::string LogFolder() { return LogFolder(WorkFolder()); }
 
 std::unique_ptr<RunLog> OpenRunLog(const std::string& folder, std::string* error) {
-  const fs::path logs = LogFolder(folder);
+  const fs::path logs = platform::PathFromUtf8(LogFolder(folder));
   std::error_code ec;
   fs::create_directories(logs, ec);
   if (ec) {
-    if (error) *error = logs.string() + ": " + ec.message();
+    if (error) *error = platform::Utf8Of(logs) + ": " + ec.message();
     return nullptr;
   }
   const std::time_t now = std::time(nullptr);
@@ -391,15 +392,15 @@ std::unique_ptr<RunLog> OpenRunLog(const std::string& folder, std::string* error
     if (platform::CreateExclusive(candidate, platform::NewFileRights::Private, &why)) {
       path = candidate;
     } else if (why.code != EEXIST) {
-      if (error) *error = candidate.string() + ": " + why.text;
+      if (error) *error = platform::Utf8Of(candidate) + ": " + why.text;
       return nullptr;
     }
   }
   if (path.empty()) {
-    if (error) *error = logs.string() + ": no free name for this run's log";
+    if (error) *error = platform::Utf8Of(logs) + ": no free name for this run's log";
     return nullptr;
   }
-  auto log = RunLog::Open(path.string(), nullptr, error);
+  auto log = RunLog::Open(platform::Utf8Of(path), nullptr, error);
   if (log) RemoveOldRunLogs(logs, path);
   return log;
 }

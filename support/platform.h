@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cartivo::platform {
@@ -45,6 +46,17 @@ struct SysError {
 };
 // The error the calling thread's last system call left.
 SysError LastError();
+
+// ---- Paths ----
+
+// The program's text is UTF-8; a path is what the system names files with
+// (bytes on POSIX, wide characters on Windows). These two convert between them
+// whatever the system's code page, and never throw (bytes that are not UTF-8
+// become U+FFFD on Windows).
+fs::path PathFromUtf8(std::string_view text);
+std::string Utf8Of(const fs::path& path);
+// Opens a file through the C library, like fopen, with a UTF-8 name.
+std::FILE* OpenStdio(const std::string& path, const char* mode);
 
 // ---- Files ----
 
@@ -167,6 +179,11 @@ enum class StdStream { Input, Output, Error };
 bool IsTerminal(StdStream stream);
 // Standard input and output carry bytes as they are (no line-end translation).
 void UseBinaryStandardStreams();
+// A console shows the program's UTF-8 text as such (nothing to do on POSIX).
+void UseUtf8Console();
+// The program's arguments in UTF-8: on Windows read again from the command line
+// the system keeps in wide characters, whatever the code page; elsewhere argv.
+std::vector<std::string> CommandLineArguments(int argc, const char* const* argv);
 // True when `path` names the file, pipe or terminal standard output goes to.
 bool IsStandardOutput(const fs::path& path);
 // A new handle of standard output, not inherited by programs started later.

@@ -64,6 +64,12 @@ SysError LastError() {
   return {code, code, std::strerror(code)};
 }
 
+fs::path PathFromUtf8(std::string_view text) { return fs::path(text); }
+
+std::string Utf8Of(const fs::path& path) { return path.string(); }
+
+std::FILE* OpenStdio(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+
 // ---- Files ----
 
 File& File::operator=(File&& other) noexcept {
@@ -347,6 +353,12 @@ void OnEndingSignal(int signal) {
 bool IsTerminal(StdStream stream) { return ::isatty(FdOf(stream)) == 1; }
 
 void UseBinaryStandardStreams() {}  // POSIX streams carry bytes as they are
+
+void UseUtf8Console() {}  // a terminal takes the bytes as they come
+
+std::vector<std::string> CommandLineArguments(int argc, const char* const* argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
 
 bool IsStandardOutput(const fs::path& path) {
   struct stat st {};

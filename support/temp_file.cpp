@@ -39,7 +39,7 @@ class PrivateFolder {
   }
   ~PrivateFolder() {
     std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove(path_, ignored);  // only when empty
+    if (!path_.empty()) std::filesystem::remove(platform::PathFromUtf8(path_), ignored);  // only when empty
   }
 
  private:
@@ -56,7 +56,7 @@ PrivateFolder& Folder() {
 }  // namespace
 
 std::string TempDirectory() {
-  return AddBackslash(platform::TempFolder().string());
+  return AddBackslash(platform::Utf8Of(platform::TempFolder()));
 }
 
 std::string TempFileName(const std::string& folder) {
@@ -79,7 +79,7 @@ FileHandle NewAnonymousTempFile() {
   // one made for it would outlive a killed process.
   const std::string folder = TempDirectory();
   platform::SysError error;
-  platform::File file = platform::AnonymousTempFile(folder, &error);
+  platform::File file = platform::AnonymousTempFile(platform::PathFromUtf8(folder), &error);
   if (!file) {
     NoteFailure("cannot open a temporary file", folder, error);
     return FileHandle();

@@ -2,21 +2,22 @@
 
 #include <cctype>
 #include <cstdio>
+#include <string_view>
 
 namespace cartivo {
 
 std::string AddBackslash(const std::string& path) {
-  if (path.empty() || path.back() == kPathSeparator) return path;
+  if (path.empty() || std::string_view(kPathSeparators).find(path.back()) != std::string_view::npos) return path;
   return path + kPathSeparator;
 }
 
 std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind(kPathSeparator);
+  const auto slash = path.find_last_of(kPathSeparators);
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 std::string BareFileName(const std::string& path) {
-  const auto slash = path.rfind(kPathSeparator);
+  const auto slash = path.find_last_of(kPathSeparators);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   const auto dot = name.rfind('.');
   if (dot != std::string::npos) name.erase(dot);

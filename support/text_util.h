@@ -6,8 +6,14 @@
 
 namespace cartivo {
 
-// The folder separator of this platform ('/' here, '\' on Windows).
+// The folder separator the program writes ('/': Windows takes it as well).
 constexpr char kPathSeparator = '/';
+// The separators a path the user gives may hold ('\' too on Windows).
+#ifdef _WIN32
+constexpr const char* kPathSeparators = "/\\";
+#else
+constexpr const char* kPathSeparators = "/";
+#endif
 
 // Appends the folder separator unless the path is empty or already ends in one.
 std::string AddBackslash(const std::string& path);

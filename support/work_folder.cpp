@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <string_view>
 #include <vector>
 
 #include "support/platform.h"
@@ -14,8 +15,8 @@ namespace cartivo {
 namespace {
 void MakeFolders(const std::string& path) {
   for (size_t at = 1; at <= path.size(); ++at) {
-    if (at == path.size() || path[at] == kPathSeparator) {
-      platform::MakeFolder(path.substr(0, at), true);
+    if (at == path.size() || std::string_view(kPathSeparators).find(path[at]) != std::string_view::npos) {
+      platform::MakeFolder(platform::PathFromUtf8(path.substr(0, at)), true);
     }
   }
 }
@@ -23,15 +24,15 @@ void MakeFolders(const std::string& path) {
 // have made it first (or left a link there) to read or replace the check file.
 std::string OwnFolderIn(const std::string& parent, const std::string& name) {
   const std::string folder = parent + "/" + name;
-  platform::MakeFolder(folder, true);
-  return platform::IsOwnPrivateFolder(folder) ? folder : "";
+  platform::MakeFolder(platform::PathFromUtf8(folder), true);
+  return platform::IsOwnPrivateFolder(platform::PathFromUtf8(folder)) ? folder : "";
 }
 
 // The folder, made when missing, when this user can keep files in it; else "".
 std::string Usable(const std::string& folder) {
   MakeFolders(folder);
   std::error_code ec;
-  return std::filesystem::is_directory(folder, ec) && platform::CanWriteIn(folder) ? folder : "";
+  return std::filesystem::is_directory(platform::PathFromUtf8(folder), ec) && platform::CanWriteIn(platform::PathFromUtf8(folder)) ? folder : "";
 }
 
 }  // namespace
@@ -44,13 +45,13 @@ std::string WorkFolderFor(const std::string& passwordHome) {
   // A home that cannot be had (the password file names /nonexistent for system
   // accounts) is passed over for a folder that can.
   for (const auto& candidate : platform::UserDataFolders("cartivo", passwordHome)) {
-    if (const std::string folder = Usable(candidate.string()); !folder.empty()) return AddBackslash(folder);
+    if (const std::string folder = Usable(platform::Utf8Of(candidate)); !folder.empty()) return AddBackslash(folder);
   }
   // Last resort: a folder of this user's own in the runtime folder or the temporary one.
   // A fixed shared name would let another user create it first.
   const std::string name = "cartivo-" + platform::UserTag();
   if (const auto runtime = platform::RuntimeFolder(); !runtime.empty()) {
-    if (const std::string folder = OwnFolderIn(runtime.string(), "cartivo"); !folder.empty() && !Usable(folder).empty()) {
+    if (const std::string folder = OwnFolderIn(platform::Utf8Of(runtime), "cartivo"); !folder.empty() && !Usable(folder).empty()) {
       return AddBackslash(folder);
     }
   }
@@ -60,7 +61,7 @@ std::string WorkFolderFor(const std::string& passwordHome) {
   return folder.empty() || Usable(folder).empty() ? "" : AddBackslash(folder);
 }
 
-std::string WorkFolder() { return WorkFolderFor(platform::HomeOfUser().string()); }
+std::string WorkFolder() { return WorkFolderFor(platform::Utf8Of(platform::HomeOfUser())); }
 
 namespace {
 // Never a bare name: that would land in whatever the current folder is.

@@ -10,6 +10,7 @@
 
 #include "card/identify.h"
 #include "common/sim_fixture.h"
+#include "support/link_errors.h"
 #include "support/operation_host.h"
 #include "support/resources.h"
 
@@ -201,7 +202,7 @@ TEST(ScanPage, FailedReadEndsTheScanWithZeroGamesKeepingRows) {
     std::vector<uint32_t> reads;  // what reached the adapter
   } const cases[] = {
       // The fifth frame never arrives.
-      {"adapter gone", [](SimFaults& f, int64_t at) { f.unplugAfterFrames = at; }, ENODEV,
+      {"adapter gone", [](SimFaults& f, int64_t at) { f.unplugAfterFrames = at; }, LinkErrorNumber(LinkFailure::Gone),
        {0x0, 0x8000, 0x10000, 0x20000}},
       // The fifth frame arrives and is answered by half of its bytes.
       {"short reply", [](SimFaults& f, int64_t at) { f.shortReplyAtFrame = at; }, 5,
@@ -253,7 +254,7 @@ TEST(ScanPage, ReplyThatNeverComesFailsAfterTheTimeOut) {
   ShowGameInfo(card.session);
   EXPECT_EQ(CardInfoCaption(card.session),
             " Card Information [0 Game(s) Total, Size: 0K, Free: 32M] ");
-  EXPECT_EQ(card.host.status[kPanelOperation], "Error Code: " + std::to_string(ETIMEDOUT));
+  EXPECT_EQ(card.host.status[kPanelOperation], "Error Code: " + std::to_string(LinkErrorNumber(LinkFailure::TimedOut)));
   EXPECT_EQ(card.FramesOf(Command::ReadFlash).size(), 1u);
   EXPECT_THAT(card.session.cardRows, IsEmpty());
 }

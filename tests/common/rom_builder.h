@@ -26,6 +26,10 @@ std::vector<uint8_t> MenuResourceBytes();
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path);
 
+// Sets or removes a variable of this process's environment, on every system.
+void SetEnv(const char* name, const std::string& value);
+void UnsetEnv(const char* name);
+
 // A folder under the system's temporary folder, removed with everything in it.
 class TempDir {
  public:

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "common/sim_fixture.h"
+#include "support/link_errors.h"
 #include "support/operation_host.h"
 
 namespace cartivo {
@@ -97,11 +98,11 @@ TEST_F(SessionTest, ReadBlockFailuresReportAndClearBusy) {
     void (*inject)(SimFaults&, int64_t nextFrame);
     int error;
   } const cases[] = {
-      {"unplugged", [](SimFaults& f, int64_t next) { f.unplugAfterFrames = next; }, ENODEV},
+      {"unplugged", [](SimFaults& f, int64_t next) { f.unplugAfterFrames = next; }, LinkErrorNumber(LinkFailure::Gone)},
       {"short reply", [](SimFaults& f, int64_t next) { f.shortReplyAtFrame = next; },
        kShortTransferError},
       {"no reply", [](SimFaults& f, int64_t) { f.replyDelay = std::chrono::milliseconds(2000); },
-       ETIMEDOUT},
+       LinkErrorNumber(LinkFailure::TimedOut)},
   };
   session().replyTimeoutMs = 50;  // keeps the "no reply" case short
   for (const auto& c : cases) {
@@ -180,7 +181,7 @@ TEST_F(SessionTest, WriteBlockFailsWhenUnpluggedWithoutReporting) {
   faults().unplugAfterFrames = card.sim->FrameCount();
   DataFrame frame = EncodeDataFrame(Command::WriteSave, 0, std::array<uint8_t, 32>{});
   EXPECT_FALSE(session().WriteBlock(frame));
-  EXPECT_EQ(session().LastError(), ENODEV);
+  EXPECT_EQ(session().LastError(), LinkErrorNumber(LinkFailure::Gone));
   EXPECT_TRUE(card.host.statusHistory[kPanelOperation].empty());
 }
 
@@ -201,7 +202,7 @@ TEST_F(SessionTest, EraseBlockAnswers) {
   faults().eraseAnswerZero = false;
   faults().unplugAfterFrames = card.sim->FrameCount();
   EXPECT_FALSE(session().EraseBlock(0x40000));
-  EXPECT_EQ(session().LastError(), ENODEV);
+  EXPECT_EQ(session().LastError(), LinkErrorNumber(LinkFailure::Gone));
 
   // The erase engine reports; the command itself does not, nor does it touch Busy.
   EXPECT_TRUE(card.host.statusHistory[kPanelOperation].empty());
@@ -215,7 +216,7 @@ TEST_F(SessionTest, EraseBlockShortOrMissingAnswer) {
   session().eraseTimeoutMs = 50;
   faults().replyDelay = std::chrono::milliseconds(2000);
   EXPECT_FALSE(session().EraseBlock(0));
-  EXPECT_EQ(session().LastError(), ETIMEDOUT);
+  EXPECT_EQ(session().LastError(), LinkErrorNumber(LinkFailure::TimedOut));
 }
 
 TEST_F(SessionTest, SetPageSendsTheBaseAndReadsNothing) {

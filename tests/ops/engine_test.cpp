@@ -163,7 +163,7 @@ TEST_F(EngineTest, BlankCheckFindsTheFirstProgrammedByteFromAddressZero) {
 
 TEST_F(EngineTest, VerifiedWriteStopsAtTheFirstDifferenceAndKeepsTheCheckFile) {
   TempDir work;
-  setenv("CARTIVO_WORK_DIR", work.path().c_str(), 1);
+  SetEnv("CARTIVO_WORK_DIR", work.path().string());
   const std::string path = card.dir / "test.gb";
   WriteFile(path, std::vector<uint8_t>(0x1000, 0x3C));
   card.session.PageBase = 0;
@@ -176,7 +176,7 @@ TEST_F(EngineTest, VerifiedWriteStopsAtTheFirstDifferenceAndKeepsTheCheckFile) {
   ASSERT_EQ(checked.size(), 20u * 32);
   EXPECT_EQ(checked[0xFF], 0x3C);
   EXPECT_EQ(checked[19 * 32 + 5], 0x00);
-  unsetenv("CARTIVO_WORK_DIR");
+  UnsetEnv("CARTIVO_WORK_DIR");
 }
 
 TEST_F(EngineTest, StopBetweenBlocksEndsTheWriteAndKeepsWhatWasSent) {

@@ -101,7 +101,7 @@ TEST(ErasedFrames, SaveRamIsNotErasedSoEveryFrameGoes) {
 // compared and kept in the check file, which stays an image of the whole source.
 TEST(ErasedFrames, BlockByBlockCheckReadsTheLeftOutBlocksToo) {
   TempDir work;
-  setenv("CARTIVO_WORK_DIR", work.path().c_str(), 1);
+  SetEnv("CARTIVO_WORK_DIR", work.path().string());
   SimCard card(0x400000, OldData());
   ASSERT_TRUE(card.Connect());
   const Bytes source = PaddedSource();
@@ -115,7 +115,7 @@ TEST(ErasedFrames, BlockByBlockCheckReadsTheLeftOutBlocksToo) {
   EXPECT_EQ(card.FramesOf(Command::WriteFlash).size(), 128 + NeededOffsets(source).size());
   EXPECT_EQ(card.FramesOf(Command::ReadFlash).size(), (source.size() + 31) / 32);
   EXPECT_EQ(ReadFile(CheckFilePath()), source);
-  unsetenv("CARTIVO_WORK_DIR");
+  UnsetEnv("CARTIVO_WORK_DIR");
 }
 
 // The read-back after the write (on by default) compares the blocks left out as

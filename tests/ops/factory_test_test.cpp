@@ -27,12 +27,12 @@ std::vector<uint8_t> Pattern(size_t size) {
 class FactoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("CARTIVO_WORK_DIR", (card.dir / "work").c_str(), 1);
+    SetEnv("CARTIVO_WORK_DIR", card.dir / "work");
     ASSERT_TRUE(card.Connect());
     card.sim->ClearFrames();
     testFile = card.dir / "test.bin";
   }
-  void TearDown() override { ::unsetenv("CARTIVO_WORK_DIR"); }
+  void TearDown() override { UnsetEnv("CARTIVO_WORK_DIR"); }
 
   Verdict Run(TestMode mode, const std::string& caption = kTestCaption) {
     TestPass pass;
@@ -261,6 +261,12 @@ TEST_F(FactoryTest, APassIsRefusedBeforeAnythingIsSentWhenItCannotRun) {
   WriteFile(card.dir / "save+1.bin", std::vector<uint8_t>(0x20001, 0x22));
   WriteFile(card.dir / "fits.bin", Pattern(0x20000));
   WriteFile(card.dir / "plain-file", {1});
+  // A folder under a file: the system's own words for it differ.
+#ifdef _WIN32
+  const char* const kUnderAFile = "cannot take the read-back file (";
+#else
+  const char* const kUnderAFile = "cannot take the read-back file (Not a directory)";
+#endif
   struct Case {
     const char* file;
     TestMode mode;
@@ -274,12 +280,12 @@ TEST_F(FactoryTest, APassIsRefusedBeforeAnythingIsSentWhenItCannotRun) {
       {"chip+1.bin", TestMode::Rom, kTestCaption, "work", "holds 8388609 bytes, more than the chip's 8388608"},
       {"save+1.bin", TestMode::Sram, kTestCaption, "work", "holds 131073 bytes, more than the save RAM's 131072"},
       {"fits.bin", TestMode::Sram, kTestCaption, "work", ""},
-      {"fits.bin", TestMode::Rom, kTestCaption, "plain-file/work", "cannot take the read-back file (Not a directory)"},
+      {"fits.bin", TestMode::Rom, kTestCaption, "plain-file/work", kUnderAFile},
       {"fits.bin", TestMode::Rom, "&Write", "plain-file/work", ""},  // nothing is read back
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.workDir);
-    ::setenv("CARTIVO_WORK_DIR", (card.dir / c.workDir).c_str(), 1);
+    SetEnv("CARTIVO_WORK_DIR", card.dir / c.workDir);
     card.sim->ClearFrames();
     TestPass pass;
     pass.mode = c.mode;

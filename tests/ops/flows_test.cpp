@@ -152,7 +152,7 @@ TEST_F(FlowTest, StopDuringTheSecondGameLeavesItUnwrittenAndTheThirdUnread) {
   EXPECT_FALSE(fs::exists(out.path() / "THREE.GB"));
   EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator()), 1);
   EXPECT_EQ(card->host.status[kPanelOperation],
-            "Read stopped: no file was written (\"" + (out.path() / "TWO.GB").string() + "\").");
+            "Read stopped: no file was written (\"" + out.path().string() + "/TWO.GB\").");
   EXPECT_FALSE(card->session.Busy);
 }
 

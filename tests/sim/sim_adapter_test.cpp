@@ -14,6 +14,7 @@
 #include "adapters/open_adapter.h"
 #include "common/rom_builder.h"
 #include "link/link.h"
+#include "support/link_errors.h"
 
 namespace cartivo {
 namespace {
@@ -21,6 +22,8 @@ namespace {
 using ::testing::Each;
 using ::testing::ElementsAre;
 using testing::MakeChipImage;
+using testing::SetEnv;
+using testing::UnsetEnv;
 using testing::ReadFile;
 using testing::TempDir;
 
@@ -190,7 +193,7 @@ TEST(SimAdapterTrace, OneLineForEveryReceivedFrameAppended) {
   const std::string image = dir / "chip.bin";
   const std::string trace = dir / "trace.txt";
   MakeChipImage(image, 0x800000, {});
-  ASSERT_EQ(::setenv("CARTIVO_SIM_TRACE", trace.c_str(), 1), 0);
+  SetEnv("CARTIVO_SIM_TRACE", trace);
   {
     const auto link = OpenAdapter("sim:" + image);
     ASSERT_TRUE(link);
@@ -198,16 +201,16 @@ TEST(SimAdapterTrace, OneLineForEveryReceivedFrameAppended) {
     const std::vector<uint8_t> data = {9, 8, 7};
     EXPECT_EQ(link->Write(EncodeDataFrame(Command::WriteSave, 0x1FFE0, data)).error, 0);
     const uint8_t junk[9] = {0x99, 0, 0, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(link->Write(junk).error, EPROTO);
+    EXPECT_EQ(link->Write(junk).error, LinkErrorNumber(LinkFailure::Protocol));
     dynamic_cast<SimAdapter&>(*link).Faults().unplugAfterFrames = 2;
-    EXPECT_EQ(link->Write(EncodeCommandFrame(Command::ReadChipId, 0, 0)).error, ENODEV);
+    EXPECT_EQ(link->Write(EncodeCommandFrame(Command::ReadChipId, 0, 0)).error, LinkErrorNumber(LinkFailure::Gone));
   }
   {
     const auto link = OpenAdapter("sim:" + image);
     ASSERT_TRUE(link);
     EXPECT_EQ(link->Write(EncodeCommandFrame(Command::SetPage, 0x400000, 0)).error, 0);
   }
-  ::unsetenv("CARTIVO_SIM_TRACE");
+  UnsetEnv("CARTIVO_SIM_TRACE");
   // The data field as sent: the three bytes, then zeros to 32.
   uint8_t field[32] = {9, 8, 7};
   char crc[9];
@@ -223,7 +226,7 @@ TEST(SimAdapterTrace, OneLineForEveryReceivedFrameAppended) {
 
 TEST_F(SimAdapterTest, RejectsWhatIsNotAFrame) {
   const uint8_t junk[9] = {0x99, 0, 0, 0, 0, 0, 0, 0, 0};
-  EXPECT_EQ(sim->Write(junk).error, EPROTO);
+  EXPECT_EQ(sim->Write(junk).error, LinkErrorNumber(LinkFailure::Protocol));
   EXPECT_TRUE(sim->Frames().empty());
   // Nothing owed: a read gets no reply.
   std::vector<uint8_t> reply(4);
@@ -273,7 +276,7 @@ TEST_F(SimAdapterTest, ReplyDelayBeyondTheTimeOutNeverComes) {
   ASSERT_EQ(sim->Write(frame).error, 0);
   std::vector<uint8_t> reply(4);
   const IoResult r = sim->Read(reply, 20);
-  EXPECT_EQ(r.error, ETIMEDOUT);
+  EXPECT_EQ(r.error, LinkErrorNumber(LinkFailure::TimedOut));
   EXPECT_EQ(r.transferred, 0u);
   // A reply within the time-out arrives.
   sim->Faults().replyDelay = std::chrono::milliseconds(5);

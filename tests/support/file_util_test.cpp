@@ -143,6 +143,9 @@ TEST(DeleteFileRetry, RemovesOrReportsWhatStays) {
 }
 
 TEST(FileHandle, FullDiskIsAFailedClose) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no /dev/full on Windows";
+#endif
   FileHandle file("/dev/full", "wb");
   ASSERT_TRUE(file);
   const auto bytes = Pattern(100);

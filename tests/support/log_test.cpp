@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "common/recording_host.h"
 #include "common/rom_builder.h"
 #include "link/usb_link.h"
+#include "support/link_errors.h"
 
 namespace cartivo::testing {
 namespace {
@@ -70,15 +72,17 @@ TEST_F(LogTest, EventsBecomeLinesWithTheirCause) {
   host.Report({Stage::Writing, Phase::Start, 0, 0, 0, 0});
   host.Report({Stage::Writing, Phase::Running, 1024, 4096, kSecond, 3 * kSecond});
   host.Report({Stage::Writing, Phase::Complete, 4 * 1024 * 1024, 4 * 1024 * 1024, 8 * kSecond, 0});
-  host.Fail({FailKind::Transport, -1, 0, ETIMEDOUT, ""});
+  host.Fail({FailKind::Transport, -1, 0, LinkErrorNumber(LinkFailure::TimedOut), ""});
   host.Fail({FailKind::Verify, 0x8000, 0, 0, ""});
   host.Fail({FailKind::FileWrite, -1, 0, 0, "(x.gb: No space left on device); "});
   host.Message(MessageLevel::Warning, "\"GAME\" is cut");
+  // libusb's name goes beside the text where the build has libusb.
+  const std::string libusbName = LibusbErrorName(110).empty() ? "" : "LIBUSB_ERROR_TIMEOUT: ";
   EXPECT_THAT(Logged(),
               ElementsAre("[info] Writing begins",
                           "[info] Write complete.  Time used: 00:00:08.000, 512 KiB/s (4194304 bytes)",
-                          "[error] Error Code: 110 [kind=Transport address=-1 total=0 cause=110 "
-                          "(LIBUSB_ERROR_TIMEOUT: Connection timed out) detail=\"\"]",
+                          "[error] Error Code: 110 [kind=Transport address=-1 total=0 cause=110 (" + libusbName +
+                              "Connection timed out) detail=\"\"]",
                           "[error] Verify error! 00008000 [kind=Verify address=0x00008000 total=0 cause=0 detail=\"\"]",
                           "[error] File write error! (x.gb: No space left on device);  [kind=FileWrite address=-1 "
                           "total=0 cause=0 detail=\"(x.gb: No space left on device); \"]",
@@ -101,7 +105,7 @@ TEST_F(LogTest, AnOperationSaysHowItEnded) {
   }
   {
     LoggedOperation op(host, {"write save RAM", "from \"a.sav\""});
-    host.Fail({FailKind::Transport, -1, 0, ENODEV, ""});
+    host.Fail({FailKind::Transport, -1, 0, LinkErrorNumber(LinkFailure::Gone), ""});
   }
   host.Fail({FailKind::Check, 4, 0, 0, ""});  // before the next one: not its failure
   { LoggedOperation op(host, {"erase", "page 1"}); }
@@ -156,7 +160,8 @@ TEST(RunLogFolder, KeepsTheNewestTwentyAndNothingElseIsRemoved) {
   ASSERT_NE(host.Log(), nullptr);
   ASSERT_FALSE(path.empty()) << error;
   EXPECT_EQ(fs::path(path).parent_path(), logs);
-  EXPECT_THAT(fs::path(path).filename().string(), ::testing::MatchesRegex("[0-9]{8}-[0-9]{6}(-[0-9]+)?\\.log"));
+  const std::string name = fs::path(path).filename().string();
+  EXPECT_TRUE(std::regex_match(name, std::regex("[0-9]{8}-[0-9]{6}(-[0-9]+)?\\.log"))) << name;
   EXPECT_THAT(Lines(path).front(), AllOf(HasSubstr("[info] cartivo " CARTIVO_PROJECT_VERSION ", libusb "),
                                          Not(HasSubstr("\n"))));
 
