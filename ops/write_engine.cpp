@@ -18,6 +18,8 @@
 #include "ops/progress.h"
 #include "ops/read_back.h"
 #include "ops/write_order.h"
+#include "ops/write_plan.h"
+#include "ops/read_engine.h"
 #include "support/file_util.h"
 #include "support/log.h"
 #include "support/text_util.h"
@@ -149,6 +151,111 @@ struct FlushOnExit {
   ~FlushOnExit() { s.FlushBlocks(); }
 };
 
+// What the card holds over the blocks the source reaches, and the slot headers of
+// the formatted page past them. False when Stop came or a read failed (told).
+bool ReadCardBefore(Session& s, int64_t base, int64_t total, CardBefore& before) {
+  OperationHost& host = s.Host();
+  const int64_t known = BlocksCovering(total);
+  const int64_t slots = known < kPageSize ? (kPageSize - known) / kSlotSize : 0;
+  before.bytes.assign(static_cast<size_t>(known), 0xFF);
+  before.slotHeaders.assign(static_cast<size_t>(slots), {});
+  OperationProgress reading(host, Stage::Reading, known + slots * kSlotHeaderLength);
+  reading.Begin();
+  for (int64_t done = 0; done < known;) {
+    host.BetweenBlocks();
+    if (s.StopAsked()) return false;
+    const auto n = static_cast<uint32_t>(std::min<int64_t>(kReadBlockSize, known - done));
+    if (!s.ReadBlock(Command::ReadFlash, static_cast<int32_t>(base + done), n, before.bytes.data() + done, false)) {
+      return false;
+    }
+    done += n;
+    reading.Advance(done);
+  }
+  for (int64_t i = 0; i < slots; ++i) {
+    host.BetweenBlocks();
+    if (s.StopAsked()) return false;
+    const int64_t at = base + known + i * kSlotSize + kSlotHeaderOffset;
+    if (!s.ReadBlock(Command::ReadFlash, static_cast<int32_t>(at), kSlotHeaderLength,
+                     before.slotHeaders[static_cast<size_t>(i)].data(), false)) {
+      return false;
+    }
+    reading.Advance(known + (i + 1) * kSlotHeaderLength);
+  }
+  return true;
+}
+
+std::string PlanNote(const WritePlan& plan) {
+  const auto count = [&](BlockWork work) {
+    return std::to_string(std::count(plan.blocks.begin(), plan.blocks.end(), work));
+  };
+  return "only the difference: " + count(BlockWork::Unchanged) + " of " + std::to_string(plan.blocks.size()) +
+         " blocks unchanged, " + count(BlockWork::Program) + " programmed, " + count(BlockWork::Erase) +
+         " erased; " + std::to_string(plan.clears.size()) + " header(s) cleared first, " +
+         std::to_string(plan.frames.size()) + " data frames";
+}
+
+bool ReadBack(Session& s, std::FILE* source, Command command, int64_t base, int64_t total,
+              LoggedOperation& logged, WriteReport& told) {
+  const ReadBackResult back = ReadBackAndCompare(s, source, command, static_cast<uint32_t>(base), total);
+  told.firstDifference = back.firstDifference;
+  if (back.ok) logged.Done();
+  return back.ok;
+}
+
+// Reads what the card holds, plans the difference and sends it: the headers to
+// clear, then the frames of the blocks that change. True once every frame went out.
+bool WriteDifference(Session& s, std::FILE* file, int64_t total, int64_t base, OperationProgress& progress,
+                     LoggedOperation& logged, WriteReport& told) {
+  OperationHost& host = s.Host();
+  std::vector<uint8_t> source(static_cast<size_t>(total));
+  if (std::fread(source.data(), 1, source.size(), file) != source.size()) {
+    host.Fail({FailKind::FileRead, -1, 0, 0, ""});
+    s.Busy = false;
+    return false;
+  }
+  CardBefore before;
+  if (!ReadCardBefore(s, base, total, before)) return false;
+  const WritePlan plan = PlanWrite(source, before, kPageSize);
+  logged.Note(PlanNote(plan));
+  told.blocks = static_cast<int64_t>(plan.blocks.size());
+  told.unchangedBlocks = plan.Unchanged();
+
+  const FlushOnExit drain{s};
+  const int64_t frames = static_cast<int64_t>(plan.clears.size() + plan.frames.size());
+  progress.SetTotal(frames * static_cast<int64_t>(kBlockData));
+  int64_t sent = 0;
+  const std::array<uint8_t, kBlockData> zeros{};
+  const auto send = [&](int64_t offset, const uint8_t* data, uint32_t n) {
+    host.BetweenBlocks();
+    if (s.StopAsked()) return false;
+    told.cardChanged = true;
+    if (!s.QueueBlock(EncodeDataFrame(Command::WriteFlash, static_cast<uint32_t>(base + offset), {data, n}))) {
+      s.ReportError();
+      s.Busy = false;
+      return false;
+    }
+    sent += kBlockData;
+    progress.Advance(sent);
+    return true;
+  };
+  // Every game whose bytes change is no longer listed before the first of them does.
+  for (const int64_t offset : plan.clears) {
+    if (!send(offset, zeros.data(), kSlotHeaderLength)) return false;
+  }
+  for (const int64_t offset : plan.frames) {
+    const auto n = static_cast<uint32_t>(std::min<int64_t>(kBlockData, total - offset));
+    if (!send(offset, source.data() + offset, n)) return false;
+  }
+  if (!s.FlushBlocks()) {
+    s.ReportError();
+    s.Busy = false;
+    return false;
+  }
+  told.complete = true;
+  progress.Complete(told.unchangedBlocks, told.blocks);
+  return true;
+}
+
 }  // namespace
 
 bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool verify, bool readBack,
@@ -179,6 +286,14 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
     host.Fail({FailKind::SourceOpen, -1, 0, 0, opened.cause});
     return false;
   }
+  const bool toFlash = mode == WriteMode::Flash;
+  const int64_t base = (toFlash && source.path.empty()) ? s.PageBase : 0;
+  // Only the difference goes out when the read-back will hold the result to the
+  // source: what the card seemed to hold is then never simply trusted.
+  if (toFlash && readBack && !verify && !source.fullWrite) {
+    if (!WriteDifference(s, opened.file.get(), total, base, progress, logged, told)) return false;
+    return ReadBack(s, opened.file.get(), Command::ReadFlash, base, total, logged, told);
+  }
   // Headers left in place would list the old games over the new data.
   if (mode == WriteMode::Flash) {
     told.cardChanged = true;
@@ -190,10 +305,8 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
 
   // A Stop leaves frames in the queue: they still go out before the operation ends.
   const FlushOnExit drain{s};
-  const bool toFlash = mode == WriteMode::Flash;
   const Command command = toFlash ? Command::WriteFlash : Command::WriteSave;
   const Command readCommand = toFlash ? Command::ReadFlash : Command::ReadSave;
-  const int64_t base = (toFlash && source.path.empty()) ? s.PageBase : 0;
   DataFrame frame{};
   uint8_t* data = frame.data() + kCommandFrameSize;
   std::array<uint8_t, kBlockData> readBackBlock{};
@@ -268,11 +381,7 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
     logged.Done();
     return true;
   }
-  const ReadBackResult back =
-      ReadBackAndCompare(s, opened.file.get(), readCommand, static_cast<uint32_t>(base), total);
-  told.firstDifference = back.firstDifference;
-  if (back.ok) logged.Done();
-  return back.ok;
+  return ReadBack(s, opened.file.get(), readCommand, base, total, logged, told);
 }
 
 }  // namespace cartivo
