@@ -37,6 +37,18 @@ std::string BlocksJson(const WriteReport& report) {
          ",\"unchangedBlocks\":" + std::to_string(report.unchangedBlocks);
 }
 
+// The titles of the games that stayed where the page held them and of those
+// placed anew; both null when the write did not look (a full write, one game).
+std::string PlacementJson(const WriteReport& report) {
+  if (!report.placementTold) return ",\"kept\":null,\"placed\":null";
+  const auto titles = [](const std::vector<std::string>& list) {
+    std::string json;
+    for (const auto& title : list) json += (json.empty() ? "" : ",") + JsonQuote(Latin1ToUtf8(title));
+    return "[" + json + "]";
+  };
+  return ",\"kept\":" + titles(report.kept) + ",\"placed\":" + titles(report.placed);
+}
+
 // The files written, as the burn list took them, with the page listed afterwards.
 std::string WriteJson(CliContext& ctx, const BurnList& list, const WriteReport& report) {
   std::string files;
@@ -46,7 +58,7 @@ std::string WriteJson(CliContext& ctx, const BurnList& list, const WriteReport& 
              ",\"sizeText\":" + JsonQuote(item.sizeText) + "}";
   }
   return "\"page\":" + std::to_string(ctx.session.selectedPage + 1) + ",\"verified\":" +
-         JsonBool(!ctx.args.Has("no-verify")) + BlocksJson(report) + ",\"files\":[" + files + "],\n " +
+         JsonBool(!ctx.args.Has("no-verify")) + BlocksJson(report) + PlacementJson(report) + ",\"files\":[" + files + "],\n " +
          GamesJsonFields(ctx.session);
 }
 
@@ -89,6 +101,9 @@ int CmdWrite(CliContext& ctx) {
   switch (WriteBurnList(ctx.session, list, ctx.args.Has("color"), !ctx.args.Has("no-verify"), ctx.args.Has("full"),
                         &report)) {
     case Outcome::Done:
+      if (!ctx.host.Quiet()) {
+        for (const auto& line : PlacementLines(report)) std::fprintf(stderr, "%s\n", line.c_str());
+      }
       PrintJsonAnswer(ctx, WriteJson(ctx, list, report));
       return kExitOk;
     case Outcome::Declined:

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace cartivo {
 
@@ -36,7 +37,16 @@ struct WriteReport {
   // many of them it left as they were. unchangedBlocks is -1 after a full write.
   int64_t blocks = 0;
   int64_t unchangedBlocks = -1;
+  // A page of several games written as a difference: the list's titles of the
+  // games that stayed where the page held them, and of those placed anew.
+  bool placementTold = false;
+  std::vector<std::string> kept;
+  std::vector<std::string> placed;
 };
+
+// What a write that kept games in place tells of the placement: "Kept in place:
+// A, B" and "Placed: C", each line only when it names a game.
+std::vector<std::string> PlacementLines(const WriteReport& report);
 
 // True when every block was sent (and, with verify, read back equal). `verify`
 // reads each block back as it goes (the factory test's check, kept in the check

@@ -494,6 +494,13 @@ TEST(CliFaultMatrix, ARewriteBrokenOffAtAnyFrameListsOnlyWholeGames) {
        {{"NEW0", 0x8000, 20}, {"NEW2", 0x20000, 22}, {"NEW3", 0x40000, 23}},
        {{"NEW0", 0x8000, 20}, {"NEW1", 0x10000, 21}, {"NEW2", 0x20000, 22}, {"NEW3", 0x40000, 23}}},
       {"one game, its next build", {{"NEW3", 0x40000, 23}}, {{"NEW3", 0x40000, 23, 0x31000}}},
+      // The seven stay where they are; the eighth goes behind them.
+      {"seven games and an eighth added",
+       {{"NEW0", 0x8000, 20}, {"NEW1", 0x10000, 21}, {"NEW2", 0x20000, 22}, {"NEW3", 0x40000, 23},
+        {"NEW4", 0x80000, 24}, {"NEW5", 0x100000, 25}, {"NEW6", 0x100000, 26}},
+       {{"NEW0", 0x8000, 20}, {"NEW1", 0x10000, 21}, {"NEW2", 0x20000, 22}, {"NEW3", 0x40000, 23},
+        {"NEW7", 0x40000, 27}, {"NEW4", 0x80000, 24}, {"NEW5", 0x100000, 25}, {"NEW6", 0x100000, 26}}},
+
       {"four games over the card's old game", {}, {{"NEW0", 0x8000, 20}, {"NEW1", 0x10000, 21},
                                                    {"NEW2", 0x20000, 22}, {"NEW3", 0x40000, 23}}},
   };

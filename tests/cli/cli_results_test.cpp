@@ -399,7 +399,8 @@ TEST_F(CliResults, EveryCommandAnswersJsonWithItsOutcome) {
     std::vector<std::string> env = {};
   } const cases[] = {
       {{"--yes", "write", "--json", a, b},
-       {"{\"page\":1,\"verified\":true,\"blocks\":32,\"unchangedBlocks\":0,\"files\":[\n {\"path\":\"" + a +
+       {"{\"page\":1,\"verified\":true,\"blocks\":32,\"unchangedBlocks\":0,\"kept\":[],"
+        "\"placed\":[\"ALPHA\",\"BRAVO\"],\"files\":[\n {\"path\":\"" + a +
             "\",\"title\":\"ALPHA\",\"size\":32768,\"sizeText\":\"256K\"},\n {\"path\":\"" + b +
             "\",\"title\":\"BRAVO\",\"size\":65536,\"sizeText\":\"512K\"}],\n \"games\":[{\"title\":\"ALPHA\",",
         "{\"title\":\"BRAVO\",\"offset\":65536,\"size\":65536,\"sizeText\":\"512K\"}],\n \"summary\":\"[2 Game(s) Total"}},

@@ -120,6 +120,11 @@ std::vector<FramesRow> Rows() {
       {"rewrite_one_game_added", k8M, {},
        {Rom("a.gb", "ALPHA", 0x8000, 7), Rom("b.gb", "BRAVO", 0x20000, 8), Rom("c.gb", "CHARLIE", 0x40000, 9)},
        {"--yes", "write", "@a.gb", "@b.gb", "@c.gb"}, "", 0, {{"--yes", "write", "@a.gb", "@c.gb"}}},
+      // The games on the page stay where they are; the new one goes to the free room behind them.
+      {"rewrite_game_added_others_stay", k8M, {},
+       {Rom("a.gb", "ALPHA", 0x8000, 7), Rom("b.gb", "BRAVO", 0x40000, 8), Rom("c.gb", "CHARLIE", 0x40000, 9),
+        Rom("d.gb", "DELTA", 0x100000, 10)},
+       {"--yes", "write", "@a.gb", "@b.gb", "@c.gb", "@d.gb"}, "", 0, {{"--yes", "write", "@a.gb", "@c.gb", "@d.gb"}}},
       {"rewrite_changed_game", k8M, {},
        {Rom("one.gb", "ONE", 0x40000, 5), Changed(Rom("two.gb", "ONE", 0x40000, 5), 0x31000)},
        {"--yes", "write", "@two.gb"}, "", 0, {{"--yes", "write", "@one.gb"}}},
