@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "burn/burn_list.h"
+#include "card/listing.h"
 #include "bus_model.h"
 #include "common/rom_builder.h"
 #include "link/session.h"
@@ -37,9 +38,12 @@ class ModelCard {
     double seconds = 0, frames = 0;
     bool ok = false;
   };
-  // The write of `source` alone: its modelled time and frames.
+  // The write of `source` alone: its modelled time and frames. The page is
+  // listed first, untimed, as the window and cartivo-cli list it before any write
+  // (the question about its games, and which of them may stay where they are).
   Timed Write(WriteSource source, bool full) {
     source.fullWrite = full;
+    ScanPage(session_);
     const double start = model_->NowUs();
     const int64_t frames = model_->Frames();
     const bool ok = WriteToCard(session_, source, WriteMode::Flash, false, true);
