@@ -268,7 +268,7 @@ bool KeepGamesInPlace(Session& s, CardCopy& copy, int64_t base, const BurnList& 
   }
   for (const int64_t b : blocks) toRead += copy.Has(b * kEraseBlockSize) ? 0 : kEraseBlockSize;
   OperationProgress reading(host, Stage::Reading, toRead);
-  reading.Begin();
+  if (toRead > 0) reading.Begin();
   int64_t done = 0;
   std::vector<KeepItem> keep(games.size());
   for (size_t i = 0; i < games.size(); ++i) {

@@ -168,6 +168,7 @@ TEST_F(CliOps, GamesAlreadyOnThePageStayWhereTheyAreAndTheRestGoesIntoTheFreeRoo
     std::vector<std::string> notSaid;  // lines that must not come
     std::string json;                  // the placement in the --json answer
     std::vector<std::pair<std::string, uint32_t>> listed;  // title, offset
+    std::string logged = {};  // the run log's line; "" for none
   } const cases[] = {
       // Added alone, BRAVO would stand ahead of ALPHA, its size.
       {"one game added",
@@ -177,7 +178,8 @@ TEST_F(CliOps, GamesAlreadyOnThePageStayWhereTheyAreAndTheRestGoesIntoTheFreeRoo
        {"Kept in place: ALPHA, CHARLIE, DELTA\n", "Placed: BRAVO\n"},
        {},
        "\"kept\":[\"ALPHA\",\"CHARLIE\",\"DELTA\"],\"placed\":[\"BRAVO\"]",
-       {{"ALPHA", 0x8000}, {"BRAVO", 0x10000}, {"CHARLIE", 0x40000}, {"DELTA", 0x100000}}},
+       {{"ALPHA", 0x8000}, {"BRAVO", 0x10000}, {"CHARLIE", 0x40000}, {"DELTA", 0x100000}},
+       "write: kept in place: ALPHA, CHARLIE, DELTA; placed: BRAVO\n"},
       {"one game added, --full",
        {{"ALPHA", 0x8000, 1}, {"CHARLIE", 0x40000, 3}, {"DELTA", 0x100000, 4}},
        {{"ALPHA", 0x8000, 1}, {"BRAVO", 0x8000, 2}, {"CHARLIE", 0x40000, 3}, {"DELTA", 0x100000, 4}},
@@ -194,7 +196,8 @@ TEST_F(CliOps, GamesAlreadyOnThePageStayWhereTheyAreAndTheRestGoesIntoTheFreeRoo
        {"Kept in place: ALPHA, CHARLIE\n", "Placed: XRAY\n"},
        {},
        "\"kept\":[\"ALPHA\",\"CHARLIE\"],\"placed\":[\"XRAY\"]",
-       {{"ALPHA", 0x8000}, {"XRAY", 0x10000}, {"CHARLIE", 0x20000}}},
+       {{"ALPHA", 0x8000}, {"XRAY", 0x10000}, {"CHARLIE", 0x20000}},
+       "write: kept in place: ALPHA, CHARLIE; placed: XRAY\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -211,7 +214,9 @@ TEST_F(CliOps, GamesAlreadyOnThePageStayWhereTheyAreAndTheRestGoesIntoTheFreeRoo
     std::vector<std::string> first = {"--yes", "write"};
     for (const auto& path : paths(c.before)) first.push_back(path);
     ASSERT_EQ(Cli(first).status, 0);
-    std::vector<std::string> again = {"--yes", "write", "--json"};
+    const std::string log = dir / "write.log";
+    std::filesystem::remove(log);
+    std::vector<std::string> again = {"--log", log, "--yes", "write", "--json"};
     if (c.full) again.push_back("--full");
     for (const auto& path : paths(c.after)) again.push_back(path);
     const CliRun write = Cli(again);
@@ -219,6 +224,14 @@ TEST_F(CliOps, GamesAlreadyOnThePageStayWhereTheyAreAndTheRestGoesIntoTheFreeRoo
     for (const auto& line : c.says) EXPECT_NE(write.err.find(line), std::string::npos) << line << write.err;
     for (const auto& line : c.notSaid) EXPECT_EQ(write.err.find(line), std::string::npos) << line << write.err;
     EXPECT_NE(write.out.find(c.json), std::string::npos) << write.out;
+    // The log says it on one line.
+    const auto logged = ReadFile(log);
+    const std::string logText(logged.begin(), logged.end());
+    if (c.logged.empty()) {
+      EXPECT_EQ(logText.find("kept in place"), std::string::npos) << logText;
+    } else {
+      EXPECT_NE(logText.find(c.logged), std::string::npos) << logText;
+    }
 
     const CliRun list = Cli({"list", "--json"});
     ASSERT_EQ(list.status, 0) << list.err;
