@@ -61,7 +61,10 @@ void ModelPageWrite(benchmark::State& state, bool readBack) {
     auto link = std::make_unique<BusModelLink>(p);
     BusModelLink* model = link.get();
     session.SetLink(std::move(link));
-    if (!WriteToCard(session, {source, nullptr, false}, WriteMode::Flash, false, readBack)) {
+    // The full write: the format, then every frame (bench_rewrite.cpp has the difference).
+    WriteSource full{source, nullptr, false};
+    full.fullWrite = true;
+    if (!WriteToCard(session, full, WriteMode::Flash, false, readBack)) {
       state.SkipWithError(readBack ? "write or read-back failed" : "write failed");
     }
     Describe(state, p);
@@ -114,7 +117,9 @@ ModelledWrite ModelWrite(const std::string& source, const BusParams& p, bool rea
   auto link = std::make_unique<BusModelLink>(p);
   BusModelLink* model = link.get();
   session.SetLink(std::move(link));
-  if (!WriteToCard(session, {source, nullptr, false}, WriteMode::Flash, false, readBack)) {
+  WriteSource full{source, nullptr, false};
+  full.fullWrite = true;
+  if (!WriteToCard(session, full, WriteMode::Flash, false, readBack)) {
     state.SkipWithError("write failed");
   }
   return {model->NowUs() / 1e6, model->CardBusyUs() / 1e6, static_cast<double>(model->Frames())};

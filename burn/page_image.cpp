@@ -4,6 +4,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <map>
 
 #include "burn/burn_list.h"
 #include "burn/ips.h"
@@ -19,6 +21,7 @@ namespace cartivo {
 namespace {
 
 constexpr int kPlaceMultiples = 7;
+constexpr int64_t kMenuSlot = 0x8000;  // the menu's room, and the listing's first step
 
 PageImageResult PageFailure(PageImageStatus status, std::string message) {
   PageImageResult result;
@@ -84,6 +87,72 @@ int64_t PlaceGame(int64_t size, int64_t end) {
     if (offset >= end) return offset;
   }
   return end;
+}
+
+namespace {
+
+// Whether the card listing, walking from the menu, finds every game of
+// `games` (place -> size): from a game it steps by that game's size.
+bool ListingFindsAll(const std::map<int64_t, int64_t>& games) {
+  int64_t step = kMenuSlot;
+  size_t found = 0;
+  for (int64_t at = 0; at < kMaxPageImage; at += step) {
+    const auto game = games.find(at);
+    if (game == games.end()) continue;
+    ++found;
+    step = game->second;
+  }
+  return found == games.size();
+}
+
+bool Overlaps(const std::map<int64_t, int64_t>& taken, int64_t place, int64_t size) {
+  if (place < kMenuSlot) return true;
+  const auto next = taken.lower_bound(place);
+  if (next != taken.end() && next->first < place + size) return true;
+  if (next == taken.begin()) return false;
+  const auto before = std::prev(next);
+  return before->first + before->second > place;
+}
+
+}  // namespace
+
+KeptLayout PlaceKeeping(const std::vector<KeepItem>& items) {
+  KeptLayout layout;
+  layout.places.assign(items.size(), -1);
+  layout.kept.assign(items.size(), false);
+  std::map<int64_t, int64_t> taken;  // place -> size, the menu not among them
+  for (const KeepItem& item : items) {
+    // A room the listing could not step by: the usual placement only.
+    if (item.size <= 0 || item.size % kMenuSlot != 0) return {};
+  }
+  for (size_t i = 0; i < items.size(); ++i) {
+    for (const int64_t at : items[i].onPage) {
+      if (at + items[i].size > kMaxPageImage || Overlaps(taken, at, items[i].size)) continue;
+      taken[at] = items[i].size;
+      layout.places[i] = at;
+      layout.kept[i] = true;
+      break;
+    }
+  }
+  if (taken.empty()) return {};
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (layout.kept[i]) continue;
+    const int64_t size = items[i].size;
+    for (int64_t place = size; place + size <= kMaxPageImage; place += size) {
+      if (Overlaps(taken, place, size)) continue;
+      taken[place] = size;
+      if (ListingFindsAll(taken)) {
+        layout.places[i] = place;
+        break;
+      }
+      taken.erase(place);
+    }
+    if (layout.places[i] < 0) return {};
+  }
+  // Kept games the listing reached only through a game that is gone now.
+  if (!ListingFindsAll(taken)) return {};
+  layout.keeps = true;
+  return layout;
 }
 
 LoneGame PadLoneGame(std::FILE* game) {

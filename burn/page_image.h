@@ -37,6 +37,26 @@ struct ListingWalk {
   void Found(int64_t place, std::span<const uint8_t> header);
 };
 
+// A game of the burn list as the page is written again: the room it takes (its
+// placed size, also the listing's step from it) and the offsets where the page
+// already holds exactly those bytes.
+struct KeepItem {
+  int64_t size = 0;
+  std::vector<int64_t> onPage;
+};
+// Where the games go when those already on the page stay there.
+struct KeptLayout {
+  bool keeps = false;          // false: no game stays; PlaceGame's places are taken
+  std::vector<int64_t> places;  // per item, in list order
+  std::vector<bool> kept;       // per item: it stays where it stands
+};
+// Each game found on the page stays at its offset (each offset kept once: a game
+// listed twice and held once is placed the second time); every other game goes,
+// in list order, to the lowest multiple of its size that is free behind the menu.
+// Not kept when nothing stays, when a game does not fit that way, or when the
+// card listing would not find every game of the result.
+KeptLayout PlaceKeeping(const std::vector<KeepItem>& items);
+
 enum class PageImageStatus {
   Ok,
   MenuMissing,    // "Create file error!"

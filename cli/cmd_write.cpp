@@ -7,6 +7,7 @@
 #include "cli/cli_host.h"
 #include "link/session.h"
 #include "ops/flows.h"
+#include "ops/write_engine.h"
 #include "support/file_util.h"
 #include "support/operation_host.h"
 #include "support/text_util.h"
@@ -28,8 +29,28 @@ void WarnAboutHeaders(const std::vector<std::string>& paths) {
 
 const char* JsonBool(bool value) { return value ? "true" : "false"; }
 
+// How much the write sent: "blocks" it covered and "unchangedBlocks" it left as
+// they were; both null after a full write.
+std::string BlocksJson(const WriteReport& report) {
+  if (report.unchangedBlocks < 0) return ",\"blocks\":null,\"unchangedBlocks\":null";
+  return ",\"blocks\":" + std::to_string(report.blocks) +
+         ",\"unchangedBlocks\":" + std::to_string(report.unchangedBlocks);
+}
+
+// The titles of the games that stayed where the page held them and of those
+// placed anew; both null when the write did not look (a full write, one game).
+std::string PlacementJson(const WriteReport& report) {
+  if (!report.placementTold) return ",\"kept\":null,\"placed\":null";
+  const auto titles = [](const std::vector<std::string>& list) {
+    std::string json;
+    for (const auto& title : list) json += (json.empty() ? "" : ",") + JsonQuote(Latin1ToUtf8(title));
+    return "[" + json + "]";
+  };
+  return ",\"kept\":" + titles(report.kept) + ",\"placed\":" + titles(report.placed);
+}
+
 // The files written, as the burn list took them, with the page listed afterwards.
-std::string WriteJson(CliContext& ctx, const BurnList& list) {
+std::string WriteJson(CliContext& ctx, const BurnList& list, const WriteReport& report) {
   std::string files;
   for (const auto& item : list.Items()) {
     files += std::string(files.empty() ? "" : ",") + "\n {\"path\":" + JsonQuote(item.path) +
@@ -37,7 +58,8 @@ std::string WriteJson(CliContext& ctx, const BurnList& list) {
              ",\"sizeText\":" + JsonQuote(item.sizeText) + "}";
   }
   return "\"page\":" + std::to_string(ctx.session.selectedPage + 1) + ",\"verified\":" +
-         JsonBool(!ctx.args.Has("no-verify")) + ",\"files\":[" + files + "],\n " + GamesJsonFields(ctx.session);
+         JsonBool(!ctx.args.Has("no-verify")) + BlocksJson(report) + PlacementJson(report) + ",\"files\":[" + files + "],\n " +
+         GamesJsonFields(ctx.session);
 }
 
 }  // namespace
@@ -75,9 +97,14 @@ int CmdWrite(CliContext& ctx) {
   if (ctx.args.Has("color") && list.Items().size() == 1) {
     std::fprintf(stderr, "Warning: --color does nothing for one game: it is written alone, without the menu.\n");
   }
-  switch (WriteBurnList(ctx.session, list, ctx.args.Has("color"), !ctx.args.Has("no-verify"))) {
+  WriteReport report;
+  switch (WriteBurnList(ctx.session, list, ctx.args.Has("color"), !ctx.args.Has("no-verify"), ctx.args.Has("full"),
+                        &report)) {
     case Outcome::Done:
-      PrintJsonAnswer(ctx, WriteJson(ctx, list));
+      if (!ctx.host.Quiet()) {
+        for (const auto& line : PlacementLines(report)) std::fprintf(stderr, "%s\n", line.c_str());
+      }
+      PrintJsonAnswer(ctx, WriteJson(ctx, list, report));
       return kExitOk;
     case Outcome::Declined:
       return Fail(ctx, "Cancelled: the card was not changed.");
@@ -97,10 +124,13 @@ int CmdFlash(CliContext& ctx) {
                       MsgButtons::YesNo, MsgIcon::Question) != kIdYes) {
     return Fail(ctx, "Cancelled: the card was not changed.");
   }
-  if (!AdvancedWrite(ctx.session, path, !ctx.args.Has("no-verify"))) return Fail(ctx, "Write failed.");
+  WriteReport report;
+  if (!AdvancedWrite(ctx.session, path, !ctx.args.Has("no-verify"), ctx.args.Has("full"), &report)) {
+    return Fail(ctx, "Write failed.");
+  }
   PrintJsonAnswer(ctx, "\"path\":" + JsonQuote(path) + ",\"offset\":0,\"size\":" +
                            std::to_string(FileSizeByName(path)) + ",\"verified\":" +
-                           JsonBool(!ctx.args.Has("no-verify")));
+                           JsonBool(!ctx.args.Has("no-verify")) + BlocksJson(report));
   return kExitOk;
 }
 

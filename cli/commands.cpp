@@ -10,8 +10,12 @@ const CliOption kSumsJson{"json", nullptr,
 const CliOption kVerify{"verify", nullptr,
                         "read the range written back afterwards and compare it (exit 1 and the first "
                         "differing address when it differs); the default"};
-const CliOption kNoVerify{"no-verify", nullptr, "do not read the range written back", nullptr, false,
-                          "verify"};
+const CliOption kNoVerify{"no-verify", nullptr,
+                          "do not read the range written back (every block is then written in full)", nullptr,
+                          false, "verify"};
+const CliOption kFull{"full", nullptr,
+                      "write every block, whatever the card holds; by default the range is read first and "
+                      "only the blocks that differ are written"};
 }  // namespace
 
 const std::vector<CliCommand> kCliCommands = {
@@ -19,11 +23,11 @@ const std::vector<CliCommand> kCliCommands = {
      .summary = "the adapter, the chip and its pages", .options = {kJson}},
     {.name = "list", .run = CmdList, .synopsis = "list [--page N] [--json]",
      .summary = "the games on a card page", .options = {kPage, kJson}},
-    {.name = "write", .run = CmdWrite, .synopsis = "write [--page N] [--color] [--no-verify] ROM...",
+    {.name = "write", .run = CmdWrite, .synopsis = "write [--page N] [--color] [--full] [--no-verify] ROM...",
      .summary = "write games (several: behind the menu)",
      .options = {kPage,
                  {"color", nullptr, "mark the menu as a Game Boy Color program (several games only)"},
-                 kVerify, kNoVerify},
+                 kFull, kVerify, kNoVerify},
      .argsName = "ROM",
      .argsHelp = "ROM files; an IPS patch beside a ROM (same name, .ips) is applied on the way",
      .minArgs = 1, .maxArgs = -1, .writesCard = true},
@@ -43,8 +47,8 @@ const std::vector<CliCommand> kCliCommands = {
                  {"out", "FILE", "the file to write (- for standard output)", CheckNotEmpty, true},
                  kSumsJson},
      .output = "out", .checksDat = true},
-    {.name = "flash", .run = CmdFlash, .synopsis = "flash [--no-verify] FILE",
-     .summary = "write a whole file from address 0", .options = {kVerify, kNoVerify}, .argsName = "FILE",
+    {.name = "flash", .run = CmdFlash, .synopsis = "flash [--full] [--no-verify] FILE",
+     .summary = "write a whole file from address 0", .options = {kFull, kVerify, kNoVerify}, .argsName = "FILE",
      .argsHelp = "the file to write as it stands", .minArgs = 1, .maxArgs = 1, .writesCard = true},
     {.name = "sram-read", .run = CmdSramRead, .synopsis = "sram-read [--json] [FILE]",
      .summary = "save RAM (128 KiB) to a file, with its checksums", .options = {kSumsJson},

@@ -78,7 +78,8 @@ void EndOperation(Session& s, OperationKind operation) {
   IdentifyChip(s);
 }
 
-Outcome WriteBurnList(Session& s, const BurnList& list, bool color, bool verify) {
+Outcome WriteBurnList(Session& s, const BurnList& list, bool color, bool verify, bool full,
+                      WriteReport* told) {
   if (list.Items().empty()) return Outcome::Failed;
   // Without a whole listing nobody has seen what the page holds: no question could
   // be asked about overwriting it.
@@ -102,8 +103,11 @@ Outcome WriteBurnList(Session& s, const BurnList& list, bool color, bool verify)
   }
   const std::string page = SelectedPageText(s);
   s.Host().BeginOperation(OperationKind::WriteList, true);
-  WriteReport report;
-  const bool ok = WriteToCard(s, {"", &list, color}, WriteMode::Flash, false, verify, &report);
+  WriteReport own;
+  WriteReport& report = told ? *told : own;
+  WriteSource source{"", &list, color};
+  source.fullWrite = full;
+  const bool ok = WriteToCard(s, source, WriteMode::Flash, false, verify, &report);
   EndBurnListWrite(s);
   TellWriteEnd(s, report, WriteTarget::Page, page);
   return ok ? Outcome::Done : Outcome::Failed;
@@ -227,7 +231,7 @@ bool AdvancedRead(Session& s, int sizeIndex, const std::string& path) {
   return ok;
 }
 
-bool AdvancedWrite(Session& s, const std::string& path, bool verify) {
+bool AdvancedWrite(Session& s, const std::string& path, bool verify, bool full, WriteReport* told) {
   // Checked before anything is sent: a file longer than the chip would be cut
   // without a word, and an empty one would only format page 1 away.
   const int64_t size = FileSizeByName(path);
@@ -242,8 +246,11 @@ bool AdvancedWrite(Session& s, const std::string& path, bool verify) {
   }
   s.Host().BeginOperation(OperationKind::AdvancedWrite, true);
   s.PageBase = 0;
-  WriteReport report;
-  const bool ok = WriteToCard(s, {path, nullptr, false}, WriteMode::Flash, false, verify, &report);
+  WriteReport own;
+  WriteReport& report = told ? *told : own;
+  WriteSource source{path, nullptr, false};
+  source.fullWrite = full;
+  const bool ok = WriteToCard(s, source, WriteMode::Flash, false, verify, &report);
   EndOperation(s, OperationKind::AdvancedWrite);
   TellWriteEnd(s, report, WriteTarget::Chip, "");
   return ok;

@@ -14,6 +14,7 @@ namespace cartivo {
 
 class Session;
 class BurnList;
+struct WriteReport;
 
 // How a flow that asks first ended.
 enum class Outcome { Done, Failed, Declined };
@@ -39,7 +40,9 @@ std::string UnfinishedWriteText(WriteTarget target, const std::string& pageText)
 // The burn list's Write: asks before overwriting listed games, writes the list
 // (one game alone or the page image), lists the page again and sends SetPage.
 // Declined when the user said no; Failed when the list is empty or the write failed or stopped.
-Outcome WriteBurnList(Session& session, const BurnList& list, bool color, bool verify = true);
+// With `verify` only what differs is written, unless `full`; `report` gets how the write ended.
+Outcome WriteBurnList(Session& session, const BurnList& list, bool color, bool verify = true, bool full = false,
+                      WriteReport* report = nullptr);
 // The end steps of that write, run once after its last frame (also when it was
 // stopped): Busy cleared, the window restored, the page listed again, the chip
 // identified, SetPage sent.
@@ -68,7 +71,8 @@ bool ReadGames(Session& session, const std::vector<size_t>& rows, const std::str
 
 // The advanced read and write: the chip from address 0, whatever page is selected.
 bool AdvancedRead(Session& session, int sizeIndex, const std::string& path);
-bool AdvancedWrite(Session& session, const std::string& path, bool verify = true);
+bool AdvancedWrite(Session& session, const std::string& path, bool verify = true, bool full = false,
+                   WriteReport* report = nullptr);
 
 // Format or erase of the selected page or the whole chip, after the confirmation
 // that matches the mode and scope.

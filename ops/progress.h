@@ -38,9 +38,10 @@ class OperationProgress {
     host_.BetweenBlocks();
   }
   // Stops the timer and reports the stage complete with the time used.
-  void Complete() {
+  // `unchanged` of `blocks`: a write that sent only the difference.
+  void Complete(int64_t unchanged = -1, int64_t blocks = 0) {
     timer_.Stop();
-    host_.Report({stage_, Phase::Complete, total_, total_, timer_.StopTime - timer_.StartTime, 0});
+    host_.Report({stage_, Phase::Complete, total_, total_, timer_.StopTime - timer_.StartTime, 0, unchanged, blocks});
   }
 
  private:

@@ -10,6 +10,7 @@
 #include "burn/burn_list.h"
 #include "burn/ips.h"
 #include "burn/page_image.h"
+#include "burn/rom_header.h"
 #include "burn/temp_guard.h"
 #include "card/chips.h"
 #include "link/session.h"
@@ -18,7 +19,10 @@
 #include "ops/progress.h"
 #include "ops/read_back.h"
 #include "ops/write_order.h"
+#include "ops/write_plan.h"
+#include "ops/read_engine.h"
 #include "support/file_util.h"
+#include "support/temp_file.h"
 #include "support/log.h"
 #include "support/text_util.h"
 #include "support/work_folder.h"
@@ -45,6 +49,7 @@ struct OpenedSource {
   FileHandle file;    // the named file, the patched copy, the padded game or the page image
   std::string cause;  // why the source could not be opened, when known
   bool fail = false;  // the engine returns false at once (after its own message)
+  std::vector<PlacedGame> games;  // a page image's games, per list item (none for any other source)
 };
 
 // Picks the source as the Write button, the advanced write and the save RAM write
@@ -98,6 +103,7 @@ OpenedSource OpenSource(Session& s, const WriteSource& source, TempFileGuard& te
   switch (image.status) {
     case PageImageStatus::Ok:
       opened.file = std::move(image.file);
+      opened.games = std::move(image.games);
       break;
     case PageImageStatus::MenuMissing:
       host.Fail({FailKind::PageImage, -1, 0, 0, ""});
@@ -149,7 +155,260 @@ struct FlushOnExit {
   ~FlushOnExit() { s.FlushBlocks(); }
 };
 
+// The card's bytes from the write's base, read a 128 KiB block at a time when
+// first needed and never twice.
+class CardCopy {
+ public:
+  CardCopy(Session& s, int64_t length)
+      : s_(s), bytes_(static_cast<size_t>(length), 0xFF), read_(static_cast<size_t>(length / kEraseBlockSize)) {}
+  // The bytes of the blocks over [from, to) not read yet.
+  int64_t Unread(int64_t from, int64_t to) const {
+    int64_t n = 0;
+    for (int64_t block = from / kEraseBlockSize; block * kEraseBlockSize < to; ++block) {
+      if (!read_[static_cast<size_t>(block)]) n += kEraseBlockSize;
+    }
+    return n;
+  }
+  bool Has(int64_t offset) const { return read_[static_cast<size_t>(offset / kEraseBlockSize)]; }
+  const uint8_t* At(int64_t offset) const { return bytes_.data() + offset; }
+  // Reads what is not read yet of [from, to) at `base` + offset; `done` counts
+  // the bytes read for `progress`. False when Stop came or a read failed (told).
+  bool Read(int64_t base, int64_t from, int64_t to, OperationProgress& progress, int64_t& done) {
+    OperationHost& host = s_.Host();
+    for (int64_t block = from / kEraseBlockSize; block * kEraseBlockSize < to; ++block) {
+      if (read_[static_cast<size_t>(block)]) continue;
+      const int64_t start = block * kEraseBlockSize;
+      for (int64_t at = start; at < start + kEraseBlockSize; at += kReadBlockSize) {
+        host.BetweenBlocks();
+        if (s_.StopAsked()) return false;
+        if (!s_.ReadBlock(Command::ReadFlash, static_cast<int32_t>(base + at), kReadBlockSize,
+                          bytes_.data() + at, false)) {
+          return false;
+        }
+        done += kReadBlockSize;
+        progress.Advance(done);
+      }
+      read_[static_cast<size_t>(block)] = true;
+    }
+    return true;
+  }
+
+ private:
+  Session& s_;
+  std::vector<uint8_t> bytes_;
+  std::vector<bool> read_;
+};
+
+// What the card holds over the blocks the source reaches, and the slot headers of
+// the formatted page past them. False when Stop came or a read failed (told).
+bool ReadCardBefore(Session& s, CardCopy& copy, int64_t base, int64_t total, CardBefore& before) {
+  OperationHost& host = s.Host();
+  const int64_t known = BlocksCovering(total);
+  const int64_t slots = known < kPageSize ? (kPageSize - known) / kSlotSize : 0;
+  before.slotHeaders.assign(static_cast<size_t>(slots), {});
+  int64_t unreadHeaders = 0;
+  for (int64_t i = 0; i < slots; ++i) unreadHeaders += copy.Has(known + i * kSlotSize) ? 0 : kSlotHeaderLength;
+  OperationProgress reading(host, Stage::Reading, copy.Unread(0, known) + unreadHeaders);
+  reading.Begin();
+  int64_t done = 0;
+  if (!copy.Read(base, 0, known, reading, done)) return false;
+  before.bytes.assign(copy.At(0), copy.At(known));
+  for (int64_t i = 0; i < slots; ++i) {
+    const int64_t at = known + i * kSlotSize + kSlotHeaderOffset;
+    auto& header = before.slotHeaders[static_cast<size_t>(i)];
+    if (copy.Has(at)) {
+      std::copy_n(copy.At(at), kSlotHeaderLength, header.begin());
+      continue;
+    }
+    host.BetweenBlocks();
+    if (s.StopAsked()) return false;
+    if (!s.ReadBlock(Command::ReadFlash, static_cast<int32_t>(base + at), kSlotHeaderLength, header.data(), false)) {
+      return false;
+    }
+    done += kSlotHeaderLength;
+    reading.Advance(done);
+  }
+  return true;
+}
+
+// Titles as the burn list shows them, joined for one line.
+std::string TitleList(const std::vector<std::string>& titles) {
+  std::string line;
+  for (const auto& title : titles) line += (line.empty() ? "" : ", ") + DisplayTitle(title);
+  return line;
+}
+
+// A page written again: the games of the list that the page holds byte for byte
+// where its listing has them stay there, and the image is laid out anew around
+// them (PlaceKeeping). `source` and `total` become that image, and `file` with
+// them (the read-back compares the card with it). What stayed and what was
+// placed goes to `told`. False when Stop came or a read or the new image failed.
+bool KeepGamesInPlace(Session& s, CardCopy& copy, int64_t base, const BurnList& list,
+                      const std::vector<PlacedGame>& games, std::vector<uint8_t>& source, int64_t& total,
+                      FileHandle& file, LoggedOperation& logged, WriteReport& told) {
+  OperationHost& host = s.Host();
+  const auto& items = list.Items();
+  // The games of the page that could be one of the list's: same room.
+  int64_t toRead = 0;
+  std::vector<std::vector<int64_t>> candidates(games.size());
+  for (size_t i = 0; i < games.size(); ++i) {
+    for (const CardRow& row : s.cardRows) {
+      if (row.size != games[i].placedSize || games[i].size == 0 || row.offset < kSlotSize ||
+          int64_t{row.offset} + row.size > kPageSize) {
+        continue;
+      }
+      candidates[i].push_back(row.offset);
+    }
+  }
+  std::set<int64_t> blocks;
+  for (size_t i = 0; i < games.size(); ++i) {
+    for (const int64_t at : candidates[i]) {
+      for (int64_t b = at / kEraseBlockSize; b * kEraseBlockSize < at + games[i].placedSize; ++b) blocks.insert(b);
+    }
+  }
+  for (const int64_t b : blocks) toRead += copy.Has(b * kEraseBlockSize) ? 0 : kEraseBlockSize;
+  OperationProgress reading(host, Stage::Reading, toRead);
+  if (toRead > 0) reading.Begin();
+  int64_t done = 0;
+  std::vector<KeepItem> keep(games.size());
+  for (size_t i = 0; i < games.size(); ++i) {
+    const PlacedGame& game = games[i];
+    keep[i].size = game.placedSize;
+    // The listing steps from a game by its header's size: a game whose room is
+    // another size is placed as always.
+    const CardHeader header = ParseCardHeader(
+        std::span<const uint8_t>(source).subspan(static_cast<size_t>(game.place), kHeaderBlockSize));
+    if (!header.isHeader || header.isMenu || header.size != game.placedSize) keep[i].size = 0;
+    for (const int64_t at : candidates[i]) {
+      if (!copy.Read(base, at, at + game.placedSize, reading, done)) return false;
+      if (std::equal(copy.At(at), copy.At(at + game.placedSize), source.begin() + game.place)) {
+        keep[i].onPage.push_back(at);
+      }
+    }
+  }
+  const KeptLayout layout = PlaceKeeping(keep);
+  std::vector<int64_t> places(games.size());
+  for (size_t i = 0; i < games.size(); ++i) places[i] = layout.keeps ? layout.places[i] : games[i].place;
+  if (layout.keeps) {
+    int64_t end = kMenuSize;
+    for (size_t i = 0; i < games.size(); ++i) end = std::max(end, places[i] + games[i].placedSize);
+    std::vector<uint8_t> image(static_cast<size_t>(end), 0x00);
+    std::copy_n(source.begin(), kMenuSize, image.begin());
+    for (size_t i = 0; i < games.size(); ++i) {
+      std::copy_n(source.begin() + games[i].place, games[i].placedSize, image.begin() + places[i]);
+    }
+    FileHandle laid = NewAnonymousTempFile();
+    if (!laid || !WriteAll(laid.get(), image.data(), image.size()) || std::fflush(laid.get()) != 0) {
+      host.Fail({FailKind::FileOpen, -1, 0, 0, laid ? std::string("the page image cannot be written: ") +
+                                                          std::strerror(errno)
+                                                    : TempFailure()});
+      s.Busy = false;
+      return false;
+    }
+    std::rewind(laid.get());
+    file = std::move(laid);
+    source = std::move(image);
+    total = end;
+  }
+  std::vector<std::string> kept, placed;
+  for (size_t i = 0; i < games.size(); ++i) {
+    const auto& on = keep[i].onPage;
+    const bool stayed = std::find(on.begin(), on.end(), places[i]) != on.end();
+    (stayed ? kept : placed).push_back(items[i].title);
+  }
+  told.placementTold = true;
+  told.kept = kept;
+  told.placed = placed;
+  logged.Note("kept in place: " + (kept.empty() ? std::string("none") : TitleList(kept)) +
+              "; placed: " + (placed.empty() ? std::string("none") : TitleList(placed)));
+  return true;
+}
+
+std::string PlanNote(const WritePlan& plan) {
+  const auto count = [&](BlockWork work) {
+    return std::to_string(std::count(plan.blocks.begin(), plan.blocks.end(), work));
+  };
+  return "only the difference: " + count(BlockWork::Unchanged) + " of " + std::to_string(plan.blocks.size()) +
+         " blocks unchanged, " + count(BlockWork::Program) + " programmed, " + count(BlockWork::Erase) +
+         " erased; " + std::to_string(plan.clears.size()) + " header(s) cleared first, " +
+         std::to_string(plan.frames.size()) + " data frames";
+}
+
+bool ReadBack(Session& s, std::FILE* source, Command command, int64_t base, int64_t total,
+              LoggedOperation& logged, WriteReport& told) {
+  const ReadBackResult back = ReadBackAndCompare(s, source, command, static_cast<uint32_t>(base), total);
+  told.firstDifference = back.firstDifference;
+  if (back.ok) logged.Done();
+  return back.ok;
+}
+
+// Reads what the card holds, plans the difference and sends it: the headers to
+// clear, then the frames of the blocks that change. True once every frame went out.
+bool WriteDifference(Session& s, const WriteSource& from, OpenedSource& opened, int64_t& total, int64_t base,
+                     OperationProgress& progress, LoggedOperation& logged, WriteReport& told) {
+  OperationHost& host = s.Host();
+  std::vector<uint8_t> source(static_cast<size_t>(total));
+  if (std::fread(source.data(), 1, source.size(), opened.file.get()) != source.size()) {
+    host.Fail({FailKind::FileRead, -1, 0, 0, ""});
+    s.Busy = false;
+    return false;
+  }
+  CardCopy copy(s, std::max<int64_t>(BlocksCovering(total), kPageSize));
+  if (!opened.games.empty() &&
+      !KeepGamesInPlace(s, copy, base, *from.burnList, opened.games, source, total, opened.file, logged, told)) {
+    return false;
+  }
+  CardBefore before;
+  if (!ReadCardBefore(s, copy, base, total, before)) return false;
+  const WritePlan plan = PlanWrite(source, before, kPageSize);
+  logged.Note(PlanNote(plan));
+  told.blocks = static_cast<int64_t>(plan.blocks.size());
+  told.unchangedBlocks = plan.Unchanged();
+
+  const FlushOnExit drain{s};
+  const int64_t frames = static_cast<int64_t>(plan.clears.size() + plan.frames.size());
+  progress.SetTotal(frames * static_cast<int64_t>(kBlockData));
+  int64_t sent = 0;
+  const std::array<uint8_t, kBlockData> zeros{};
+  const auto send = [&](int64_t offset, const uint8_t* data, uint32_t n) {
+    host.BetweenBlocks();
+    if (s.StopAsked()) return false;
+    told.cardChanged = true;
+    if (!s.QueueBlock(EncodeDataFrame(Command::WriteFlash, static_cast<uint32_t>(base + offset), {data, n}))) {
+      s.ReportError();
+      s.Busy = false;
+      return false;
+    }
+    sent += kBlockData;
+    progress.Advance(sent);
+    return true;
+  };
+  // Every game whose bytes change is no longer listed before the first of them does.
+  for (const int64_t offset : plan.clears) {
+    if (!send(offset, zeros.data(), kSlotHeaderLength)) return false;
+  }
+  for (const int64_t offset : plan.frames) {
+    const auto n = static_cast<uint32_t>(std::min<int64_t>(kBlockData, total - offset));
+    if (!send(offset, source.data() + offset, n)) return false;
+  }
+  if (!s.FlushBlocks()) {
+    s.ReportError();
+    s.Busy = false;
+    return false;
+  }
+  told.complete = true;
+  progress.Complete(told.unchangedBlocks, told.blocks);
+  return true;
+}
+
 }  // namespace
+
+std::vector<std::string> PlacementLines(const WriteReport& report) {
+  std::vector<std::string> lines;
+  if (!report.kept.empty()) lines.push_back("Kept in place: " + TitleList(report.kept));
+  if (!report.placed.empty()) lines.push_back("Placed: " + TitleList(report.placed));
+  return lines;
+}
 
 bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool verify, bool readBack,
                  WriteReport* report) {
@@ -179,6 +438,14 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
     host.Fail({FailKind::SourceOpen, -1, 0, 0, opened.cause});
     return false;
   }
+  const bool toFlash = mode == WriteMode::Flash;
+  const int64_t base = (toFlash && source.path.empty()) ? s.PageBase : 0;
+  // Only the difference goes out when the read-back will hold the result to the
+  // source: what the card seemed to hold is then never simply trusted.
+  if (toFlash && readBack && !verify && !source.fullWrite) {
+    if (!WriteDifference(s, source, opened, total, base, progress, logged, told)) return false;
+    return ReadBack(s, opened.file.get(), Command::ReadFlash, base, total, logged, told);
+  }
   // Headers left in place would list the old games over the new data.
   if (mode == WriteMode::Flash) {
     told.cardChanged = true;
@@ -190,10 +457,8 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
 
   // A Stop leaves frames in the queue: they still go out before the operation ends.
   const FlushOnExit drain{s};
-  const bool toFlash = mode == WriteMode::Flash;
   const Command command = toFlash ? Command::WriteFlash : Command::WriteSave;
   const Command readCommand = toFlash ? Command::ReadFlash : Command::ReadSave;
-  const int64_t base = (toFlash && source.path.empty()) ? s.PageBase : 0;
   DataFrame frame{};
   uint8_t* data = frame.data() + kCommandFrameSize;
   std::array<uint8_t, kBlockData> readBackBlock{};
@@ -268,11 +533,7 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
     logged.Done();
     return true;
   }
-  const ReadBackResult back =
-      ReadBackAndCompare(s, opened.file.get(), readCommand, static_cast<uint32_t>(base), total);
-  told.firstDifference = back.firstDifference;
-  if (back.ok) logged.Done();
-  return back.ok;
+  return ReadBack(s, opened.file.get(), readCommand, base, total, logged, told);
 }
 
 }  // namespace cartivo

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace cartivo {
 
@@ -21,6 +22,10 @@ struct WriteSource {
   std::string path;                  // a named file, written as it is from address 0
   const BurnList* burnList = nullptr;  // used when path is empty
   bool color = false;                // the menu's Color option, for a page image
+  // Every block written whatever the card holds (a card whose contacts read
+  // unreliably); otherwise a flash write checked by the read-back sends only
+  // what differs (write_plan.h).
+  bool fullWrite = false;
 };
 
 // How a write ended, beyond true or false: what the messages after it need.
@@ -28,13 +33,27 @@ struct WriteReport {
   bool cardChanged = false;      // frames went out (the quick format's too)
   bool complete = false;         // every frame went out
   int64_t firstDifference = -1;  // the read-back found the card different here (bare address)
+  // Only the difference was written: the erase blocks the write covers, and how
+  // many of them it left as they were. unchangedBlocks is -1 after a full write.
+  int64_t blocks = 0;
+  int64_t unchangedBlocks = -1;
+  // A page of several games written as a difference: the list's titles of the
+  // games that stayed where the page held them, and of those placed anew.
+  bool placementTold = false;
+  std::vector<std::string> kept;
+  std::vector<std::string> placed;
 };
+
+// What a write that kept games in place tells of the placement: "Kept in place:
+// A, B" and "Placed: C", each line only when it names a game.
+std::vector<std::string> PlacementLines(const WriteReport& report);
 
 // True when every block was sent (and, with verify, read back equal). `verify`
 // reads each block back as it goes (the factory test's check, kept in the check
 // file); `readBack` reads the whole range back once every frame went out and
 // compares it with the source (ReadBackAndCompare), before any temporary source
-// is deleted.
+// is deleted. A flash write with `readBack` and without `verify` reads the range
+// first and sends only the difference, unless the source asks for the full write.
 bool WriteToCard(Session& session, const WriteSource& source, WriteMode mode, bool verify,
                  bool readBack = false, WriteReport* report = nullptr);
 

@@ -224,6 +224,38 @@ if ((!failed)); then
   fi
 fi
 
+# 4b. A rewrite: the same games again with 2 KiB of one changed. The write reads
+# the page first and sends only the blocks that differ; the changed game is read
+# back and held to its file, so a card that does not behave as the write assumes
+# (a block erased only by a write to its first address) shows here.
+if ((!failed)); then
+  t=$(now)
+  mkdir -p "$work/rewrite" "$work/reread"
+  changed=("${roms[@]}")
+  target=$((${#roms[@]} / 2))
+  edited="$work/rewrite/$(basename "${roms[$target]}")"
+  cp "${roms[$target]}" "$edited"
+  # 2 KiB of zeros in the middle of the game: its header stays, its bytes change.
+  middle=$(($(stat -c %s "$edited") / 2))
+  dd if=/dev/zero of="$edited" bs=1 seek="$middle" count=2048 conv=notrunc status=none
+  changed[$target]="$edited"
+  if ! cli_run rewrite write --json --yes --page "$page" "${changed[@]}"; then
+    step "rewrite one game changed" FAILED "$(why rewrite)" "$t"
+  elif ! grep -q ' blocks unchanged$' "$work/rewrite.err"; then
+    step "rewrite one game changed" FAILED "not written as a difference: $(grep '^Write complete' "$work/rewrite.err")" "$t"
+  elif ! cli_run reread read --json --yes --page "$page" --out "$work/reread"; then
+    step "rewrite one game changed" FAILED "$(why reread)" "$t"
+  else
+    title=$(dd if="$edited" bs=1 skip=$((0x134)) count=15 status=none | tr -d '\0')
+    if cmp -s "$edited" "$work/reread/$title.GB"; then
+      step "rewrite one game changed" ok "$(sed -n 's/^Write complete.  Time used: /written in /p' "$work/rewrite.err" |
+        tail -n 1); read back identical" "$t"
+    else
+      step "rewrite one game changed" FAILED "$(basename "$edited") differs after the rewrite" "$t"
+    fi
+  fi
+fi
+
 # 5. Save RAM: the card's own save first, then a pattern there and back, then the
 # save put back and read again. The original stays in the report folder.
 t=$(now)

@@ -40,6 +40,10 @@ struct ProgressEvent {
   int64_t total = 0;
   double elapsedDays = 0;  // since the stage's clock started
   double remainDays = 0;   // the straight-line estimate; meaningful once done > 0
+  // A write of the difference, at its end: the erase blocks it covered and how
+  // many it left untouched (-1: every block was written).
+  int64_t unchangedBlocks = -1;
+  int64_t blocks = 0;
 };
 
 enum class FailKind {

@@ -67,6 +67,12 @@ std::string ProgressText(const ProgressEvent& e) {
       return std::string(words.estimate) + TimeText(e.remainDays) + (speed.empty() ? "" : "  (" + speed + ")");
     }
     case Phase::Complete: {
+      // Only the difference went out: how much of the range it left alone says
+      // more than a speed over the few bytes sent.
+      if (e.unchangedBlocks >= 0) {
+        return std::string(words.complete) + TimeText(e.elapsedDays) + ", " + std::to_string(e.unchangedBlocks) +
+               " of " + std::to_string(e.blocks) + " blocks unchanged";
+      }
       const std::string speed = SpeedText(e.done, e.elapsedDays);
       return std::string(words.complete) + TimeText(e.elapsedDays) + (speed.empty() ? "" : ", " + speed);
     }

@@ -23,6 +23,7 @@
 #include "install/udev_rule.h"
 #include "install/usb_setup.h"
 #include "link/session.h"
+#include "ops/write_engine.h"
 #include "support/key_sequence.h"
 #include "support/start_mode.h"
 #include "ui/card_view.h"
@@ -62,6 +63,8 @@ inline constexpr const char* kSaveFileFilter =
 
 // The setting that remembers the "Write Check" box.
 inline constexpr const char* kWriteCheckSetting = "WriteCheck";
+// The setting that remembers the "Full Write" box.
+inline constexpr const char* kFullWriteSetting = "FullWrite";
 
 // What the window can do now, from which its controls are enabled: no adapter,
 // an adapter whose chip is not known, ready, a listing (or a short exchange with
@@ -172,6 +175,7 @@ class TMainForm : public QWidget {
   QLabel* Label2 = nullptr;
   QComboBox* cbPart = nullptr;
   QCheckBox* cbCheck = nullptr;
+  QCheckBox* cbFull = nullptr;
   QTreeWidget* lvROMs = nullptr;
   QPushButton* btnAdd = nullptr;
   QPushButton* BitBtn3 = nullptr;
@@ -231,6 +235,9 @@ class TMainForm : public QWidget {
   // what a read wrote, with the DAT's verdict when `checkDat`.
   void TellUntoldFailure();
   void ShowReadSums(bool checkDat);
+  // After a write that kept games where the page held them: which stayed and
+  // which were placed, in the operation panel's tool tip.
+  void ShowPlacement();
   // The test panel's verdict, which tells how a test ended.
   void ShowVerdict(const Verdict& verdict);
   bool verdictShown_ = false;
@@ -294,6 +301,7 @@ class TMainForm : public QWidget {
   RuleFolders ruleFolders_ = RuleFoldersHere();
   DatCache datCache_;
   QString sumsLines_;  // the last read's checksums, one file a line
+  WriteReport lastWrite_;  // how the last burn-list write ended, written by its job
 
   // What the window last learnt of the session; the session itself belongs to the running job.
   CardView view_;

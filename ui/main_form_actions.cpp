@@ -40,9 +40,12 @@ void TMainForm::btnWriteClick() {
   }
   // The job writes its own copy: the list may change once the window is unlocked.
   RunJob(OperationRunner::Kind::Operation,
-         [this, list = burnList_, color = cbColor->isChecked(), verify = cbCheck->isChecked()] {
-           WriteBurnList(session_, list, color, verify);
-         });
+         [this, list = burnList_, color = cbColor->isChecked(), verify = cbCheck->isChecked(),
+          full = cbFull->isChecked()] {
+           lastWrite_ = {};
+           WriteBurnList(session_, list, color, verify, full, &lastWrite_);
+         },
+         [this] { ShowPlacement(); });
 }
 
 void TMainForm::btnReadClick() {

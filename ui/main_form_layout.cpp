@@ -133,7 +133,7 @@ void TMainForm::FitToTexts() {
   AlsoShows(btnEraseChip, {"&Erase"}, true);
   const QRect burn(gbWrite->mapTo(this, QPoint(0, 0)), gbWrite->size());
   const int grow = FitRows(*this,
-                           {{{{Label2}, {cbPart}, {cbCheck}}},
+                           {{{{Label2}, {cbPart}, {cbCheck}, {cbFull}}},
                             {{{btnAdd}, {BitBtn3}, {BitBtn4}, {btnWrite}, {btnWriteSRAM}, {cbColor}}},
                             {{{btnRead}, {btnReadSRAM}, {btnEraseChip}}}},
                            burn.x() + burn.width() - 4);
@@ -169,6 +169,15 @@ void TMainForm::BuildBurnGroup() {
   cbCheck->setChecked(QSettings("Cartivo", "Cartivo").value(kWriteCheckSetting, true).toBool());
   connect(cbCheck, &QCheckBox::toggled, this,
           [](bool on) { QSettings("Cartivo", "Cartivo").setValue(kWriteCheckSetting, on); });
+
+  cbFull = Make<QCheckBox>(gbWrite, "cbFull", {336, 24, 97, 17});
+  cbFull->setText("Full Write");
+  // Off, a checked write reads the card first and sends only what differs; on,
+  // every block is written whatever the card holds. Remembered like Write Check.
+  cbFull->setToolTip("Write every block, whatever the card holds (for a card whose contacts read unreliably)");
+  cbFull->setChecked(QSettings("Cartivo", "Cartivo").value(kFullWriteSetting, false).toBool());
+  connect(cbFull, &QCheckBox::toggled, this,
+          [](bool on) { QSettings("Cartivo", "Cartivo").setValue(kFullWriteSetting, on); });
 
   lvROMs = MakeList(gbWrite, "lvROMs", {8, 48, 473, 97}, {"File Name", "Game Name", "Size"},
                     {200, 150, 80});

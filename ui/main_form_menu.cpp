@@ -130,6 +130,13 @@ void TMainForm::ShowReadSums(bool checkDat) {
   host_.SetStatus(kPanelOperation, status);
 }
 
+void TMainForm::ShowPlacement() {
+  if (!lastWrite_.complete) return;
+  QStringList lines;
+  for (const auto& line : PlacementLines(lastWrite_)) lines << QString::fromStdString(line);
+  statusPanels_[kPanelOperation]->setToolTip(lines.join('\n'));
+}
+
 void TMainForm::ForgetGoneAdapter() {
   Session& s = session_;
   const bool gone = s.Connected() && !s.ChipKnown && s.chipQuery == Session::ChipQuery::Asked &&

@@ -211,7 +211,9 @@ void TMainForm::btnWriteAllClick() {
   const std::string path = EnginePath(gbAdvance->edWriteAll->text());
   if (!IsRegularFile(path)) return;
   RunJob(OperationRunner::Kind::Operation,
-         [this, path, verify = cbCheck->isChecked()] { AdvancedWrite(session_, path, verify); });
+         [this, path, verify = cbCheck->isChecked(), full = cbFull->isChecked()] {
+           AdvancedWrite(session_, path, verify, full);
+         });
 }
 
 // ---- The test panel ---------------------------------------------------------------------

@@ -57,6 +57,59 @@ TEST(PlaceGameTest, FirstMultipleUpToSevenNotBelowTheEndElseTheEnd) {
   }
 }
 
+// Games of the burn list that the page already holds stay there; the others go
+// into the free room, or, when that does not work, every game is placed anew.
+TEST(PlaceKeepingTest, KeepsWhatThePageHoldsAndPlacesTheRestInTheFreeRoom) {
+  const std::vector<int64_t> none;
+  struct Case {
+    const char* name;
+    std::vector<KeepItem> items;
+    bool keeps;
+    std::vector<int64_t> places;
+    std::vector<bool> kept;
+  } const cases[] = {
+      {"nothing on the page", {{32 * K, none}, {64 * K, none}}, false, {}, {}},
+      {"all already there",
+       {{32 * K, {0x8000}}, {64 * K, {0x10000}}, {M, {0x100000}}},
+       true, {0x8000, 0x10000, 0x100000}, {true, true, true}},
+      // Seven games, and an eighth of 256 KiB behind the last of them, not in
+      // front of the larger ones.
+      {"one added that fits",
+       {{32 * K, {0x8000}}, {64 * K, {0x10000}}, {128 * K, {0x20000}}, {256 * K, {0x40000}}, {256 * K, none},
+        {512 * K, {0x80000}}, {M, {0x100000}}, {M, {0x200000}}},
+       true, {0x8000, 0x10000, 0x20000, 0x40000, 0x300000, 0x80000, 0x100000, 0x200000},
+       {true, true, true, true, false, true, true, true}},
+      // 2 MiB fits only at 0x200000, where the 1 MiB game stands.
+      {"one added that fits only if others move", {{512 * K, {0x80000}}, {M, {0x200000}}, {2 * M, none}}, false, {}, {}},
+      // The 64 KiB game that stood at 0x10000 is no longer listed: its room takes the new one.
+      {"a game no longer listed leaves its room free",
+       {{32 * K, {0x8000}}, {64 * K, none}, {128 * K, {0x20000}}},
+       true, {0x8000, 0x10000, 0x20000}, {true, false, true}},
+      {"the same game twice, held once",
+       {{32 * K, {0x8000}}, {32 * K, {0x8000}}, {64 * K, {0x10000}}},
+       true, {0x8000, 0x20000, 0x10000}, {true, false, true}},
+      {"the same game twice, held twice",
+       {{32 * K, {0x8000, 0x18000}}, {32 * K, {0x8000, 0x18000}}},
+       true, {0x8000, 0x18000}, {true, true}},
+      // The 64 KiB game was found through a 32 KiB game at 0x80000 that is gone:
+      // stepping by 256 KiB the listing would pass it.
+      {"kept games the listing would no longer find",
+       {{64 * K, {0x90000}}, {256 * K, {0x40000}}}, false, {}, {}},
+      {"a small game added goes in front of the larger ones",
+       {{32 * K, none}, {M, {0x100000}}, {256 * K, {0x200000}}},
+       true, {0x8000, 0x100000, 0x200000}, {false, true, true}},
+      {"a room the listing cannot step by", {{32 * K, {0x8000}}, {40 * K, none}}, false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const KeptLayout layout = PlaceKeeping(c.items);
+    EXPECT_EQ(layout.keeps, c.keeps);
+    if (!c.keeps) continue;
+    EXPECT_EQ(layout.places, c.places);
+    EXPECT_EQ(layout.kept, c.kept);
+  }
+}
+
 class PageImageTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(TempFilesLeft().empty()); }

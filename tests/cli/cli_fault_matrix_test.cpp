@@ -17,6 +17,7 @@
 #include <future>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -396,7 +397,9 @@ TEST(CliFaultMatrix, AWriteBrokenOffAtAnyFrameListsOnlyWholeGames) {
                               std::vector<std::string> env, int afterMs, int signal) {
       MakeChipImage(fx.image, kChip, {{kGameAt, Game()}, {kChip - 0x20000, Tail()}});
       files = {{"GAME", Game()}};
-      std::vector<std::string> args = {"--adapter", "sim:" + fx.image, "write", "--yes"};
+      // The full write: the format first, then every frame (a rewrite of what
+      // differs has its own rows below).
+      std::vector<std::string> args = {"--adapter", "sim:" + fx.image, "write", "--yes", "--full"};
       for (size_t i = 0; i < w.games.size(); ++i) {
         const std::string title = "NEW" + std::to_string(i);
         files[title] = MakeRom(title, w.games[i], static_cast<uint8_t>(20 + i));
@@ -462,6 +465,138 @@ TEST(CliFaultMatrix, AWriteBrokenOffAtAnyFrameListsOnlyWholeGames) {
         const Bytes& file = files.at(g.title);
         ASSERT_EQ(g.size, file.size());
         EXPECT_TRUE(std::equal(file.begin(), file.end(), card.begin() + g.offset)) << "listed, not whole";
+      }
+    }
+  }
+}
+
+// A rewrite broken off anywhere: the page already holds what an earlier write
+// put there, and the new write sends only what differs (the headers of the games
+// that change cleared first, the new headers last). Whatever the page lists
+// afterwards is whole: each listed game is its new file, or, when the write did
+// not reach it, its old one.
+TEST(CliFaultMatrix, ARewriteBrokenOffAtAnyFrameListsOnlyWholeGames) {
+  struct Rom {
+    std::string title;
+    uint32_t size;
+    uint8_t seed;
+    uint32_t changedAt = 0;  // 2 KiB of its code cleared there in the second write (0: none)
+  };
+  struct Rewrite {
+    const char* name;
+    std::vector<Rom> before, after;
+  };
+  const Rewrite rewrites[] = {
+      {"four games, one of them changed",
+       {{"NEW0", 0x8000, 20}, {"NEW1", 0x10000, 21}, {"NEW2", 0x20000, 22}, {"NEW3", 0x40000, 23}},
+       {{"NEW0", 0x8000, 20}, {"NEW1", 0x10000, 21}, {"NEW2", 0x20000, 22, 0x9000}, {"NEW3", 0x40000, 23}}},
+      {"three games and one added",
+       {{"NEW0", 0x8000, 20}, {"NEW2", 0x20000, 22}, {"NEW3", 0x40000, 23}},
+       {{"NEW0", 0x8000, 20}, {"NEW1", 0x10000, 21}, {"NEW2", 0x20000, 22}, {"NEW3", 0x40000, 23}}},
+      {"one game, its next build", {{"NEW3", 0x40000, 23}}, {{"NEW3", 0x40000, 23, 0x31000}}},
+      // The seven stay where they are; the eighth goes behind them.
+      {"seven games and an eighth added",
+       {{"NEW0", 0x8000, 20}, {"NEW1", 0x10000, 21}, {"NEW2", 0x20000, 22}, {"NEW3", 0x40000, 23},
+        {"NEW4", 0x80000, 24}, {"NEW5", 0x100000, 25}, {"NEW6", 0x100000, 26}},
+       {{"NEW0", 0x8000, 20}, {"NEW1", 0x10000, 21}, {"NEW2", 0x20000, 22}, {"NEW3", 0x40000, 23},
+        {"NEW7", 0x40000, 27}, {"NEW4", 0x80000, 24}, {"NEW5", 0x100000, 25}, {"NEW6", 0x100000, 26}}},
+
+      {"four games over the card's old game", {}, {{"NEW0", 0x8000, 20}, {"NEW1", 0x10000, 21},
+                                                   {"NEW2", 0x20000, 22}, {"NEW3", 0x40000, 23}}},
+  };
+  const auto bytesOf = [](const Rom& rom) {
+    Bytes b = MakeRom(rom.title, rom.size, rom.seed);
+    if (rom.changedAt != 0) std::fill_n(b.begin() + rom.changedAt, 0x800, 0);
+    return b;
+  };
+  for (const Rewrite& w : rewrites) {
+    // Each listed title may be the old file or the new one.
+    std::map<std::string, std::vector<Bytes>> allowed;
+    for (const Rom& rom : w.before) allowed[rom.title].push_back(bytesOf(rom));
+    for (const Rom& rom : w.after) allowed[rom.title].push_back(bytesOf(rom));
+    allowed["GAME"].push_back(Game());
+    // Writes `roms` to the card of `fx` with the given environment.
+    const auto write = [&](Fixture& fx, const std::vector<Rom>& roms, const std::string& tag,
+                           std::vector<std::string> env) {
+      std::vector<std::string> args = {"--adapter", "sim:" + fx.image, "write", "--yes"};
+      for (const Rom& rom : roms) {
+        const std::string path = fx.dir / (rom.title + tag + ".gb");
+        WriteFile(path, bytesOf(rom));
+        args.push_back(path);
+      }
+      env.push_back("CARTIVO_WORK_DIR=" + (fx.dir / "work"));
+      return RunCli(args, env);
+    };
+    const auto prepare = [&](Fixture& fx) {
+      MakeChipImage(fx.image, kChip, {{kGameAt, Game()}, {kChip - 0x20000, Tail()}});
+      if (w.before.empty()) return;
+      const CliRun earlier = write(fx, w.before, "-old", {});
+      ASSERT_EQ(earlier.status, 0) << earlier.err;
+    };
+    // The rewrite whole, traced: the frame index of each of its WriteFlash frames.
+    std::vector<int64_t> writes;
+    std::vector<int64_t> erasing;  // those at a block's first address
+    {
+      Fixture fx;
+      prepare(fx);
+      const std::string trace = fx.dir / "trace.txt";
+      const CliRun run = write(fx, w.after, "", {"CARTIVO_SIM_TRACE=" + trace});
+      ASSERT_EQ(run.status, 0) << run.err;
+      ASSERT_THAT(run.err, ::testing::HasSubstr(" blocks unchanged"));
+      std::ifstream in(trace);
+      int64_t index = 0;
+      for (std::string line; std::getline(in, line); ++index) {
+        if (!line.starts_with("WriteFlash ")) continue;
+        writes.push_back(index);
+        const uint32_t address = static_cast<uint32_t>(std::stoul(line.substr(11), nullptr, 16));
+        if (address % 0x20000 == 0) erasing.push_back(index);
+      }
+      ASSERT_FALSE(writes.empty());
+      ASSERT_LT(writes.size(), 128u + kChip / 32 / 4) << "not a difference write";
+    }
+    // Every frame of the beginning (the headers cleared, the first erase) and of
+    // the end (the new headers), each erasing frame and the one after it, and
+    // twelve places between.
+    std::set<int64_t> at;
+    for (size_t i = 0; i < writes.size() && i < 12; ++i) at.insert(writes[i]);
+    for (size_t i = writes.size() >= 12 ? writes.size() - 12 : 0; i < writes.size(); ++i) at.insert(writes[i]);
+    for (const int64_t e : erasing) at.insert({e, e + 1});
+    for (int i = 1; i < 12; ++i) at.insert(writes[writes.size() * i / 12]);
+
+    struct Break {
+      std::string fault;
+      int signal;  // 0: an unplug
+    };
+    std::vector<Break> breaks;
+    for (const int64_t frame : at) breaks.push_back({"unplug=" + std::to_string(frame), 0});
+    // A signal once a frame is taken: Ctrl-C and SIGTERM stop at the next block,
+    // kill -9 ends the program there.
+    for (const int64_t frame : {writes.front(), writes[writes.size() / 2], writes.back() - 1}) {
+      for (const int signal : {SIGINT, SIGTERM, SIGKILL}) {
+        breaks.push_back({"signal=" + std::to_string(frame) + ":" + std::to_string(signal), signal});
+      }
+    }
+    for (const Break& b : breaks) {
+      SCOPED_TRACE(std::string(w.name) + " / " + b.fault);
+      Fixture fx;
+      prepare(fx);
+      const CliRun run = write(fx, w.after, "", {"CARTIVO_SIM_FAULTS=" + b.fault});
+      if (b.signal == SIGKILL) {
+        EXPECT_EQ(run.status, 128 + SIGKILL);
+      } else {
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_THAT(run.err, ::testing::HasSubstr(b.signal == 0 ? "Error Code: 19" : "Stopped ("));
+        EXPECT_THAT(run.err, ::testing::HasSubstr("holds an unfinished write"));
+      }
+      const CliRun list = RunCli({"--adapter", "sim:" + fx.image, "list", "--json"});
+      ASSERT_EQ(list.status, 0) << list.err;
+      const Bytes card = ReadFile(fx.image);
+      for (const ListedGame& g : ListedGames(list.out)) {
+        SCOPED_TRACE(g.title);
+        ASSERT_TRUE(allowed.count(g.title)) << list.out;
+        const Bytes listed(card.begin() + g.offset, card.begin() + g.offset + g.size);
+        const auto& files = allowed.at(g.title);
+        EXPECT_TRUE(std::find(files.begin(), files.end(), listed) != files.end()) << "listed, not whole";
       }
     }
   }

@@ -57,7 +57,8 @@ class CliLog : public CliOnSimCard {
 TEST_F(CliLog, AWriteThatLosesTheAdapterIsInTheLogWithItsCause) {
   MakeChipImage(image, 0x800000, {});
   WriteFile(dir / "game.gb", MakeRom("GAME", 0x8000, 3));
-  // The listing reads 128 headers and the format sends 128 frames: the 300th frame is data.
+  // The listing reads 128 headers, the write reads the game's block and the 124
+  // slot headers past it: the 300th frame clears one of those.
   const CliRun run = Cli({"--log", log, "--yes", "write", dir / "game.gb"}, {"CARTIVO_SIM_FAULTS=unplug=300"});
   ASSERT_EQ(run.status, 1) << run.err;
   const std::string text = Text(log);
@@ -72,8 +73,9 @@ TEST_F(CliLog, AWriteThatLosesTheAdapterIsInTheLogWithItsCause) {
   EXPECT_THAT(text, HasSubstr("[info] write 1 game(s) (\"" + (dir / "game.gb") +
                               "\" 32768 bytes) to page 1 at 0x000000, verified after\n"));
   EXPECT_THAT(text, HasSubstr("[info] write: 32768 bytes to send\n"));
-  EXPECT_THAT(text, HasSubstr("[info] format page 1: 128 header slots from 0x000000\n"));
-  EXPECT_THAT(text, HasSubstr("[info] format: done\n"));
+  EXPECT_THAT(text, HasSubstr("[info] Reading begins, " + std::to_string(0x20000 + 124 * 32) + " bytes\n"));
+  EXPECT_THAT(text, HasSubstr("[info] write: only the difference: 0 of 32 blocks unchanged, 31 programmed, "
+                              "1 erased; 124 header(s) cleared first, 1024 data frames\n"));
   EXPECT_THAT(text, HasSubstr("[error] Error Code: 19 [kind=Transport address=-1 total=0 cause=19 "
                               "(LIBUSB_ERROR_NO_DEVICE: No such device) detail=\"\"]\n"));
   EXPECT_THAT(text, HasSubstr("[error] write: failed: Error Code: 19\n"));

@@ -2,6 +2,7 @@
 // on disk after each command, its messages and its exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "common/rom_builder.h"
@@ -148,6 +149,105 @@ TEST_F(CliOps, OverwritingListedGamesNeedsAnAnswer) {
   const CliRun confirmed = Cli({"--yes", "write", dir / "new.gb"});
   EXPECT_EQ(confirmed.status, 0) << confirmed.err;
   EXPECT_EQ(Slice(Chip(), 0x134, 3), (std::vector<uint8_t>{'N', 'E', 'W'}));
+}
+
+// A page written again: the games it holds stay where they are, the others go
+// into the free room, and the page then lists every game of the write, each
+// equal to its file. --full places them all anew, as a first write does.
+TEST_F(CliOps, GamesAlreadyOnThePageStayWhereTheyAreAndTheRestGoesIntoTheFreeRoom) {
+  struct Game {
+    std::string title;
+    uint32_t size;
+    uint8_t seed;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Game> before, after;
+    bool full;
+    std::vector<std::string> says;     // lines on stderr
+    std::vector<std::string> notSaid;  // lines that must not come
+    std::string json;                  // the placement in the --json answer
+    std::vector<std::pair<std::string, uint32_t>> listed;  // title, offset
+    std::string logged = {};  // the run log's line; "" for none
+  } const cases[] = {
+      // Added alone, BRAVO would stand ahead of ALPHA, its size.
+      {"one game added",
+       {{"ALPHA", 0x8000, 1}, {"CHARLIE", 0x40000, 3}, {"DELTA", 0x100000, 4}},
+       {{"ALPHA", 0x8000, 1}, {"BRAVO", 0x8000, 2}, {"CHARLIE", 0x40000, 3}, {"DELTA", 0x100000, 4}},
+       false,
+       {"Kept in place: ALPHA, CHARLIE, DELTA\n", "Placed: BRAVO\n"},
+       {},
+       "\"kept\":[\"ALPHA\",\"CHARLIE\",\"DELTA\"],\"placed\":[\"BRAVO\"]",
+       {{"ALPHA", 0x8000}, {"BRAVO", 0x10000}, {"CHARLIE", 0x40000}, {"DELTA", 0x100000}},
+       "write: kept in place: ALPHA, CHARLIE, DELTA; placed: BRAVO\n"},
+      {"one game added, --full",
+       {{"ALPHA", 0x8000, 1}, {"CHARLIE", 0x40000, 3}, {"DELTA", 0x100000, 4}},
+       {{"ALPHA", 0x8000, 1}, {"BRAVO", 0x8000, 2}, {"CHARLIE", 0x40000, 3}, {"DELTA", 0x100000, 4}},
+       true,
+       {},
+       {"Kept in place", "Placed:"},
+       "\"kept\":null,\"placed\":null",
+       // The burn list puts BRAVO ahead of ALPHA, its size: every game moves.
+       {{"BRAVO", 0x8000}, {"ALPHA", 0x10000}, {"CHARLIE", 0x40000}, {"DELTA", 0x100000}}},
+      {"a game replaced by another of its size",
+       {{"ALPHA", 0x8000, 1}, {"BRAVO", 0x10000, 2}, {"CHARLIE", 0x20000, 3}},
+       {{"ALPHA", 0x8000, 1}, {"XRAY", 0x10000, 5}, {"CHARLIE", 0x20000, 3}},
+       false,
+       {"Kept in place: ALPHA, CHARLIE\n", "Placed: XRAY\n"},
+       {},
+       "\"kept\":[\"ALPHA\",\"CHARLIE\"],\"placed\":[\"XRAY\"]",
+       {{"ALPHA", 0x8000}, {"XRAY", 0x10000}, {"CHARLIE", 0x20000}},
+       "write: kept in place: ALPHA, CHARLIE; placed: XRAY\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeChipImage(image, 0x800000, {});
+    const auto paths = [&](const std::vector<Game>& games) {
+      std::vector<std::string> args;
+      for (const Game& g : games) {
+        const std::string path = dir / (g.title + ".gb");
+        WriteFile(path, MakeRom(g.title, g.size, g.seed));
+        args.push_back(path);
+      }
+      return args;
+    };
+    std::vector<std::string> first = {"--yes", "write"};
+    for (const auto& path : paths(c.before)) first.push_back(path);
+    ASSERT_EQ(Cli(first).status, 0);
+    const std::string log = dir / "write.log";
+    std::filesystem::remove(log);
+    std::vector<std::string> again = {"--log", log, "--yes", "write", "--json"};
+    if (c.full) again.push_back("--full");
+    for (const auto& path : paths(c.after)) again.push_back(path);
+    const CliRun write = Cli(again);
+    ASSERT_EQ(write.status, 0) << write.err;
+    for (const auto& line : c.says) EXPECT_NE(write.err.find(line), std::string::npos) << line << write.err;
+    for (const auto& line : c.notSaid) EXPECT_EQ(write.err.find(line), std::string::npos) << line << write.err;
+    EXPECT_NE(write.out.find(c.json), std::string::npos) << write.out;
+    // The log says it on one line.
+    const auto logged = ReadFile(log);
+    const std::string logText(logged.begin(), logged.end());
+    if (c.logged.empty()) {
+      EXPECT_EQ(logText.find("kept in place"), std::string::npos) << logText;
+    } else {
+      EXPECT_NE(logText.find(c.logged), std::string::npos) << logText;
+    }
+
+    const CliRun list = Cli({"list", "--json"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    const auto chip = Chip();
+    std::string order;
+    for (const auto& [title, offset] : c.listed) {
+      EXPECT_NE(list.out.find("{\"title\":\"" + title + "\",\"offset\":" + std::to_string(offset) + ","),
+                std::string::npos)
+          << title << list.out;
+      const auto game = std::find_if(c.after.begin(), c.after.end(), [&](const Game& g) { return g.title == title; });
+      ASSERT_NE(game, c.after.end());
+      EXPECT_EQ(Slice(chip, offset, game->size), MakeRom(game->title, game->size, game->seed)) << title;
+    }
+    EXPECT_NE(list.out.find("[" + std::to_string(c.listed.size()) + " Game(s) Total"), std::string::npos)
+        << list.out;
+  }
 }
 
 TEST_F(CliOps, BrokenPatchStopsTheWriteBeforeAnyFrame) {

@@ -399,12 +399,13 @@ TEST_F(CliResults, EveryCommandAnswersJsonWithItsOutcome) {
     std::vector<std::string> env = {};
   } const cases[] = {
       {{"--yes", "write", "--json", a, b},
-       {"{\"page\":1,\"verified\":true,\"files\":[\n {\"path\":\"" + a +
+       {"{\"page\":1,\"verified\":true,\"blocks\":32,\"unchangedBlocks\":0,\"kept\":[],"
+        "\"placed\":[\"ALPHA\",\"BRAVO\"],\"files\":[\n {\"path\":\"" + a +
             "\",\"title\":\"ALPHA\",\"size\":32768,\"sizeText\":\"256K\"},\n {\"path\":\"" + b +
             "\",\"title\":\"BRAVO\",\"size\":65536,\"sizeText\":\"512K\"}],\n \"games\":[{\"title\":\"ALPHA\",",
         "{\"title\":\"BRAVO\",\"offset\":65536,\"size\":65536,\"sizeText\":\"512K\"}],\n \"summary\":\"[2 Game(s) Total"}},
       {{"--json", "--yes", "flash", "--no-verify", dir / "raw.bin"},
-       {"{\"path\":\"" + (dir / "raw.bin") + "\",\"offset\":0,\"size\":24576,\"verified\":false}\n"}},
+       {"{\"path\":\"" + (dir / "raw.bin") + "\",\"offset\":0,\"size\":24576,\"verified\":false,\"blocks\":null,\"unchangedBlocks\":null}\n"}},
       {{"--yes", "sram-write", "--no-backup", dir / "in.sav", "--json"},
        {"{\"path\":\"" + (dir / "in.sav") + "\",\"size\":8192,\"verified\":true,\"backup\":null}\n"}},
       {{"--json", "--yes", "sram-write", dir / "in.sav"}, {"\"backup\":\"" + (dir / "card-")}},

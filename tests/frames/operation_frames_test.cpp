@@ -11,6 +11,7 @@
 // then review `git diff tests/frames/golden`. Without it a missing golden fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,9 @@ struct FramesRow {
   std::vector<std::string> args;  // after --adapter; "@x" is the file x of the row's folder
   std::string faults = {};        // CARTIVO_SIM_FAULTS, when the row wants one
   int status = 0;
+  // Commands run on the card before the traced one, as a user would have (a write
+  // to rewrite); their frames are not part of the row.
+  std::vector<std::vector<std::string>> before = {};
 };
 
 // gtest names a row by its name instead of dumping its bytes.
@@ -64,6 +68,12 @@ InputFile Pattern(const std::string& name, size_t size, uint8_t seed) {
   std::vector<uint8_t> bytes(size);
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>((i * 5) ^ (i >> 7) ^ seed);
   return {name, bytes};
+}
+
+// The same file with 2 KiB of its code zeroed at `at` (its checksums left as they were).
+InputFile Changed(InputFile file, size_t at) {
+  std::fill_n(file.bytes.begin() + static_cast<std::ptrdiff_t>(at), 0x800, 0);
+  return file;
 }
 
 // Puts 12 34 at 0x150 of the game beside it.
@@ -95,10 +105,34 @@ std::vector<FramesRow> Rows() {
        {"write", "@p.gb"}},
       {"write_verify_finds_wrong_byte", k8M, {}, {Rom("one.gb", "ONE", 0x10000, 5)},
        {"write", "@one.gb"}, "wrongbyte=0x5123:0x00", 1},
+      // --full: every block written, the format first, whatever the card holds.
+      {"write_one_full", k8M, {}, {Rom("one.gb", "ONE", 0x10000, 5)}, {"write", "--full", "@one.gb"}},
+      {"write_several_over_old_full",
+       k8M,
+       {{0, "OLD", 0x8000, 6}},
+       {Rom("a.gb", "ALPHA", 0x8000, 7), Rom("b.gb", "BRAVO", 0x8000, 8),
+        Rom("c.gb", "CHARLIE", 0x10000, 9)},
+       {"--yes", "write", "--full", "@a.gb", "@b.gb", "@c.gb"}},
+      // Rewrites: the read of the range, then only what differs, then the read-back.
+      {"rewrite_same_page", k8M, {},
+       {Rom("a.gb", "ALPHA", 0x8000, 7), Rom("c.gb", "CHARLIE", 0x40000, 9)},
+       {"--yes", "write", "@a.gb", "@c.gb"}, "", 0, {{"--yes", "write", "@a.gb", "@c.gb"}}},
+      {"rewrite_one_game_added", k8M, {},
+       {Rom("a.gb", "ALPHA", 0x8000, 7), Rom("b.gb", "BRAVO", 0x20000, 8), Rom("c.gb", "CHARLIE", 0x40000, 9)},
+       {"--yes", "write", "@a.gb", "@b.gb", "@c.gb"}, "", 0, {{"--yes", "write", "@a.gb", "@c.gb"}}},
+      // The games on the page stay where they are; the new one goes to the free room behind them.
+      {"rewrite_game_added_others_stay", k8M, {},
+       {Rom("a.gb", "ALPHA", 0x8000, 7), Rom("b.gb", "BRAVO", 0x40000, 8), Rom("c.gb", "CHARLIE", 0x40000, 9),
+        Rom("d.gb", "DELTA", 0x100000, 10)},
+       {"--yes", "write", "@a.gb", "@b.gb", "@c.gb", "@d.gb"}, "", 0, {{"--yes", "write", "@a.gb", "@c.gb", "@d.gb"}}},
+      {"rewrite_changed_game", k8M, {},
+       {Rom("one.gb", "ONE", 0x40000, 5), Changed(Rom("two.gb", "ONE", 0x40000, 5), 0x31000)},
+       {"--yes", "write", "@two.gb"}, "", 0, {{"--yes", "write", "@one.gb"}}},
       {"read_one", k8M, kThreeGames, {}, {"read", "--out", "@second.gb", "SECOND"}},
       {"read_all", k8M, kThreeGames, {}, {"read", "--out", "@out"}},
       {"dump", k8M, kThreeGames, {}, {"dump", "--size", "64", "--out", "@chip.bin"}},
       {"flash", k8M, {}, {Pattern("raw.bin", 0x8000, 11)}, {"--yes", "flash", "@raw.bin"}},
+      {"flash_full", k8M, {}, {Pattern("raw.bin", 0x8000, 11)}, {"--yes", "flash", "--full", "@raw.bin"}},
       {"sram_read", k8M, {}, {}, {"sram-read", "@save.sav"}},
       {"sram_write", k8M, {}, {Pattern("in.sav", 0x2000, 12)}, {"--yes", "sram-write", "@in.sav"}},
       {"sram_write_no_verify", k8M, {}, {Pattern("in.sav", 0x2000, 12)},
@@ -138,6 +172,10 @@ std::string Header(const FramesRow& row) {
     text += ", " + game.title + " at " + HexAddress(game.address) + " (" +
             std::to_string(game.size >> 10) + " KiB)";
   }
+  for (const auto& command : row.before) {
+    text += "\n# written before: cartivo-cli";
+    for (const auto& arg : command) text += " " + (arg.starts_with("@") ? arg.substr(1) : arg);
+  }
   text += "\n# cartivo-cli";
   for (const auto& arg : row.args) text += " " + (arg.starts_with("@") ? arg.substr(1) : arg);
   text += "\n";
@@ -160,6 +198,12 @@ TEST_P(OperationFrames, SendTheRecordedFrames) {
   std::vector<std::string> args = {"--adapter", "sim:" + image};
   for (const auto& arg : row.args) args.push_back(arg.starts_with("@") ? dir / arg.substr(1) : arg);
   const std::string trace = dir / "trace.txt";
+  for (const auto& command : row.before) {
+    std::vector<std::string> setup = {"--adapter", "sim:" + image};
+    for (const auto& arg : command) setup.push_back(arg.starts_with("@") ? dir / arg.substr(1) : arg);
+    const CliRun earlier = RunCli(setup, {"CARTIVO_WORK_DIR=" + (dir / "work")});
+    ASSERT_EQ(earlier.status, 0) << earlier.err;
+  }
   std::vector<std::string> env = {"CARTIVO_WORK_DIR=" + (dir / "work"), "CARTIVO_SIM_TRACE=" + trace};
   if (!row.faults.empty()) env.push_back("CARTIVO_SIM_FAULTS=" + row.faults);
 

@@ -31,6 +31,7 @@ status=$?
 report="$tmp/free/report.txt"
 for line in "chip:        8918=E28F128J3A, 4 page(s)" "page:        4" "RESULT: PASSED" \
             "write 5 games, verify" "read back and compare        ok" "5 games identical" \
+            "rewrite one game changed     ok" "blocks unchanged; read back identical" \
             "save RAM round trip          ok" "erase page 4                 ok" "list the erased page         ok"; do
   expect_in "$report" "$line" "free last page"
 done

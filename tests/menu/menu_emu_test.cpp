@@ -211,6 +211,42 @@ TEST_P(MenuEmuTest, ThreeGamesInPageOrderThenDownAndA) {
   ExpectLaunch(*emu, Bank(page.offsets[1]), 2, 'S');
 }
 
+// A page written again with a game added: the six games it held stay where they
+// are and the new 32 KiB game goes to the free room behind the 1 MiB one. The
+// menu lists the games in their order on the page, the small newcomer last, and
+// starts it from there.
+TEST_P(MenuEmuTest, AGameAddedBehindTheGamesThatStayedIsListedLastAndStarts) {
+  const std::vector<std::pair<std::string, uint32_t>> held = {{"ALPHA", 0x8000},  {"BRAVO", 0x10000},
+                                                              {"CHARLIE", 0x20000}, {"DELTA", 0x40000},
+                                                              {"ECHO", 0x80000},  {"FOXTROT", 0x100000}};
+  std::vector<cartivo::KeepItem> items;
+  std::vector<std::vector<uint8_t>> games;
+  uint8_t id = 1;
+  // The burn list, smallest first: the newcomer ahead of the others.
+  items.push_back({0x8000, {}});
+  games.push_back(MakeGame("GOLF", 0x8000, 7));
+  for (const auto& [title, size] : held) {
+    items.push_back({size, {size}});  // each game of this page stands at its own size
+    games.push_back(MakeGame(title, size, id++));
+  }
+  const cartivo::KeptLayout layout = cartivo::PlaceKeeping(items);
+  ASSERT_TRUE(layout.keeps);
+  ASSERT_EQ(layout.places.front(), 0x200000);
+  std::vector<uint8_t> image(0x208000, 0x00);
+  const auto menu = Menu();
+  std::copy(menu.begin(), menu.end(), image.begin());
+  for (size_t i = 0; i < games.size(); ++i) {
+    std::copy(games[i].begin(), games[i].end(), image.begin() + layout.places[i]);
+  }
+  auto emu = StartImage(image);
+  EXPECT_EQ(AllTitles(*emu),
+            (std::vector<std::string>{"ALPHA", "BRAVO", "CHARLIE", "DELTA", "ECHO", "FOXTROT", "GOLF"}))
+      << ScreenText(*emu);
+  for (int i = 0; i < 6; ++i) emu->Press(MENU_EMU_KEY_DOWN);
+  EXPECT_EQ(Position(List(*emu)), std::make_pair(7, 7)) << ScreenText(*emu);
+  ExpectLaunch(*emu, Bank(0x200000), 7, 'G');
+}
+
 TEST_P(MenuEmuTest, CursorStopsAtBothEnds) {
   auto emu = Start({MakeGame("ALPHA", 0x8000, 1), MakeGame("BETA", 0x8000, 2), MakeGame("GAMMA", 0x8000, 3)});
   emu->Press(MENU_EMU_KEY_UP);

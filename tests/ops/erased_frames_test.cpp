@@ -56,7 +56,9 @@ TEST(ErasedFrames, OnlyFramesThatProgramSomethingGoAndTheCardHoldsTheSource) {
   card.session.PageBase = 0;
   card.sim->ClearFrames();
 
-  ASSERT_TRUE(WriteToCard(card.session, {path, nullptr, false}, WriteMode::Flash, false, true));
+  WriteSource full{path, nullptr, false};
+  full.fullWrite = true;  // the format first, then every frame the source needs
+  ASSERT_TRUE(WriteToCard(card.session, full, WriteMode::Flash, false, true));
 
   auto frames = card.FramesOf(Command::WriteFlash);
   ASSERT_GT(frames.size(), 128u);

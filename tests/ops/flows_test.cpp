@@ -41,7 +41,8 @@ TEST_F(FlowTest, OneGameIsWrittenAloneAfterTheFormatAndThePageIsListedAgain) {
   AddRom("big.gb", "BIG", 0x100000, 7);
   SelectPage(card->session, 1);
   card->sim->ClearFrames();
-  ASSERT_EQ(WriteBurnList(card->session, list, false), Outcome::Done);
+  // The full write: the page's format, then every frame of the game.
+  ASSERT_EQ(WriteBurnList(card->session, list, false, true, true), Outcome::Done);
   const auto writes = card->FramesOf(Command::WriteFlash);
   ASSERT_EQ(writes.size(), 128u + 32768u);
   EXPECT_EQ(writes[128].address, 0x400000u);  // the game itself, no menu in front

@@ -30,7 +30,7 @@ class WriteOutcome : public ::testing::Test {
     for (size_t i = 0; i < save.size(); ++i) save[i] = static_cast<uint8_t>(i * 5 + 1);
     WriteFile(card.dir / "in.sav", save);
   }
-  bool Run(Flow flow, bool verify) {
+  bool Run(Flow flow, bool verify, bool full = false) {
     BurnList list;
     switch (flow) {
       case Flow::TwoGames:
@@ -38,9 +38,9 @@ class WriteOutcome : public ::testing::Test {
         [[fallthrough]];
       case Flow::OneGame:
         list.AddFile(card.dir / "a.gb", card.host);
-        return WriteBurnList(card.session, list, false, verify) == Outcome::Done;
+        return WriteBurnList(card.session, list, false, verify, full) == Outcome::Done;
       case Flow::Flash:
-        return AdvancedWrite(card.session, card.dir / "raw.bin", verify);
+        return AdvancedWrite(card.session, card.dir / "raw.bin", verify, full);
       case Flow::SaveRam:
         return WriteSaveRam(card.session, card.dir / "in.sav", verify);
     }
@@ -119,19 +119,22 @@ struct EndCase {
   long stopAtPump;      // the Stop click at this event pump; 0: none
   bool patchError;      // a broken patch beside the game: nothing is sent
   std::vector<std::string> boxes;
+  bool full = false;    // the full write (--full): the page's format comes first
 };
 
 TEST_F(WriteOutcome, AWriteThatDidNotFinishSaysSoAndWhatToDo) {
   const std::string page = UnfinishedWriteText(WriteTarget::Page, "Page NO. 1 (32M)");
   const EndCase cases[] = {
-      {"unplugged in the page's format", Flow::TwoGames, 20, 0, false, {page}},
-      {"unplugged amid the games", Flow::TwoGames, 128 + 900, 0, false, {page}},
-      {"stopped amid the game", Flow::OneGame, -1, 300, false, {page}},
+      {"unplugged in the page's format", Flow::TwoGames, 20, 0, false, {page}, true},
+      // The difference write reads the page first: lost there, the card is as it was.
+      {"unplugged in the read before the write", Flow::TwoGames, 20, 0, false, {}},
+      {"unplugged amid the games", Flow::TwoGames, 128 + 900, 0, false, {page}, true},
+      {"stopped amid the game", Flow::OneGame, -1, 300, false, {page}, true},
       {"unplugged amid the flash", Flow::Flash, 128 + 100, 0, false,
-       {UnfinishedWriteText(WriteTarget::Chip, "Page NO. 1 (32M)")}},
+       {UnfinishedWriteText(WriteTarget::Chip, "Page NO. 1 (32M)")}, true},
       {"unplugged amid the save", Flow::SaveRam, 100, 0, false,
        {UnfinishedWriteText(WriteTarget::SaveRam, "Page NO. 1 (32M)")}},
-      {"unplugged in the read-back: the write is whole", Flow::OneGame, 128 + 0x8000 / 32 + 2, 0, false, {}},
+      {"unplugged in the read-back: the write is whole", Flow::OneGame, 128 + 0x8000 / 32 + 2, 0, false, {}, true},
       {"a broken patch: nothing was sent", Flow::TwoGames, -1, 0, true, {"IPS Patch error!"}},
   };
   for (const auto& c : cases) {
@@ -145,9 +148,9 @@ TEST_F(WriteOutcome, AWriteThatDidNotFinishSaysSoAndWhatToDo) {
     card.host.onEvents = [&] {
       if (c.stopAtPump > 0 && ++pumps == c.stopAtPump) card.session.Busy = false;
     };
-    EXPECT_FALSE(Run(c.flow, true));
+    EXPECT_FALSE(Run(c.flow, true, c.full));
     EXPECT_EQ(BoxTexts(), c.boxes);
-    if (!c.boxes.empty() && c.boxes.back().starts_with("The write did not finish")) {
+    if (!c.boxes.empty() && c.boxes.back().starts_with("The write did not finish") && !card.host.boxes.empty()) {
       EXPECT_EQ(card.host.boxes.back().icon, MsgIcon::Warning);
       EXPECT_EQ(card.host.boxes.back().caption, "Write");
     }

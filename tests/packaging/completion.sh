@@ -69,7 +69,7 @@ complete_line() {
 commands="blank-check check dump erase flash format help info install-rules list ports read sram-read sram-write test write"
 first="$commands --adapter --dat --help --json --log --quiet --verbose --version --yes -v"
 roms="card.bin game.gb other.gbc roms/ saves/"
-write_options="--adapter --color --help --json --log --no-verify --page --quiet --verbose --verify --yes"
+write_options="--adapter --color --full --help --json --log --no-verify --page --quiet --verbose --verify --yes"
 abs="$fixture"
 
 # The line typed | what the completion offers for the word at the cursor

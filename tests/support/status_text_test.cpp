@@ -24,6 +24,11 @@ TEST(StatusText, ProgressEventsMakeTheWindowsWords) {
        "Write complete.  Time used: 00:00:08.000, 512 KiB/s"},
       {{Stage::Writing, Phase::Complete, 100, 100, 61.5 * kSecond, 0},
        "Write complete.  Time used: 00:01:01.500, 0.0 KiB/s"},
+      // Only the difference went out: how much stayed, in place of a speed.
+      {{Stage::Writing, Phase::Complete, 18 * kMiB / 10, 18 * kMiB / 10, 4.12 * kSecond, 0, 14, 32},
+       "Write complete.  Time used: 00:00:04.120, 14 of 32 blocks unchanged"},
+      {{Stage::Writing, Phase::Complete, 0, 0, 0.5 * kSecond, 0, 32, 32},
+       "Write complete.  Time used: 00:00:00.500, 32 of 32 blocks unchanged"},
       {{Stage::Reading, Phase::Start, 0, 100, 0, 0}, "Now reading..."},
       {{Stage::Reading, Phase::Running, 3 * 1024, 12 * 1024, 0.4 * kSecond, 1.2 * kSecond},
        "Now reading...  Estimate remain time: 00:00:01.200  (7.5 KiB/s)"},

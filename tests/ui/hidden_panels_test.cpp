@@ -1,6 +1,8 @@
 // The hidden panels: the start switches, the typed key sequence, the title
 // double-click with a Ctrl key, double-clicks on the panels, the right Ctrl key
 // on the three format buttons, the "..." dialogs and the advanced read and write.
+#include <QSettings>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -39,7 +41,10 @@ class HiddenPanels : public QObject {
   Q_OBJECT
 
  private slots:
-  void cleanup() { KeyTracker::Instance().Reset(); }
+  void cleanup() {
+    KeyTracker::Instance().Reset();
+    QSettings("Cartivo", "Cartivo").remove(kFullWriteSetting);
+  }
 
   void startSwitches_data() {
     QTest::addColumn<QStringList>("arguments");
@@ -215,6 +220,8 @@ class HiddenPanels : public QObject {
 
     const std::string source = w.Rom("next.gb", "NEXT", 0x8000, 4);
     w.Get<QLineEdit>("edWriteAll")->setText(QString::fromStdString(source));
+    // "Full Write" on: the format of page 1, then every frame from address 0.
+    w.Get<QCheckBox>("cbFull")->setChecked(true);
     w.Sim()->ClearFrames();
     w.Get("btnWriteAll")->click();
     w.WaitIdle();
@@ -223,6 +230,18 @@ class HiddenPanels : public QObject {
     QCOMPARE(writes[128].address, 0u);
     QCOMPARE(w.Get("btnWriteAll")->text(), QString("&Write"));
     QCOMPARE(w.session().PageBase, 0x400000);
+    // Off, the same file again: the card is read from address 0 first, and of
+    // the file's own bytes nothing is sent again (at most the headers of old
+    // slots behind it are cleared).
+    w.Get<QCheckBox>("cbFull")->setChecked(false);
+    w.Sim()->ClearFrames();
+    w.Get("btnWriteAll")->click();
+    w.WaitIdle();
+    QCOMPARE(w.FramesOf(Command::ReadFlash).front().address, 0u);
+    for (const auto& f : w.FramesOf(Command::WriteFlash)) {
+      QVERIFY2(f.address >= 0x8000 && f.address % 0x8000 == 0x130, qPrintable(QString::number(f.address, 16)));
+    }
+    QVERIFY(w.CountOf(Command::WriteFlash) < 128);
   }
 };
 

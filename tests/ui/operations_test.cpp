@@ -1,6 +1,8 @@
 // The operation pattern through the real buttons: Stop, the close question,
 // Escape, and Format versus Erase by the right Ctrl key.
+#include <QCheckBox>
 #include <QComboBox>
+#include <QSettings>
 #include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,7 +21,10 @@ class Operations : public QObject {
   Q_OBJECT
 
  private slots:
-  void cleanup() { KeyTracker::Instance().Reset(); }
+  void cleanup() {
+    KeyTracker::Instance().Reset();
+    QSettings("Cartivo", "Cartivo").remove(kFullWriteSetting);
+  }
 
   void stopDuringAReadEndsAtTheNextBlock() {
     Window w(0x800000, {{0x100000, MakeRom("BIG", 0x100000, 5)}});
@@ -80,6 +85,7 @@ class Operations : public QObject {
     const std::string rom = w.Rom("big.gb", "BIG", 0x40000, 9);
     w.form->AddFiles({QString::fromStdString(rom)});
     w.WaitIdle();
+    w.Get<QCheckBox>("cbFull")->setChecked(true);  // the format, then every frame of the game
     w.dialogs->answers = {answer};
     bool closedWhileRunning = true;
     w.During([&] {
@@ -130,6 +136,7 @@ class Operations : public QObject {
     const std::string rom = w.Rom("big.gb", "BIG", 0x40000, 9);
     w.form->AddFiles({QString::fromStdString(rom)});
     w.WaitIdle();
+    w.Get<QCheckBox>("cbFull")->setChecked(true);
     const size_t wholeWrite = 128 + 0x40000 / 32;  // the quick format, then the game
     w.During([&] {
       if (w.CountOf(Command::WriteFlash) < 1000) return false;

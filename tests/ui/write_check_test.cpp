@@ -2,6 +2,7 @@
 // write with it on reads back and names the first differing address as the
 // command line does. And a write that did not finish says so.
 #include <QCheckBox>
+#include <QLabel>
 #include <QSettings>
 
 #include "ops/flows.h"
@@ -15,7 +16,10 @@ class WriteCheckWindow : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { QSettings("Cartivo", "Cartivo").remove(kWriteCheckSetting); }
+  void init() {
+    QSettings("Cartivo", "Cartivo").remove(kWriteCheckSetting);
+    QSettings("Cartivo", "Cartivo").remove(kFullWriteSetting);
+  }
 
   void boxIsShownOnByDefaultAndRemembered() {
     for (const bool turnOn : {false, true}) {
@@ -49,6 +53,8 @@ class WriteCheckWindow : public QObject {
     Window w;
     QVERIFY(w.Start());
     w.Get<QCheckBox>("cbCheck")->setChecked(checked);
+    // Only the read-back reads in blocks here: no read of the card before the write.
+    w.Get<QCheckBox>("cbFull")->setChecked(true);
     w.form->AddFiles({QString::fromStdString(w.Rom("a.gb", "ALPHA", 0x8000, 1)),
                       QString::fromStdString(w.Rom("b.gb", "BRAVO", 0x10000, 2))});
     if (!fault.isEmpty()) w.Sim()->Faults().wrongByteAddress = fault.toUInt(nullptr, 16);
@@ -70,6 +76,59 @@ class WriteCheckWindow : public QObject {
     }
     QVERIFY(!w.session().Busy);
     QCOMPARE(w.Get("btnWrite")->text(), QString("&Write"));
+  }
+
+  // "Full Write": off at first and remembered. Off, writing the page again with a
+  // game added touches only the new game's block and says which games stayed;
+  // on, the page is formatted and written whole.
+  void fullWriteIsTakenWhenSetAndOnlyTheDifferenceOtherwise_data() {
+    QTest::addColumn<bool>("full");
+    QTest::newRow("Full Write off") << false;
+    QTest::newRow("Full Write on") << true;
+  }
+
+  void fullWriteIsTakenWhenSetAndOnlyTheDifferenceOtherwise() {
+    QFETCH(bool, full);
+    {
+      Window first;
+      QVERIFY(first.Start());
+      auto* box = first.Get<QCheckBox>("cbFull");
+      QVERIFY(box->isVisibleTo(first.form.get()));
+      QCOMPARE(box->text(), QString("Full Write"));
+      QVERIFY(!box->isChecked());
+      box->setChecked(full);
+    }
+    Window w;
+    QVERIFY(w.Start());
+    QCOMPARE(w.Get<QCheckBox>("cbFull")->isChecked(), full);
+    w.form->AddFiles({QString::fromStdString(w.Rom("a.gb", "ALPHA", 0x8000, 1)),
+                      QString::fromStdString(w.Rom("c.gb", "CHARLIE", 0x10000, 3))});
+    w.Get("btnWrite")->click();
+    w.WaitIdle();
+    QCOMPARE(w.session().cardRows.size(), size_t{2});
+
+    w.form->AddFiles({QString::fromStdString(w.Rom("b.gb", "BRAVO", 0x8000, 2))});
+    w.dialogs->answers.push_back(kIdYes);  // overwrite the page's games
+    w.Sim()->ClearFrames();
+    w.Get("btnWrite")->click();
+    w.WaitIdle();
+    const auto writes = w.FramesOf(Command::WriteFlash);
+    QVERIFY(!writes.empty());
+    const QString tip = w.Get<QLabel>("StatusBarPanel1")->toolTip();
+    if (full) {
+      // The format over the page's 128 slots, then the image from the menu on.
+      QVERIFY(writes.size() > 128);
+      for (size_t i = 0; i < 128; ++i) QCOMPARE(writes[i].address, uint32_t(i * 0x8000 + 0x130));
+      QCOMPARE(writes[128].address, 0u);
+      QVERIFY(tip.isEmpty());
+    } else {
+      // ALPHA and CHARLIE are left alone; BRAVO goes to the free block behind them.
+      for (const auto& f : writes) {
+        QVERIFY2(f.address >= 0x20000 && f.address < 0x40000, qPrintable(QString::number(f.address, 16)));
+      }
+      QCOMPARE(tip, QString("Kept in place: ALPHA, CHARLIE\nPlaced: BRAVO"));
+    }
+    QCOMPARE(w.session().cardRows.size(), size_t{3});
   }
 
   void stoppedWriteSaysThePageHoldsAnUnfinishedWrite() {
