@@ -4,12 +4,13 @@
 
 #include "link/frames.h"
 #include "link/usb_link.h"
+#include "support/chips.h"
 
 namespace cartivo {
 
 namespace {
 constexpr size_t kPacketBytes = 64;  // a full-speed bulk packet
-constexpr uint32_t kEraseBlock = 0x20000;
+constexpr uint32_t kEraseBlock = kEraseBlockSize;
 }  // namespace
 
 double BusModelLink::OnBus(double earliest, size_t bytes) {

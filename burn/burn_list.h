@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "burn/rom_header.h"
+#include "support/chips.h"
 
 namespace cartivo {
 
 class OperationHost;
 
-constexpr int64_t kPageCapacity = 0x400000;  // one card page, shown as "Size: 32M"
-constexpr int64_t kMenuSize = 0x8000;        // the menu image ahead of two or more games
+constexpr int64_t kPageCapacity = kPageSize;  // one card page, shown as "Size: 32M"
+constexpr int64_t kMenuSize = 0x8000;         // the menu image ahead of two or more games
 
 struct BurnItem {
   std::string path;      // as the dialog, the drop or the command line gave it

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/chips.h"
 #include "support/file_util.h"
 #include "support/resources.h"
 
@@ -19,7 +20,7 @@ class OperationHost;
 // Colour flag and header checksum that the Color option puts in the menu copy.
 constexpr uint8_t kMenuColorFlag = 0x80;
 constexpr uint8_t kMenuColorChecksum = 0x29;
-constexpr int64_t kMaxPageImage = 0x400000;  // an image never runs into the next page
+constexpr int64_t kMaxPageImage = kPageSize;  // an image never runs into the next page
 
 // Where a game of `size` bytes goes when the image so far ends at `end`: the
 // first of the multiples 1 x size .. 7 x size that is not below end, else end itself.

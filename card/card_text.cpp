@@ -1,12 +1,14 @@
 #include "support/status_text.h"
 #include "card/card_text.h"
 
-#include "card/chips.h"
 #include "card/identify.h"
 #include "card/listing.h"
 #include "link/session.h"
+#include "support/chips.h"
 
 namespace cartivo {
+
+std::string PageItemText(int index) { return "Page NO. " + std::to_string(index + 1) + " (32M)"; }
 
 std::vector<std::string> PageItems(const Session& s) {
   std::vector<std::string> items;

@@ -1,8 +1,8 @@
 #include "card/identify.h"
 
-#include "card/chips.h"
 #include "card/listing.h"
 #include "link/session.h"
+#include "support/chips.h"
 #include "support/log.h"
 #include "support/operation_host.h"
 #include "support/text_util.h"

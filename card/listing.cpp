@@ -3,8 +3,8 @@
 #include <array>
 
 #include "burn/rom_header.h"
-#include "card/chips.h"
 #include "link/session.h"
+#include "support/chips.h"
 #include "support/log.h"
 #include "support/operation_host.h"
 #include "support/status_text.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <limits>
 
-#include "card/chips.h"
 #include "card/card_text.h"
 #include "cli/cli.h"
 #include "cli/cli_host.h"
+#include "support/chips.h"
 #include "support/link_errors.h"
 #include "cli/cli_report.h"
 #include "link/session.h"

@@ -2,13 +2,12 @@
 #include <cstdio>
 #include <string>
 
-#include "card/chips.h"
 #include "card/card_text.h"
-#include "card/chips.h"
 #include "cli/cli.h"
 #include "cli/cli_host.h"
 #include "cli/cli_report.h"
 #include "link/session.h"
+#include "support/chips.h"
 #include "support/text_util.h"
 
 namespace cartivo {

@@ -15,6 +15,7 @@
 #include "ops/format.h"
 #include "ops/save_name.h"
 #include "ops/write_engine.h"
+#include "support/chips.h"
 #include "support/file_util.h"
 #include "support/platform.h"
 #include "support/text_util.h"

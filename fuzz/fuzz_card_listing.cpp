@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "card/chips.h"
 #include "card/listing.h"
 #include "fuzz/fuzz_util.h"
 #include "link/session.h"
 #include "sim/sim_adapter.h"
+#include "support/chips.h"
 #include "support/quiet_host.h"
 
 namespace {

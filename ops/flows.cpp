@@ -5,11 +5,9 @@
 #include <cerrno>
 #include <cstring>
 #include <chrono>
-#include <cmath>
 #include <set>
 
 #include "burn/burn_list.h"
-#include "card/chips.h"
 #include "card/identify.h"
 #include "card/listing.h"
 #include "link/session.h"
@@ -18,6 +16,7 @@
 #include "ops/read_engine.h"
 #include "ops/write_engine.h"
 #include "support/atomic_output.h"
+#include "support/chips.h"
 #include "support/file_util.h"
 #include "support/operation_host.h"
 #include "support/text_util.h"
@@ -66,10 +65,6 @@ std::string UnfinishedWriteText(WriteTarget target, const std::string& pageText)
              "Write the save file again.";
   }
   return "";
-}
-
-int32_t ReadSizeBytes(int index) {
-  return static_cast<int32_t>(std::lround(std::pow(2.0, index))) * 32768;
 }
 
 void EndOperation(Session& s, OperationKind operation) {

@@ -19,13 +19,6 @@ struct WriteReport;
 // How a flow that asks first ended.
 enum class Outcome { Done, Failed, Declined };
 
-// The advanced read size list: item i stands for 2^i x 32 KiB.
-inline constexpr const char* kReadSizeItems[] = {"32K",       "64K",       "128K",      "256K",
-                                                 "512K",      "1024K(1M)", "2048K(2M)", "4096K(4M)",
-                                                 "8192K(8M)", "16384K(16M)"};
-constexpr int kReadSizeCount = 10;
-int32_t ReadSizeBytes(int index);
-
 // End of an operation: Busy cleared, the window restored, the chip identified again.
 void EndOperation(Session& session, OperationKind operation);
 

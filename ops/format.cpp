@@ -3,9 +3,9 @@
 #include <array>
 #include <vector>
 
-#include "card/chips.h"
 #include "link/session.h"
 #include "ops/log_text.h"
+#include "support/chips.h"
 #include "support/log.h"
 #include "support/operation_host.h"
 #include "ops/progress.h"

@@ -1,8 +1,8 @@
 #include "ops/log_text.h"
 
 #include "burn/burn_list.h"
-#include "card/chips.h"
 #include "link/session.h"
+#include "support/chips.h"
 #include "support/text_util.h"
 
 namespace cartivo {

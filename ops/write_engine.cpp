@@ -12,7 +12,6 @@
 #include "burn/page_image.h"
 #include "burn/rom_header.h"
 #include "burn/temp_guard.h"
-#include "card/chips.h"
 #include "link/session.h"
 #include "ops/format.h"
 #include "ops/log_text.h"
@@ -21,6 +20,7 @@
 #include "ops/write_order.h"
 #include "ops/write_plan.h"
 #include "ops/read_engine.h"
+#include "support/chips.h"
 #include "support/file_util.h"
 #include "support/temp_file.h"
 #include "support/log.h"
@@ -33,7 +33,8 @@ namespace {
 
 std::string PageOverflowMessage(int64_t end) {
   return "The data does not fit in one page: it would end at 0x" +
-         HexPadded(static_cast<uint32_t>(end), 6) + ", past the page end 0x400000. Nothing was written.";
+         HexPadded(static_cast<uint32_t>(end), 6) + ", past the page end 0x" +
+         HexPadded(static_cast<uint32_t>(kPageSize), 6) + ". Nothing was written.";
 }
 
 // "PATH: reason" for a source file that could not be opened; a folder or a device

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "support/chips.h"  // kSaveRamSize: the most a save RAM write sends
+
 namespace cartivo {
 
 class Session;
 class BurnList;
 
 enum class WriteMode { Flash, SaveRam };
-
-constexpr int64_t kSaveRamSize = 0x20000;  // the most a save RAM write sends
 
 struct WriteSource {
   std::string path;                  // a named file, written as it is from address 0

@@ -1,6 +1,6 @@
 #include "ops/write_order.h"
 
-#include "card/chips.h"
+#include "support/chips.h"
 
 namespace cartivo {
 

@@ -5,9 +5,9 @@
 #include <set>
 
 #include "burn/rom_header.h"
-#include "card/chips.h"
 #include "link/frames.h"
 #include "ops/write_order.h"
+#include "support/chips.h"
 
 namespace cartivo {
 

@@ -12,10 +12,6 @@
 
 namespace cartivo {
 
-namespace {
-constexpr uint32_t kEraseBlockSize = 0x20000;
-}
-
 std::unique_ptr<SimAdapter> SimAdapter::Open(const std::string& path, bool createMissing,
                                              std::string* why, bool readOnly) {
   std::string reason;
@@ -26,7 +22,7 @@ std::unique_ptr<SimAdapter> SimAdapter::Open(const std::string& path, bool creat
     return nullptr;
   }
   const std::string savePath = path + ".sav";
-  auto save = MappedFile::Open(savePath, kSimSaveSize, 0xFF, &reason, readOnly);
+  auto save = MappedFile::Open(savePath, kSaveRamSize, 0xFF, &reason, readOnly);
   if (!save) {
     if (why) *why = "the save file \"" + savePath + "\" " + reason;
     return nullptr;
@@ -47,16 +43,8 @@ bool SimAdapter::SetTrace(const std::string& path) {
 }
 
 uint16_t SimAdapter::ChipIdForSize(uint64_t size) {
-  switch (size) {
-    case 0x400000:
-      return 0x8916;
-    case 0x800000:
-      return 0x8917;
-    case 0x1000000:
-      return 0x8918;
-    default:
-      return 0xFFFF;  // not a chip of the J3 family
-  }
+  const ChipInfo* chip = ChipOfSize(size);
+  return chip ? chip->id : 0xFFFF;
 }
 
 bool SimAdapter::HoldsFile(const std::string& path) const {

@@ -15,11 +15,12 @@
 
 #include "link/frames.h"
 #include "link/link.h"
+#include "support/chips.h"
 
 namespace cartivo {
 
-constexpr uint32_t kSimSaveSize = 0x20000;
-constexpr uint32_t kDefaultSimChipSize = 0x800000;
+// A missing image that may be made becomes an erased E28F640J3A.
+constexpr uint32_t kDefaultSimChipSize = FindChip(0x8917)->size;
 
 struct RecordedFrame {
   Command command;
@@ -68,7 +69,8 @@ class SimAdapter : public Link {
   std::string Address() const override { return "sim:" + path_; }
   bool HoldsFile(const std::string& path) const override;
 
-  // Identification value from the image size: 4/8/16 MiB = 0x8916/0x8917/0x8918.
+  // Identification value from the image size: the chip of that size in kChips,
+  // 0xFFFF (no chip of the J3 family) for any other size.
   static uint16_t ChipIdForSize(uint64_t size);
   uint16_t ChipId() const { return chipId_; }
   void SetChipId(uint16_t id) { chipId_ = id; }

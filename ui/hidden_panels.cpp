@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "ops/flows.h"
+#include "support/chips.h"
 #include "ui/fit_widths.h"
 #include "ui/main_form.h"
 #include "ui/panel_cover.h"

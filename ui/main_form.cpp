@@ -18,8 +18,8 @@
 #include <QUrl>
 
 #include "adapters/open_adapter.h"
-#include "card/chips.h"
 #include "card/identify.h"
+#include "support/chips.h"
 #include "support/text_util.h"
 #include "support/version.h"
 #include "ui/app_icon.h"

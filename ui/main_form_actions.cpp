@@ -11,10 +11,10 @@
 #include <chrono>
 #include <memory>
 
-#include "card/chips.h"
 #include "card/identify.h"
 #include "ops/flows.h"
 #include "ops/save_name.h"
+#include "support/chips.h"
 #include "support/text_util.h"
 #include "ui/burn_list_marks.h"
 #include "ui/file_paths.h"

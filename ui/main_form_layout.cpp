@@ -18,6 +18,8 @@
 #include <QStyle>
 #include <QTreeWidget>
 
+#include "card/card_text.h"
+#include "support/chips.h"
 #include "ui/accessibility.h"
 #include "ui/device_advice.h"
 #include "ui/fit_widths.h"
@@ -159,7 +161,7 @@ void TMainForm::BuildBurnGroup() {
   cbPart = Make<QComboBox>(gbWrite, "cbPart", {88, 24, 121, 20});
   Label2->setBuddy(cbPart);
   cbPart->setAccessibleName("Data Page");
-  AlsoShows(cbPart, {"Page NO. 4 (32M)"});  // the widest page of the largest chip
+  AlsoShows(cbPart, {QString::fromStdString(PageItemText(MostPages() - 1))});  // the largest chip's last page
   connect(cbPart, &QComboBox::activated, this, [this](int) { cbPartChange(); });
 
   cbCheck = Make<QCheckBox>(gbWrite, "cbCheck", {232, 24, 97, 17});

@@ -4,10 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "card/chips.h"
 #include "card/listing.h"
 #include "common/sim_fixture.h"
+#include "ops/format.h"
+#include "support/chips.h"
 #include "support/operation_host.h"
+#include "support/text_util.h"
 
 namespace cartivo {
 namespace {
@@ -30,6 +32,27 @@ TEST(Chips, Table) {
   EXPECT_EQ(ChipHint(0x8917), "8917=E28F640J3A");
   EXPECT_EQ(ChipHint(0), "0000=Unknow Chip");
   EXPECT_EQ(ChipHint(0x00AB), "00AB=Unknow Chip");
+}
+
+// Every row of the chip table, as a simulated card of that size: the adapter
+// answers the row's id, and the identification, the page box and the whole-chip
+// operations take the row's geometry.
+TEST(Chips, EveryRowIsACardTheSimulatedAdapterAnswersFor) {
+  for (const ChipInfo& chip : kChips) {
+    SCOPED_TRACE(chip.model);
+    SimCard card(chip.size);
+    ASSERT_TRUE(card.Connect());
+    EXPECT_EQ(card.sim->ChipId(), chip.id);
+    EXPECT_EQ(TitleHint(card.session), HexPadded(chip.id, 4) + "=" + chip.model);
+    EXPECT_EQ(PageItems(card.session).size(), static_cast<size_t>(chip.pages));
+    EXPECT_EQ(WholeChipRange(card.session), static_cast<int32_t>(chip.size));
+    EXPECT_EQ(ReadSizeBytes(card.session.readSizeIndex), static_cast<int32_t>(chip.size));
+  }
+  // A size no row has is no chip of the family.
+  SimCard odd(0x200000);
+  ASSERT_TRUE(odd.Connect());
+  EXPECT_EQ(TitleHint(odd.session), "FFFF=Unknow Chip");
+  EXPECT_TRUE(PageItems(odd.session).empty());
 }
 
 // IdentifyChip over a connected card whose adapter answers `id`.

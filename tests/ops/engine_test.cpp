@@ -9,6 +9,7 @@
 #include "ops/format.h"
 #include "ops/read_engine.h"
 #include "ops/write_engine.h"
+#include "support/chips.h"
 #include "support/work_folder.h"
 
 namespace cartivo::testing {

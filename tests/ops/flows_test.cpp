@@ -9,9 +9,9 @@
 
 #include "card/card_text.h"
 #include "burn/burn_list.h"
-#include "card/chips.h"
 #include "common/sim_fixture.h"
 #include "ops/flows.h"
+#include "support/chips.h"
 #include "support/temp_file.h"
 
 namespace cartivo::testing {

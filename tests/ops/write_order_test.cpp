@@ -10,10 +10,10 @@
 #include "card/card_text.h"
 #include "burn/burn_list.h"
 #include "burn/rom_header.h"
-#include "card/chips.h"
 #include "card/listing.h"
 #include "common/sim_fixture.h"
 #include "ops/flows.h"
+#include "support/chips.h"
 
 namespace cartivo::testing {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "card/chips.h"
 #include "common/rom_builder.h"
 #include "ops/write_order.h"
 #include "ops/write_plan.h"
+#include "support/chips.h"
 
 namespace cartivo::testing {
 namespace {
