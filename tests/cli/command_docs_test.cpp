@@ -6,7 +6,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -77,7 +76,8 @@ bool ShellList(const std::string& script, const std::string& name, std::set<std:
 // What the completion offers after an option's name: `--page) COMPREPLY=($(compgen -W "1 2 3 4" ...`.
 bool OfferedValues(const std::string& script, const std::string& option, std::set<std::string>& words) {
   std::smatch m;
-  if (!std::regex_search(script, m, std::regex(option + "\\) COMPREPLY=\\(\\$\\(compgen -W \"([^\"]*)\""))) return false;
+  const std::regex offer(option + "\\) COMPREPLY=\\(\\$\\(compgen -W \"([^\"]*)\"");
+  if (!std::regex_search(script, m, offer)) return false;
   for (const auto& w : Words(m[1])) words.insert(w);
   return true;
 }
@@ -240,8 +240,8 @@ Problems ReadmeProblems(const std::string& readme) {
     }
   }
   Problems problems;
-  Compare(file, Synopses(), found, "the command table has no row", "the command table has a row that is no command's synopsis:",
-          problems);
+  Compare(file, Synopses(), found, "the command table has no row",
+          "the command table has a row that is no command's synopsis:", problems);
   return problems;
 }
 
