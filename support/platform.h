@@ -71,11 +71,23 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
   File(File&& other) noexcept : native_(other.Release()) {}
-  File& operator=(File&& other) noexcept;
+  File& operator=(File&& other) noexcept {
+    if (this != &other) {
+      Close();
+      native_ = other.Release();
+    }
+    return *this;
+  }
 
   explicit operator bool() const { return native_ != kNone; }
   Native native() const { return native_; }
-  Native Release();
+  // Gives up the file without closing it.
+  Native Release() {
+    const Native native = native_;
+    native_ = kNone;
+    return native;
+  }
+  // Closes the file now (each system's file closes it its own way).
   void Close();
 
  private:

@@ -253,20 +253,6 @@ std::FILE* OpenStdio(const std::string& path, const char* mode) {
 
 // ---- Files ----
 
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    native_ = other.Release();
-  }
-  return *this;
-}
-
-File::Native File::Release() {
-  const Native native = native_;
-  native_ = kNone;
-  return native;
-}
-
 void File::Close() {
   if (native_ != kNone) ::CloseHandle(reinterpret_cast<HANDLE>(Release()));
 }
