@@ -24,6 +24,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace cartivo::platform {
@@ -165,11 +166,20 @@ LockResult LockExclusive(const File& file, SysError* error = nullptr);
 class Mapping {
  public:
   Mapping() = default;
-  ~Mapping();
+  ~Mapping() { Unmap(); }
   Mapping(const Mapping&) = delete;
   Mapping& operator=(const Mapping&) = delete;
-  Mapping(Mapping&& other) noexcept;
-  Mapping& operator=(Mapping&& other) noexcept;
+  Mapping(Mapping&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), size_(other.size_), ofFile_(other.ofFile_) {}
+  Mapping& operator=(Mapping&& other) noexcept {
+    if (this != &other) {
+      Unmap();
+      data_ = std::exchange(other.data_, nullptr);
+      size_ = other.size_;
+      ofFile_ = other.ofFile_;
+    }
+    return *this;
+  }
   explicit operator bool() const { return data_ != nullptr; }
   std::uint8_t* data() const { return data_; }
   std::size_t size() const { return size_; }
@@ -180,6 +190,9 @@ class Mapping {
   static Mapping Anonymous(std::size_t size, SysError* error = nullptr);
 
  private:
+  // Gives the memory back (each system's file does it its own way); flushes a file's first.
+  void Unmap();
+
   std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
   bool ofFile_ = false;

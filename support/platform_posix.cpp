@@ -242,23 +242,11 @@ LockResult LockExclusive(const File& file, SysError* error) {
   return errno == EWOULDBLOCK ? LockResult::InUse : LockResult::Failed;
 }
 
-Mapping::~Mapping() {
+void Mapping::Unmap() {
   if (!data_) return;
   if (ofFile_) ::msync(data_, size_, MS_ASYNC);
   ::munmap(data_, size_);
-}
-
-Mapping::Mapping(Mapping&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(other.size_), ofFile_(other.ofFile_) {}
-
-Mapping& Mapping::operator=(Mapping&& other) noexcept {
-  if (this != &other) {
-    this->~Mapping();
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = other.size_;
-    ofFile_ = other.ofFile_;
-  }
-  return *this;
+  data_ = nullptr;
 }
 
 Mapping Mapping::OfFile(const File& file, std::size_t size, bool writable, SysError* error) {

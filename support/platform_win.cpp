@@ -487,7 +487,7 @@ LockResult LockExclusive(const File& file, SysError* error) {
   return why == ERROR_LOCK_VIOLATION || why == ERROR_IO_PENDING ? LockResult::InUse : LockResult::Failed;
 }
 
-Mapping::~Mapping() {
+void Mapping::Unmap() {
   if (!data_) return;
   if (ofFile_) {
     ::FlushViewOfFile(data_, 0);
@@ -495,19 +495,7 @@ Mapping::~Mapping() {
   } else {
     ::VirtualFree(data_, 0, MEM_RELEASE);
   }
-}
-
-Mapping::Mapping(Mapping&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(other.size_), ofFile_(other.ofFile_) {}
-
-Mapping& Mapping::operator=(Mapping&& other) noexcept {
-  if (this != &other) {
-    this->~Mapping();
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = other.size_;
-    ofFile_ = other.ofFile_;
-  }
-  return *this;
+  data_ = nullptr;
 }
 
 Mapping Mapping::OfFile(const File& file, std::size_t size, bool writable, SysError* error) {
