@@ -381,6 +381,25 @@ std::vector<ListedGame> ListedGames(const std::string& json) {
   return games;
 }
 
+// What each title may be on the card: its old file or its new one.
+using AllowedFiles = std::map<std::string, std::vector<Bytes>>;
+
+// Lists the page of the card image and holds every listed game, read back from
+// the image, to one of the files its title may be.
+void ExpectOnlyWholeGamesListed(const std::string& image, const AllowedFiles& allowed) {
+  const CliRun list = RunCli({"--adapter", "sim:" + image, "list", "--json"});
+  ASSERT_EQ(list.status, 0) << list.err;
+  const Bytes card = ReadFile(image);
+  for (const ListedGame& g : ListedGames(list.out)) {
+    SCOPED_TRACE(g.title);
+    ASSERT_TRUE(allowed.count(g.title)) << list.out;
+    ASSERT_LE(size_t{g.offset} + g.size, card.size()) << list.out;
+    const Bytes listed(card.begin() + g.offset, card.begin() + g.offset + g.size);
+    const auto& files = allowed.at(g.title);
+    EXPECT_TRUE(std::find(files.begin(), files.end(), listed) != files.end()) << "listed, not whole";
+  }
+}
+
 struct BrokenWrite {
   const char* name;
   std::vector<uint32_t> games;  // sizes of the ROMs written, several behind the menu
@@ -456,16 +475,9 @@ TEST(CliFaultMatrix, AWriteBrokenOffAtAnyFrameListsOnlyWholeGames) {
         EXPECT_THAT(run.err, ::testing::HasSubstr("holds an unfinished write"));
       }
 
-      const CliRun list = RunCli({"--adapter", "sim:" + fx.image, "list", "--json"});
-      ASSERT_EQ(list.status, 0) << list.err;
-      const Bytes card = ReadFile(fx.image);
-      for (const ListedGame& g : ListedGames(list.out)) {
-        SCOPED_TRACE(g.title);
-        ASSERT_TRUE(files.count(g.title)) << list.out;
-        const Bytes& file = files.at(g.title);
-        ASSERT_EQ(g.size, file.size());
-        EXPECT_TRUE(std::equal(file.begin(), file.end(), card.begin() + g.offset)) << "listed, not whole";
-      }
+      AllowedFiles allowed;
+      for (const auto& [title, bytes] : files) allowed[title].push_back(bytes);
+      ExpectOnlyWholeGamesListed(fx.image, allowed);
     }
   }
 }
@@ -511,7 +523,7 @@ TEST(CliFaultMatrix, ARewriteBrokenOffAtAnyFrameListsOnlyWholeGames) {
   };
   for (const Rewrite& w : rewrites) {
     // Each listed title may be the old file or the new one.
-    std::map<std::string, std::vector<Bytes>> allowed;
+    AllowedFiles allowed;
     for (const Rom& rom : w.before) allowed[rom.title].push_back(bytesOf(rom));
     for (const Rom& rom : w.after) allowed[rom.title].push_back(bytesOf(rom));
     allowed["GAME"].push_back(Game());
@@ -588,16 +600,7 @@ TEST(CliFaultMatrix, ARewriteBrokenOffAtAnyFrameListsOnlyWholeGames) {
         EXPECT_THAT(run.err, ::testing::HasSubstr(b.signal == 0 ? "Error Code: 19" : "Stopped ("));
         EXPECT_THAT(run.err, ::testing::HasSubstr("holds an unfinished write"));
       }
-      const CliRun list = RunCli({"--adapter", "sim:" + fx.image, "list", "--json"});
-      ASSERT_EQ(list.status, 0) << list.err;
-      const Bytes card = ReadFile(fx.image);
-      for (const ListedGame& g : ListedGames(list.out)) {
-        SCOPED_TRACE(g.title);
-        ASSERT_TRUE(allowed.count(g.title)) << list.out;
-        const Bytes listed(card.begin() + g.offset, card.begin() + g.offset + g.size);
-        const auto& files = allowed.at(g.title);
-        EXPECT_TRUE(std::find(files.begin(), files.end(), listed) != files.end()) << "listed, not whole";
-      }
+      ExpectOnlyWholeGamesListed(fx.image, allowed);
     }
   }
 }
