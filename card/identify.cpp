@@ -65,8 +65,7 @@ bool Reconnect(Session& s) {
   s.openError.clear();
   s.openFailure = OpenFailure::NotPresent;  // without an opener there is no adapter
   if (s.openAdapter) {
-    s.SetLink(s.openAdapter(s.adapterAddress, s.createMissingImage, &s.openError, s.readOnlyImage,
-                            &s.openFailure));
+    s.SetLink(s.openAdapter(s.adapterAddress, &s.openError, &s.openFailure));
   }
   if (s.Connected()) s.openFailure = OpenFailure::None;
   if (RunLog* log = s.Host().Log()) log->Device(AdapterLogText(s));
