@@ -79,6 +79,8 @@ const std::array<AdapterForm, 2> kAdapterForms = {{
      OpenSim, WatchSim},
 }};
 
+std::string DefaultAdapterAddress() { return std::string(kAdapterForms.front().prefix); }
+
 AddressFit FitOfAddress(std::string_view text) {
   for (const AdapterForm& row : kAdapterForms) {
     if (!OfForm(row, text)) continue;

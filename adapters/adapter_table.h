@@ -55,6 +55,9 @@ struct AdapterAddress {
   SimImageUse image;  // how a simulated adapter opens its card image `path`
 };
 
+// The default adapter's address (the one "" stands for): the first row's.
+std::string DefaultAdapterAddress();
+
 // How an address stands against the table.
 enum class AddressFit {
   Unknown,    // of no form in the table

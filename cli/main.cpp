@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
   host.SetSession(&session);
   // Ctrl-C is the Stop click: the running engine ends at its next block.
   session.cancel = &CliHost::StopToken();
-  session.adapterAddress = line.adapter;
+  session.adapterAddress = line.adapter.empty() ? DefaultAdapterAddress() : line.adapter;
   session.openAdapter =
       AdapterOpenerWith({.createMissing = line.command->writesCard, .readOnly = !line.command->writesCard});
   CliContext ctx{session, host, line.args};

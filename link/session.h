@@ -73,7 +73,7 @@ class Session {
   void ClearLastError() { lastError_ = 0; }
   void ReportError() const;
 
-  std::string adapterAddress;  // as the user gave it; "" for the default adapter
+  std::string adapterAddress;  // in a form of the adapter table (adapters/), as the log shows it
   // How Reconnect opens adapterAddress: the front end sets one from the adapter
   // table (adapters/); a test may set its own. None: there is no adapter.
   AdapterOpener openAdapter;

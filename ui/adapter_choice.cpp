@@ -6,7 +6,7 @@ namespace cartivo {
 
 std::string WindowAdapterAddress(const char* fromEnvironment, std::string& refusal) {
   refusal.clear();
-  if (fromEnvironment == nullptr) return std::string(kAdapterForms.front().prefix);
+  if (fromEnvironment == nullptr) return DefaultAdapterAddress();
   const std::string address = fromEnvironment;
   if (FitOfAddress(address) != AddressFit::Unknown) return address;
   refusal = "CARTIVO_ADAPTER must be " + AdapterFormList("\"", "\"") + ", not \"" + address + "\"";

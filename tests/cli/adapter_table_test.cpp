@@ -69,6 +69,22 @@ TEST(AdapterTable, EveryFormIsTakenAndOpened) {
   }
 }
 
+// Without --adapter and CARTIVO_ADAPTER: the first row's adapter, named in the
+// log, while the user is told of no address they did not give.
+TEST(AdapterTable, WithoutAnAddressTheDefaultAdapterIsLookedFor) {
+  TempDir dir;
+  const std::string log = dir / "run.log";
+  const CliRun run = RunCli({"--log", log, "info"});
+  if (run.status == 0) GTEST_SKIP() << "an adapter is plugged into this machine";
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "Device Disconnected: no adapter found.\n"
+            "Plug in the USB adapter, or select one with --adapter usb or --adapter sim:PATH.\n");
+  const std::vector<uint8_t> logged = ReadFile(log);
+  EXPECT_THAT(std::string(logged.begin(), logged.end()), HasSubstr("adapter " + DefaultAdapterAddress() + ": not connected"));
+  EXPECT_EQ(DefaultAdapterAddress(), "usb");
+}
+
 TEST(AdapterTable, AnAddressOfNoFormOrMalformedIsRefused) {
   const char* const addresses[] = {"sim:", "", "USB", "usb:", "sim", "simPATH", "bogus:card.bin", " usb"};
   for (const std::string address : addresses) {
