@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "adapters/open_adapter.h"
+#include "adapters/adapter_table.h"
 #include "burn/rom_header.h"
 #include "card/identify.h"
 #include "card/listing.h"
@@ -65,7 +65,7 @@ void ScanBenchmark(benchmark::State& state, bool withGames) {
   QuietHost host;
   Session session(host);
   session.adapterAddress = "sim:" + image.path();
-  session.openAdapter = OpenAdapter;
+  session.openAdapter = AdapterOpenerWith({});
   if (!Reconnect(session) || !session.ChipKnown) {
     state.SkipWithError("the simulated adapter did not open");
     return;

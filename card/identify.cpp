@@ -17,9 +17,9 @@ std::string ChipHint(uint16_t id) {
 namespace {
 // For the run log: the adapter as opened, the chip as identified.
 std::string AdapterLogText(const Session& s) {
-  const std::string address = s.adapterAddress.empty() ? "usb" : s.adapterAddress;
-  if (s.Connected()) return "adapter " + address + ": connected";
-  return "adapter " + address + ": not connected" + (s.openError.empty() ? "" : " (" + s.openError + ")");
+  const std::string address = s.adapterAddress.empty() ? "" : " " + s.adapterAddress;
+  if (s.Connected()) return "adapter" + address + ": connected";
+  return "adapter" + address + ": not connected" + (s.openError.empty() ? "" : " (" + s.openError + ")");
 }
 std::string ChipLogText(const Session& s) {
   if (!s.Connected()) return "chip: no adapter";
@@ -65,8 +65,7 @@ bool Reconnect(Session& s) {
   s.openError.clear();
   s.openFailure = OpenFailure::NotPresent;  // without an opener there is no adapter
   if (s.openAdapter) {
-    s.SetLink(s.openAdapter(s.adapterAddress, s.createMissingImage, &s.openError, s.readOnlyImage,
-                            &s.openFailure));
+    s.SetLink(s.openAdapter(s.adapterAddress, &s.openError, &s.openFailure));
   }
   if (s.Connected()) s.openFailure = OpenFailure::None;
   if (RunLog* log = s.Host().Log()) log->Device(AdapterLogText(s));

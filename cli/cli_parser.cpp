@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "adapters/adapter_table.h"
 #include "cli/cli_report.h"
 #include "support/dat_index.h"
 #include "support/version.h"
@@ -16,10 +17,9 @@ namespace {
 
 constexpr const char* kGlobalSynopsis = "cartivo-cli [--adapter ADDR] [--yes] [--quiet] [--log FILE] [-v] ";
 
-constexpr const char* kFooter =
-    "ADDR is \"usb\" (the default: the first USB adapter) or sim:PATH, a simulated adapter\n"
-    "over the chip image PATH; the commands that write create a missing image as an erased\n"
-    "8 MiB chip. CARTIVO_ADAPTER in the environment gives ADDR when --adapter is not given.\n"
+// After the adapter table's explanation of ADDR.
+constexpr const char* kFooterAfterAdapters =
+    " CARTIVO_ADAPTER in the environment gives ADDR when --adapter is not given.\n"
     "--log FILE appends the run's log (version, adapter, chip, each operation with its\n"
     "parameters and outcome, every error with its cause) to FILE; -v shows its lines on stderr.\n"
     "--dat FILE names a list of known-good dumps (Logiqx XML, as preservation groups publish\n"
@@ -74,11 +74,10 @@ class HelpFormatter : public CLI::Formatter {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// "" when the address names an adapter this program can open.
+// "" when the address is a well formed one of the adapter table.
 std::string CheckAdapter(const std::string& address) {
-  if (address == "usb") return "";
-  if (address.starts_with("sim:") && address.size() > 4) return "";
-  return "takes usb or sim:PATH, not " + Quoted(address);
+  if (FitOfAddress(address) == AddressFit::WellFormed) return "";
+  return "takes " + AdapterFormList() + ", not " + Quoted(address);
 }
 
 struct Registered {
@@ -125,13 +124,13 @@ int ParseCommandLine(int argc, const char* const* argv, ParsedCommandLine& parse
   CLI::App app{"cartivo-cli " + VersionText() + ": writes and reads Game Boy flash cards",
                "cartivo-cli"};
   app.formatter(std::make_shared<HelpFormatter>());
-  app.footer(kFooter);
+  app.footer(AdapterHelpText() + kFooterAfterAdapters);
   app.allow_extras();
   app.require_subcommand(0, 1);
   app.set_help_flag("-h,--help", "print this help and exit");
   app.set_version_flag("--version", "cartivo-cli " + VersionText(), "print the version and exit");
   CLI::Option* adapter = app.add_option("--adapter")
-                             ->description("the adapter: usb or sim:PATH (see below)")
+                             ->description("the adapter: " + AdapterFormList() + " (see below)")
                              ->type_name("ADDR")
                              ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   CLI::Option* dat = app.add_option("--dat")

@@ -9,7 +9,7 @@ namespace cartivo {
 
 struct ParsedCommandLine {
   const CliCommand* command = nullptr;
-  std::string adapter;  // "" (the USB adapter), "usb" or "sim:PATH"
+  std::string adapter;  // a well formed address of the adapter table; "" for the default adapter
   std::string dat;      // a DAT file of known-good dumps (--dat or CARTIVO_DAT); "" for none
   bool yes = false;
   bool quiet = false;

@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "adapters/open_adapter.h"
-#include "adapters/run_log.h"
+#include "adapters/adapter_table.h"
 #include "card/card_text.h"
 #include "card/identify.h"
 #include "cli/cli.h"
@@ -14,6 +13,7 @@
 #include "cli/cli_parser.h"
 #include "cli/new_image.h"
 #include "cli/cli_report.h"
+#include "link/run_log.h"
 #include "link/session.h"
 #include "support/atomic_output.h"
 #include "support/dat_index.h"
@@ -35,8 +35,9 @@ int Connect(CliContext& ctx, const ParsedCommandLine& line) {
   // Only a command that writes makes a new card image; a read from a mistyped
   // path would otherwise answer with an empty card.
   const std::string& adapter = line.adapter;
-  if (adapter.starts_with("sim:") && !line.command->writesCard && !Exists(adapter.substr(4))) {
-    SayError("Device Disconnected: there is no such card image \"" + adapter.substr(4) + "\".");
+  const std::string image = ParseAdapterAddress(adapter).path;
+  if (!image.empty() && !line.command->writesCard && !Exists(image)) {
+    SayError("Device Disconnected: there is no such card image \"" + image + "\".");
     std::fprintf(stderr, "The commands that write create it; or select another with --adapter.\n");
     return kExitFailed;
   }
@@ -50,14 +51,14 @@ int Connect(CliContext& ctx, const ParsedCommandLine& line) {
   if (host.Interrupted()) return Fail(ctx, "");
   if (!connected && !session.openError.empty()) {
     host.Error("Device Disconnected: " + session.openError + ".");
-    std::fprintf(stderr, "Select another adapter with --adapter usb or --adapter sim:PATH.\n");
+    std::fprintf(stderr, "Select another adapter with %s.\n", AdapterFormList("--adapter ").c_str());
     return kExitFailed;
   }
   if (!connected) {
     host.Error("Device Disconnected: no adapter found" +
                (adapter.empty() ? std::string() : " at \"" + adapter + "\"") + ".");
-    std::fprintf(stderr,
-                 "Plug in the USB adapter, or select one with --adapter usb or --adapter sim:PATH.\n");
+    std::fprintf(stderr, "Plug in the USB adapter, or select one with %s.\n",
+                 AdapterFormList("--adapter ").c_str());
     return kExitFailed;
   }
   if (!session.ChipKnown) {
@@ -144,10 +145,9 @@ int main(int argc, char** argv) {
   host.SetSession(&session);
   // Ctrl-C is the Stop click: the running engine ends at its next block.
   session.cancel = &CliHost::StopToken();
-  session.adapterAddress = line.adapter;
-  session.openAdapter = OpenAdapter;
-  session.createMissingImage = line.command->writesCard;
-  session.readOnlyImage = !line.command->writesCard;
+  session.adapterAddress = line.adapter.empty() ? DefaultAdapterAddress() : line.adapter;
+  session.openAdapter =
+      AdapterOpenerWith({.createMissing = line.command->writesCard, .readOnly = !line.command->writesCard});
   CliContext ctx{session, host, line.args};
 
   // A DAT that cannot be used is told before the card is touched, not after a long read.

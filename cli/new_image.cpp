@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "adapters/adapter_table.h"
 #include "link/session.h"
 #include "support/file_util.h"
 #include "support/platform.h"
@@ -23,8 +24,9 @@ void RemoveIfErased(const std::string& path) {
 }  // namespace
 
 NewSimImage::NewSimImage(const std::string& adapter, bool writesCard) {
-  if (!writesCard || !adapter.starts_with("sim:")) return;
-  image_ = adapter.substr(4);
+  if (!writesCard) return;
+  image_ = ParseAdapterAddress(adapter).path;  // "" for an adapter that is no file
+  if (image_.empty()) return;
   imageMissing_ = !FileExists(image_);
   saveMissing_ = !FileExists(image_ + ".sav");
 }

@@ -18,7 +18,7 @@ set(CARTIVO_POSIX_ONLY_SOURCES
   support/platform_posix.cpp
 )
 # Sources that need a library this build does not have.
-set(CARTIVO_LIBUSB_SOURCES link/usb_link.cpp link/usb_transport.cpp link/device_watch.cpp)
+set(CARTIVO_LIBUSB_SOURCES link/usb_link.cpp link/usb_transport.cpp link/device_set_watch.cpp)
 set(CARTIVO_PUGIXML_SOURCES support/dat_index.cpp)
 
 find_package(PkgConfig REQUIRED)

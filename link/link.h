@@ -45,7 +45,7 @@ class Link {
     if (sent.transferred != request.size()) return {0, kShortWriteError};
     return Read(reply, timeoutMs);
   }
-  // The address the link was opened with ("usb" or "sim:PATH").
+  // The address the link was opened with, in its form of the adapter table.
   virtual std::string Address() const = 0;
   // True when `path` is one of the files the link itself works on (the simulated
   // adapter's card image or save file): nothing read from the card may replace it.
@@ -61,11 +61,11 @@ enum class OpenFailure {
   Unusable,    // there, but it cannot be used (the text says why)
 };
 
-// Opens the adapter at an address (arguments as OpenAdapter in adapters/, the
-// registry that knows every kind of adapter). The layers below the registry
-// open adapters only through one of these, which a front end or a test gives them.
-using AdapterOpener = std::function<std::unique_ptr<Link>(
-    const std::string& address, bool createMissingImage, std::string* why, bool readOnlyImage,
-    OpenFailure* failure)>;
+// Opens the adapter at an address. Null when there is none: `why` gets what went
+// wrong when known ("" else), `failure` its kind. The adapter table in adapters/
+// knows every form of address and makes these (AdapterOpenerWith); the layers
+// below it open adapters only through one a front end or a test gives them.
+using AdapterOpener =
+    std::function<std::unique_ptr<Link>(const std::string& address, std::string* why, OpenFailure* failure)>;
 
 }  // namespace cartivo

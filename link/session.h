@@ -73,15 +73,13 @@ class Session {
   void ClearLastError() { lastError_ = 0; }
   void ReportError() const;
 
-  std::string adapterAddress;       // "" / "usb" or "sim:PATH"
-  // How Reconnect opens adapterAddress: the front end sets the registry's
-  // OpenAdapter (adapters/); a test may set its own. None: there is no adapter.
+  std::string adapterAddress;  // in a form of the adapter table (adapters/), as the log shows it
+  // How Reconnect opens adapterAddress: the front end sets one from the adapter
+  // table (adapters/); a test may set its own. None: there is no adapter.
   AdapterOpener openAdapter;
   // How long a reply may take before the exchange counts as failed (ETIMEDOUT).
   int replyTimeoutMs = kReplyTimeoutMs;
   int eraseTimeoutMs = kEraseTimeoutMs;
-  bool createMissingImage = false;  // the CLI makes a missing sim image an erased chip
-  bool readOnlyImage = false;       // the CLI's reading commands open the sim image read-only
   std::string openError;            // why the last Reconnect found no adapter, when known
   OpenFailure openFailure = OpenFailure::None;  // the kind of that: None after a good one
 

@@ -1,13 +1,13 @@
-// cartivo: the window. The adapter comes from CARTIVO_ADAPTER ("usb", the
-// default, or "sim:PATH" for the simulated adapter over a chip image), so the
-// program's own command line stays free for its start modes.
+// cartivo: the window. The adapter comes from CARTIVO_ADAPTER (ui/adapter_choice.h),
+// so the program's own command line stays free for its start modes.
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "adapters/run_log.h"
+#include "link/run_log.h"
 #include "support/work_folder.h"
+#include "ui/adapter_choice.h"
 #include "ui/app_icon.h"
 #include "ui/main_form.h"
 
@@ -18,11 +18,10 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(cartivo::AppIcon());
   QGuiApplication::setDesktopFileName("cartivo");
 
-  const char* fromEnvironment = std::getenv("CARTIVO_ADAPTER");
-  const std::string address = fromEnvironment != nullptr ? fromEnvironment : "usb";
-  if (address != "usb" && !address.starts_with("sim:")) {
-    std::fprintf(stderr, "cartivo: CARTIVO_ADAPTER must be \"usb\" or \"sim:PATH\", not \"%s\"\n",
-                 address.c_str());
+  std::string refusal;
+  const std::string address = cartivo::WindowAdapterAddress(std::getenv("CARTIVO_ADAPTER"), refusal);
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "cartivo: %s\n", refusal.c_str());
     return 2;
   }
   cartivo::TMainForm form(address, nullptr, nullptr, QCoreApplication::arguments().mid(1));

@@ -17,13 +17,13 @@
 #include <QTreeWidget>
 #include <QUrl>
 
-#include "adapters/open_adapter.h"
+#include "adapters/adapter_table.h"
 #include "card/identify.h"
 #include "support/chips.h"
 #include "support/text_util.h"
 #include "support/version.h"
 #include "ui/app_icon.h"
-#include "ui/device_watcher.h"
+#include "ui/device_watch_timer.h"
 #include "ui/hidden_panels.h"
 #include "ui/key_tracker.h"
 
@@ -36,10 +36,9 @@ TMainForm::TMainForm(const std::string& adapterAddress, std::unique_ptr<DialogSe
       session_(host_),
       dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()) {
   session_.adapterAddress = adapterAddress;
-  session_.openAdapter = OpenAdapter;
-  session_.cancel = &runner_.Token();
   // A missing image is an unplugged simulated adapter here, not a new card.
-  session_.createMissingImage = false;
+  session_.openAdapter = AdapterOpenerWith({.createMissing = false, .readOnly = false});
+  session_.cancel = &runner_.Token();
   BuildControls();
   BuildPanels();
   BuildWindowMenu();
@@ -68,8 +67,8 @@ void TMainForm::FormCreate() {
   if (const QScreen* screen = this->screen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
-  watcher_ = new DeviceWatcher(session_.adapterAddress, this);
-  connect(watcher_, &DeviceWatcher::deviceSetChanged, this, &TMainForm::DeviceChange);
+  watchTimer_ = new DeviceWatchTimer(WatchedDeviceOf(session_.adapterAddress), this);
+  connect(watchTimer_, &DeviceWatchTimer::deviceSetChanged, this, &TMainForm::DeviceChange);
   connect(&runner_, &OperationRunner::finished, this, &TMainForm::JobFinished);
   std::vector<QPushButton*> stoppable = actionButtons_;
   stoppable.push_back(gbTest->btnTestWrite);

@@ -47,7 +47,7 @@ class QTreeWidget;
 namespace cartivo {
 
 class DeviceAdvice;
-class DeviceWatcher;
+class DeviceWatchTimer;
 class TAdvancePanel;
 class TTestPanel;
 struct Verdict;
@@ -81,7 +81,7 @@ class TMainForm : public QWidget {
   static constexpr int kClientWidth = 504;
   static constexpr int kClientHeight = 449;
 
-  // `adapterAddress`: "usb" or "sim:PATH". `dialogs`: null for the real dialogs.
+  // `adapterAddress`: an address of a form in adapters/adapter_table.h. `dialogs`: null for the real dialogs.
   // `arguments`: the command line after the program name (its start switch).
   explicit TMainForm(const std::string& adapterAddress,
                      std::unique_ptr<DialogSeam> dialogs = nullptr, QWidget* parent = nullptr,
@@ -91,7 +91,7 @@ class TMainForm : public QWidget {
   Session& GetSession() { return session_; }
   const BurnList& GetBurnList() const { return burnList_; }
   DialogSeam& Dialogs() { return *dialogs_; }
-  DeviceWatcher& Watcher() { return *watcher_; }
+  DeviceWatchTimer& WatchTimer() { return *watchTimer_; }
   OperationHost& Host() { return host_; }
   // True once FirstIdle has run.
   bool Started() const { return started_; }
@@ -287,7 +287,7 @@ class TMainForm : public QWidget {
   Session session_;
   BurnList burnList_;
   std::unique_ptr<DialogSeam> dialogs_;
-  DeviceWatcher* watcher_ = nullptr;
+  DeviceWatchTimer* watchTimer_ = nullptr;
   DeviceAdvice* advice_ = nullptr;  // why there is no link, in the device panel
   QString captionText_;
   bool firstIdleArmed_ = false;

@@ -2,6 +2,8 @@
 // session: card/ knows no adapter kinds.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "card/card_text.h"
 #include "card/identify.h"
 #include "common/sim_fixture.h"
@@ -11,42 +13,57 @@ namespace {
 
 using testing::SimCard;
 
-struct OpenCall {
-  std::string address;
-  bool createMissingImage;
-  bool readOnlyImage;
-};
-
-TEST(ReconnectOpener, OpensThroughTheSessionsOpenerWithItsSettings) {
-  const struct {
-    bool create;
-    bool readOnly;
-    bool opens;
-  } cases[] = {{false, true, true}, {true, false, true}, {false, false, false}};
-  for (const auto& c : cases) {
+TEST(ReconnectOpener, OpensTheSessionsAddressThroughItsOpener) {
+  for (const bool opens : {true, false}) {
     SimCard card;
-    std::vector<OpenCall> calls;
-    card.session.createMissingImage = c.create;
-    card.session.readOnlyImage = c.readOnly;
-    card.session.openAdapter = [&](const std::string& address, bool create, std::string* why,
-                                   bool readOnly, OpenFailure* failure) -> std::unique_ptr<Link> {
-      calls.push_back({address, create, readOnly});
-      if (!c.opens) {
+    std::vector<std::string> addresses;
+    card.session.openAdapter = [&](const std::string& address, std::string* why,
+                                   OpenFailure* failure) -> std::unique_ptr<Link> {
+      addresses.push_back(address);
+      if (!opens) {
         *why = "the image is locked";
         *failure = OpenFailure::InUse;
         return nullptr;
       }
-      return SimAdapter::Open(address.substr(4), create, why, readOnly);
+      return SimAdapter::Open(address.substr(4), false, why);
     };
-    EXPECT_EQ(card.Connect(), c.opens);
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].address, "sim:" + card.imagePath);
-    EXPECT_EQ(calls[0].createMissingImage, c.create);
-    EXPECT_EQ(calls[0].readOnlyImage, c.readOnly);
-    EXPECT_EQ(card.session.ChipKnown, c.opens);
-    EXPECT_EQ(card.session.openError, c.opens ? "" : "the image is locked");
-    EXPECT_EQ(card.session.openFailure, c.opens ? OpenFailure::None : OpenFailure::InUse);
-    EXPECT_EQ(card.host.connected, c.opens);
+    EXPECT_EQ(card.Connect(), opens);
+    EXPECT_EQ(addresses, std::vector<std::string>{"sim:" + card.imagePath});
+    EXPECT_EQ(card.session.ChipKnown, opens);
+    EXPECT_EQ(card.session.openError, opens ? "" : "the image is locked");
+    EXPECT_EQ(card.session.openFailure, opens ? OpenFailure::None : OpenFailure::InUse);
+    EXPECT_EQ(card.host.connected, opens);
+  }
+}
+
+// How a run uses a simulated card's files is the opener's to carry (the CLI's
+// commands that write make a missing image, those that only read change no
+// file), not the session's: what lands on the disk shows that it arrived.
+TEST(ReconnectOpener, TheSimulatedCardsUseTravelsWithTheOpener) {
+  const struct {
+    const char* name;
+    SimImageUse use;
+    bool imageThere;
+    bool connects;
+    bool imageAfter;
+    bool saveAfter;
+  } cases[] = {
+      {"plain", {}, true, true, true, true},
+      {"read only", {.readOnly = true}, true, true, true, false},
+      {"missing, made", {.createMissing = true}, false, true, true, true},
+      {"missing, not made", {}, false, false, false, false},
+      {"missing, read only", {.createMissing = true, .readOnly = true}, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimCard card;
+    std::filesystem::remove(card.imagePath + ".sav");
+    if (!c.imageThere) std::filesystem::remove(card.imagePath);
+    card.session.openAdapter = AdapterOpenerWith(c.use);
+    EXPECT_EQ(card.Connect(), c.connects);
+    card.session.CloseLink();
+    EXPECT_EQ(std::filesystem::exists(card.imagePath), c.imageAfter);
+    EXPECT_EQ(std::filesystem::exists(card.imagePath + ".sav"), c.saveAfter);
   }
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "adapters/open_adapter.h"
+#include "adapters/adapter_table.h"
 #include "card/identify.h"
 #include "common/recording_host.h"
 #include "common/rom_builder.h"
@@ -20,7 +20,7 @@ class SimCard {
       : imagePath(dir / "card.bin"), session(host) {
     MakeChipImage(imagePath, chipSize, contents);
     session.adapterAddress = "sim:" + imagePath;
-    session.openAdapter = OpenAdapter;
+    session.openAdapter = AdapterOpenerWith({});
   }
   // Opens the link, identifies the chip and lists the selected page.
   bool Connect() {

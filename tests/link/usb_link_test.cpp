@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "adapters/open_adapter.h"
+#include "adapters/adapter_table.h"
 #include "link/link.h"
 
 namespace cartivo {

@@ -3,7 +3,7 @@
 // command line or a translation would) gets the same outcomes.
 #include <gtest/gtest.h>
 
-#include "adapters/open_adapter.h"
+#include "adapters/adapter_table.h"
 #include "card/identify.h"
 #include "common/recording_host.h"
 #include "common/rom_builder.h"
@@ -27,7 +27,7 @@ struct OwnWordsCard {
   OwnWordsCard() : session(host) {
     MakeChipImage(dir / "card.bin", 0x800000, {});
     session.adapterAddress = "sim:" + (dir / "card.bin");
-    session.openAdapter = OpenAdapter;
+    session.openAdapter = AdapterOpenerWith({});
   }
   SimAdapter* Connect() {
     if (!Reconnect(session)) return nullptr;

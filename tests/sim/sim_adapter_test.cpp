@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "adapters/open_adapter.h"
+#include "adapters/adapter_table.h"
 #include "common/rom_builder.h"
 #include "link/link.h"
 #include "support/link_errors.h"
@@ -100,7 +100,7 @@ TEST(SimAdapterOpen, OpenedThroughTheAdapterAddress) {
   ASSERT_TRUE(link);
   EXPECT_EQ(link->Address(), "sim:" + (dir / "c.bin"));
   EXPECT_FALSE(OpenAdapter("sim:" + (dir / "missing.bin")));
-  EXPECT_TRUE(OpenAdapter("sim:" + (dir / "made.bin"), true));
+  EXPECT_TRUE(OpenAdapter("sim:" + (dir / "made.bin"), {.createMissing = true}));
   EXPECT_FALSE(OpenAdapter("bogus:" + (dir / "c.bin")));
 }
 

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "adapters/open_adapter.h"
+#include "adapters/adapter_table.h"
 #include "common/rom_builder.h"
 #include "link/link.h"
 #include "sim/sim_adapter.h"
@@ -83,7 +83,7 @@ TEST(SimFiles, OpenFailuresNameTheFileAndTheReason) {
     SCOPED_TRACE(c.name);
     std::string why;
     OpenFailure failure = OpenFailure::None;
-    EXPECT_FALSE(OpenAdapter("sim:" + (dir / c.name), c.create, &why, false, &failure));
+    EXPECT_FALSE(OpenAdapter("sim:" + (dir / c.name), {.createMissing = c.create}, &why, &failure));
     EXPECT_EQ(why, c.why);
     EXPECT_EQ(failure, c.failure);
   }

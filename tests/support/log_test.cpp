@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "adapters/run_log.h"
+#include "link/run_log.h"
 #include "common/recording_host.h"
 #include "common/rom_builder.h"
 #include "link/usb_link.h"

@@ -17,7 +17,7 @@ QLabel* DevicePanel(const Window& w) { return w.Get<QLabel>("StatusBarPanel0"); 
 
 // An adapter that is there but does not open, for `failure` and `why`.
 AdapterOpener Refusing(OpenFailure failure, std::string why) {
-  return [failure, why](const std::string&, bool, std::string* whyOut, bool, OpenFailure* failureOut) {
+  return [failure, why](const std::string&, std::string* whyOut, OpenFailure* failureOut) {
     *whyOut = why;
     *failureOut = failure;
     return std::unique_ptr<Link>();

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "suites.h"
-#include "ui/device_watcher.h"
+#include "ui/device_watch_timer.h"
 #include "ui_fixture.h"
 
 namespace cartivo::testing {
@@ -19,7 +19,7 @@ class DeviceChanges : public QObject {
  private slots:
   void watchesTheImageFile() {
     Window w;
-    QCOMPARE(QString(w.form->Watcher().Method()), QString("file"));
+    QCOMPARE(QString(w.form->WatchTimer().Method()), QString("file"));
   }
 
   void unplugAndPlugWhileIdleReconnectsAndLists() {
@@ -31,7 +31,7 @@ class DeviceChanges : public QObject {
     const QLabel* connect = w.Get<QLabel>("imgConnect");
 
     fs::rename(w.imagePath, w.dir / "away.bin");
-    w.form->Watcher().Poll();
+    w.form->WatchTimer().Poll();
     w.WaitIdle();
     QVERIFY(!w.session().Connected());
     QVERIFY(!connect->isVisibleTo(w.form.get()));
@@ -44,7 +44,7 @@ class DeviceChanges : public QObject {
     // Back with two games: reconnected and listed without a click.
     MakeChipImage(w.dir / "away2.bin", 0x800000, {{0x0, game}, {0x8000, MakeRom("RACER", 0x8000, 5)}});
     fs::rename(w.dir / "away2.bin", w.imagePath);
-    w.form->Watcher().Poll();
+    w.form->WatchTimer().Poll();
     w.WaitIdle();
     QVERIFY(w.session().Connected());
     QVERIFY(connect->isVisibleTo(w.form.get()));
@@ -75,11 +75,11 @@ class DeviceChanges : public QObject {
     w.During([&] {
       if (w.CountOf(Command::WriteFlash) < 1000) return false;
       fs::rename(w.imagePath, w.dir / "away.bin");
-      w.form->Watcher().Poll();  // a change, while the write runs
+      w.form->WatchTimer().Poll();  // a change, while the write runs
       w.WaitIdle();
       sawUnplug = !fs::exists(w.imagePath);
       fs::rename(w.dir / "away.bin", w.imagePath);
-      w.form->Watcher().Poll();  // and back
+      w.form->WatchTimer().Poll();  // and back
       w.WaitIdle();
       keptItsLink = w.form->GetSession().GetLink() == writing;
       return true;

@@ -16,7 +16,7 @@
 #include <map>
 
 #include "suites.h"
-#include "ui/device_watcher.h"
+#include "ui/device_watch_timer.h"
 #include "ui_fixture.h"
 
 namespace cartivo::testing {
@@ -99,10 +99,10 @@ Outcome Run(const QString& context, const QString& intruder) {
         QCoreApplication::sendEvent(w.form.get(), &drop);
       } else if (intruder == "device change") {
         fs::rename(w.imagePath, w.dir / "away.bin");
-        w.form->Watcher().Poll();
+        w.form->WatchTimer().Poll();
         w.WaitIdle();
         fs::rename(w.dir / "away.bin", w.imagePath);
-        w.form->Watcher().Poll();
+        w.form->WatchTimer().Poll();
         w.WaitIdle();
       } else if (!intruder.isEmpty()) {
         w.Get(intruder.toLatin1().constData())->click();

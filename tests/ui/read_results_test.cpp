@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "adapters/run_log.h"
+#include "link/run_log.h"
 #include "suites.h"
 #include "support/dat_index.h"
 #include "support/digests.h"

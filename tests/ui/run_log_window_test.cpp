@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "adapters/run_log.h"
+#include "link/run_log.h"
 #include "suites.h"
 #include "ui_fixture.h"
 

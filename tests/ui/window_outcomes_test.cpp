@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "suites.h"
-#include "ui/device_watcher.h"
+#include "ui/device_watch_timer.h"
 #include "ui/key_tracker.h"
 #include "ui_fixture.h"
 
@@ -247,10 +247,10 @@ class WindowOutcomes : public QObject {
 
     // Plugged in again (the device set changes): connected, listed, Write back.
     fs::rename(w.imagePath, w.dir / "away.bin");
-    w.form->Watcher().Poll();
+    w.form->WatchTimer().Poll();
     w.WaitIdle();
     fs::rename(w.dir / "away.bin", w.imagePath);
-    w.form->Watcher().Poll();
+    w.form->WatchTimer().Poll();
     w.WaitIdle();
     QVERIFY(w.session().Connected());
     QCOMPARE(w.Status(0), QString("Device Connected"));

@@ -12,14 +12,14 @@
 #include <map>
 #include <thread>
 
-#include "adapters/open_adapter.h"
+#include "adapters/adapter_table.h"
 #include "card/card_text.h"
 #include "burn/burn_list.h"
 #include "card/identify.h"
 #include "card/listing.h"
 #include "common/recording_host.h"
 #include "common/rom_builder.h"
-#include "link/device_watch.h"
+#include "link/device_set_watch.h"
 #include "link/session.h"
 #include "link/usb_link.h"
 #include "ops/flows.h"
@@ -39,7 +39,7 @@ class UsbTransport : public ::testing::Test {
     MakeChipImage(image, 0x800000,
                   {{0x8000, MakeRom("PUZZLE", 0x10000, 3)}, {0x18000, MakeRom("RACER", 0x8000, 4)}});
     session.adapterAddress = "usb";
-    session.openAdapter = OpenAdapter;
+    session.openAdapter = AdapterOpenerWith({});
     session.replyTimeoutMs = 300;  // the time-out cases stay short
   }
   void Plug(const UsbDeviceSpec& spec = {}) { usb.PlugAdapter(image, spec); }
@@ -254,7 +254,7 @@ TEST_F(UsbTransport, PulledOutInTheMiddleOfAnOperation) {
   Plug();
   for (const Case& c : cases) {
     ASSERT_TRUE(Connect()) << c.name;
-    DeviceWatch watch("usb");
+    DeviceSetWatch watch(WatchedDeviceOf("usb"));
     usb.UnplugAfter(c.framesIn);
     host.statusHistory[kPanelOperation].clear();
     EXPECT_FALSE(c.run(session)) << c.name;

@@ -1,6 +1,8 @@
 // The run log of a front end (support/log.h): opened, headed with the program,
-// its version and what it runs on, told to name USB errors as libusb does, and
-// attached to the host, whose events it takes from then on.
+// its version, libusb's and what it runs on, told to name USB errors as libusb
+// does, and attached to the host, whose events it takes from then on. It is
+// here, beside the libusb transport, because those names are the transport's;
+// both front ends start their log with it.
 #pragma once
 
 #include <string>

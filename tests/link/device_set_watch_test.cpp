@@ -1,5 +1,5 @@
-// The device watch: the simulated adapter's image file, and USB on a machine without USB.
-#include "link/device_watch.h"
+// The device set watch: a file (the simulated adapter's card image), and the USB bus on a machine without USB.
+#include "link/device_set_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@ namespace {
 using cartivo::testing::TempDir;
 using cartivo::testing::WriteFile;
 
-TEST(DeviceWatch, SimImageDeletedAndRestoredAreChanges) {
+TEST(DeviceSetWatch, SimImageDeletedAndRestoredAreChanges) {
   TempDir dir;
   const std::string image = dir / "card.bin";
   WriteFile(image, std::vector<uint8_t>(0x400000, 0xFF));
-  DeviceWatch watch("sim:" + image);
+  DeviceSetWatch watch({WatchedDevice::Kind::File, image});
   EXPECT_STREQ(watch.Method(), "file");
   EXPECT_FALSE(watch.Poll());  // nothing happened since construction
   EXPECT_FALSE(watch.Poll());
@@ -33,40 +33,38 @@ TEST(DeviceWatch, SimImageDeletedAndRestoredAreChanges) {
   EXPECT_FALSE(watch.Poll());
 }
 
-TEST(DeviceWatch, SimImageContentsChangingIsNoChange) {
+TEST(DeviceSetWatch, SimImageContentsChangingIsNoChange) {
   TempDir dir;
   const std::string image = dir / "card.bin";
   WriteFile(image, std::vector<uint8_t>(0x400000, 0xFF));
-  DeviceWatch watch("sim:" + image);
+  DeviceSetWatch watch({WatchedDevice::Kind::File, image});
   WriteFile(image, std::vector<uint8_t>(0x400000, 0x00));
   EXPECT_FALSE(watch.Poll());
 }
 
-TEST(DeviceWatch, SimImageAppearingIsAChange) {
+TEST(DeviceSetWatch, SimImageAppearingIsAChange) {
   TempDir dir;
   const std::string image = dir / "later.bin";
-  DeviceWatch watch("sim:" + image);
+  DeviceSetWatch watch({WatchedDevice::Kind::File, image});
   EXPECT_FALSE(watch.Poll());
   WriteFile(image, std::vector<uint8_t>(16, 0xFF));
   EXPECT_TRUE(watch.Poll());
   EXPECT_FALSE(watch.Poll());
 }
 
-TEST(DeviceWatch, UnknownAddressNeverChanges) {
-  DeviceWatch watch("bogus");
+TEST(DeviceSetWatch, NothingToLookAtNeverChanges) {
+  DeviceSetWatch watch(WatchedDevice{});
   EXPECT_STREQ(watch.Method(), "none");
   EXPECT_FALSE(watch.Poll());
 }
 
 // No device comes or goes here, so nothing is reported; the point is that
 // watching a machine without USB is quiet and does not fail.
-TEST(DeviceWatch, UsbWithNothingHappeningReportsNothing) {
-  for (const char* address : {"usb", ""}) {
-    DeviceWatch watch(address);
-    const std::string method = watch.Method();
-    EXPECT_TRUE(method == "hotplug" || method == "poll" || method == "none") << method;
-    for (int i = 0; i < 5; ++i) EXPECT_FALSE(watch.Poll()) << address;
-  }
+TEST(DeviceSetWatch, UsbWithNothingHappeningReportsNothing) {
+  DeviceSetWatch watch({WatchedDevice::Kind::UsbBus, ""});
+  const std::string method = watch.Method();
+  EXPECT_TRUE(method == "hotplug" || method == "poll" || method == "none") << method;
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(watch.Poll());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "adapters/run_log.h"
+#include "link/run_log.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "link/device_watch.h"
+#include "link/device_set_watch.h"
 
 #include <libusb-1.0/libusb.h>
 
@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -16,7 +15,7 @@
 
 namespace cartivo {
 
-class DeviceWatch::Source {
+class DeviceSetWatch::Source {
  public:
   virtual ~Source() = default;
   virtual bool Poll() = 0;
@@ -31,15 +30,15 @@ void LogUsbError(const char* what, int rc) {
   }
 }
 
-// Never reports a change: an unknown address, or no libusb on this machine.
-class NoSource final : public DeviceWatch::Source {
+// Never reports a change: nothing to look at, or no libusb on this machine.
+class NoSource final : public DeviceSetWatch::Source {
  public:
   bool Poll() override { return false; }
   const char* Method() const override { return "none"; }
 };
 
-// The simulated adapter: present while its image file exists.
-class FileSource final : public DeviceWatch::Source {
+// An adapter that is a file (the simulated adapter's card image): present while it exists.
+class FileSource final : public DeviceSetWatch::Source {
  public:
   explicit FileSource(std::string path) : path_(std::move(path)), present_(Present()) {}
   bool Poll() override {
@@ -63,7 +62,7 @@ struct ContextDeleter {
 using ContextPtr = std::unique_ptr<libusb_context, ContextDeleter>;
 
 // libusb hotplug: callbacks run inside Poll, when the pending events are handled.
-class HotplugSource final : public DeviceWatch::Source {
+class HotplugSource final : public DeviceSetWatch::Source {
  public:
   // Registers for every arrival and departure; false when libusb refuses.
   bool Start(ContextPtr context) {
@@ -111,7 +110,7 @@ class HotplugSource final : public DeviceWatch::Source {
 
 // Without hotplug: the bus and address of every device, compared between polls.
 // A replugged device gets a new address, so a quick replug is seen too.
-class ListSource final : public DeviceWatch::Source {
+class ListSource final : public DeviceSetWatch::Source {
  public:
   explicit ListSource(ContextPtr context) : context_(std::move(context)) {
     last_ = Snapshot().value_or(std::vector<uint16_t>{});
@@ -146,7 +145,7 @@ class ListSource final : public DeviceWatch::Source {
   std::vector<uint16_t> last_;
 };
 
-std::unique_ptr<DeviceWatch::Source> MakeUsbSource() {
+std::unique_ptr<DeviceSetWatch::Source> MakeUsbSource() {
   libusb_context* raw = nullptr;
   const int rc = libusb_init(&raw);
   if (rc != LIBUSB_SUCCESS) {
@@ -164,21 +163,24 @@ std::unique_ptr<DeviceWatch::Source> MakeUsbSource() {
 
 }  // namespace
 
-DeviceWatch::DeviceWatch(const std::string& adapterAddress) {
-  constexpr std::string_view kSimPrefix = "sim:";
-  if (adapterAddress.starts_with(kSimPrefix)) {
-    source_ = std::make_unique<FileSource>(adapterAddress.substr(kSimPrefix.size()));
-  } else if (adapterAddress.empty() || adapterAddress == "usb") {
-    source_ = MakeUsbSource();
-  } else {
-    source_ = std::make_unique<NoSource>();
+DeviceSetWatch::DeviceSetWatch(const WatchedDevice& device) {
+  switch (device.kind) {
+    case WatchedDevice::Kind::UsbBus:
+      source_ = MakeUsbSource();
+      return;
+    case WatchedDevice::Kind::File:
+      source_ = std::make_unique<FileSource>(device.path);
+      return;
+    case WatchedDevice::Kind::Nothing:
+      break;
   }
+  source_ = std::make_unique<NoSource>();
 }
 
-DeviceWatch::~DeviceWatch() = default;
+DeviceSetWatch::~DeviceSetWatch() = default;
 
-bool DeviceWatch::Poll() { return source_->Poll(); }
+bool DeviceSetWatch::Poll() { return source_->Poll(); }
 
-const char* DeviceWatch::Method() const { return source_->Method(); }
+const char* DeviceSetWatch::Method() const { return source_->Method(); }
 
 }  // namespace cartivo
