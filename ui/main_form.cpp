@@ -1,4 +1,5 @@
 #include "card/card_text.h"
+#include "ui/access_keys.h"
 #include "ui/operation_buttons.h"
 #include "ui/main_form.h"
 
@@ -26,6 +27,7 @@
 #include "ui/device_watcher.h"
 #include "ui/hidden_panels.h"
 #include "ui/key_tracker.h"
+#include "ui/status_label.h"
 
 namespace cartivo {
 
@@ -120,7 +122,7 @@ bool TMainForm::RunJob(OperationRunner::Kind kind, std::function<void()> job, st
   if (kind == OperationRunner::Kind::Operation) {
     host_.StartRecord();
     verdictShown_ = false;
-    statusPanels_[kPanelOperation]->setToolTip({});  // the checksums of an earlier read
+    operationStatus_->SetDetails({});  // the checksums of an earlier read
     job = [this, job = std::move(job)] {
       job();
       ForgetGoneAdapter();
@@ -186,6 +188,14 @@ void TMainForm::IdentifyWhenIdle() {
 }
 
 QString TMainForm::StatusText(int panel) const { return statusPanels_[panel]->text(); }
+
+void TMainForm::SetStatusText(int panel, const QString& text) {
+  if (panel == kPanelOperation) {
+    operationStatus_->setText(text);
+  } else {
+    statusPanels_[panel]->setText(text);
+  }
+}
 
 QPushButton* TMainForm::Button(const QString& name) const {
   return findChild<QPushButton*>(name);
@@ -260,7 +270,7 @@ void TMainForm::BeginOperation(const QString& button, bool stoppable) {
   QPushButton* pressed = Button(button);
   if (stoppable && pressed != nullptr) {
     pressed->setEnabled(true);
-    pressed->setText("&Stop");
+    pressed->setText(captions::kStop);
     stopButton_ = pressed;
   } else {
     btnEraseChip->setEnabled(false);  // a format has no Stop button
@@ -283,7 +293,7 @@ void TMainForm::EndOperation(const QString& button, const QString& caption) {
 void TMainForm::CheckRControl() {
   const bool erase = KeyTracker::Instance().RightCtrlDown();
   for (QPushButton* button : formatButtons_) {
-    button->setText(erase ? "&Erase" : "&Format");
+    button->setText(erase ? captions::kErase : captions::kFormat);
     Emphasise(button, Qt::red, erase);
   }
 }

@@ -50,6 +50,7 @@ class DeviceAdvice;
 class DeviceWatcher;
 class TAdvancePanel;
 class TTestPanel;
+class StatusLabel;
 struct Verdict;
 
 // The start switches of a command line (the parameters after the program name).
@@ -96,6 +97,8 @@ class TMainForm : public QWidget {
   // True once FirstIdle has run.
   bool Started() const { return started_; }
   QString StatusText(int panel) const;
+  // Shows `text` in status panel `panel`.
+  void SetStatusText(int panel, const QString& text);
   const QString& CaptionText() const { return captionText_; }
 
   // States and the operation pattern.
@@ -196,6 +199,7 @@ class TMainForm : public QWidget {
   QPushButton* btnTestSRAM = nullptr;
   QStatusBar* StatusBar = nullptr;
   QLabel* statusPanels_[2] = {nullptr, nullptr};
+  StatusLabel* operationStatus_ = nullptr;  // statusPanels_[kPanelOperation]
   QMenu* PopupMenu1 = nullptr;
   QAction* LogFolderMenu = nullptr;
   QAction* DatFileMenu = nullptr;

@@ -16,6 +16,7 @@
 #include "ui/hidden_panels.h"
 #include "ui/main_form.h"
 #include "ui/outcome_text.h"
+#include "ui/status_label.h"
 
 namespace cartivo {
 
@@ -121,7 +122,7 @@ void TMainForm::ShowReadSums(bool checkDat) {
   for (const FileSums& file : files) lines << Shown(SumsLine(file));
   sumsLines_ = lines.join('\n');
   CopySumsMenu->setEnabled(!files.empty());
-  statusPanels_[kPanelOperation]->setToolTip(sumsLines_);
+  operationStatus_->SetDetails(sumsLines_);
   if (files.empty()) return;
   std::string status = SumsStatus(files, dat != nullptr);
   if (!datError.empty()) status += "; the DAT file cannot be used: " + datError;
@@ -134,7 +135,7 @@ void TMainForm::ShowPlacement() {
   if (!lastWrite_.complete) return;
   QStringList lines;
   for (const auto& line : PlacementLines(lastWrite_)) lines << QString::fromStdString(line);
-  statusPanels_[kPanelOperation]->setToolTip(lines.join('\n'));
+  operationStatus_->SetDetails(lines.join('\n'));
 }
 
 void TMainForm::ForgetGoneAdapter() {

@@ -84,6 +84,47 @@ class ScreenReaderView : public QObject {
     QCOMPARE(Name(verdict), QString("OK"));
   }
 
+  // A control under a shown panel is gone for a reader (not showing, not
+  // focusable) and comes back with the panel's going; the
+  // boxes are named by the titles they show.
+  void coveredControlsAreNotShownToAReader() {
+    Window w(0x800000, {{0x0, MakeRom("ON CARD", 0x8000, 3)}});
+    QVERIFY(w.Start());
+    const char* const under[] = {"btnEraseChip", "lvROMs", "cbPart", "gbWrite", "Label2", "btnWrite"};
+    for (const char* name : under) {
+      const QAccessible::State state = Accessible(w.Get<QWidget>(name))->state();
+      QVERIFY2(!state.invisible, name);
+    }
+    QVERIFY(Accessible(w.Get<QWidget>("btnEraseChip"))->state().focusable);
+    w.form->FormKeyPress("qumvap");
+    for (const char* name : under) {
+      const QAccessible::State state = Accessible(w.Get<QWidget>(name))->state();
+      QVERIFY2(state.invisible && !state.focusable, name);
+    }
+    // What stays in view is still there: the panel's own controls, the bar, the status.
+    for (const char* name : {"btnAllFormat", "Edit1", "btnReadAll", "ProgressBar", "StatusBarPanel1"}) {
+      QVERIFY2(!Accessible(w.Get<QWidget>(name))->state().invisible, name);
+    }
+    QVERIFY(Accessible(w.Get<QWidget>("btnAllFormat"))->state().focusable);
+    QCOMPARE(Name(w.Get<QWidget>("btnEraseChip")), QString("Format"));  // still named while covered
+    QCOMPARE(Name(w.Get<QWidget>("gbAdvance")), QString("Advance Read/Write"));
+
+    w.form->gbAdvanceDblClick();
+    for (const char* name : under) QVERIFY2(!Accessible(w.Get<QWidget>(name))->state().invisible, name);
+    QVERIFY(Accessible(w.Get<QWidget>("btnEraseChip"))->state().focusable);
+    QCOMPARE(Accessible(w.Get<QWidget>("btnEraseChip"))->role(), QAccessible::Button);
+
+    // The test panel: its boxes by their titles.
+    w.form->AALabel1DblClick();  // no Ctrl key: only an identification
+    KeyTracker::Instance().Set(CtrlKey::Left, true);
+    w.form->AALabel1DblClick();
+    KeyTracker::Instance().Reset();
+    QCOMPARE(Name(w.Get<QWidget>("gbTest")), QString("Test ROM"));
+    QCOMPARE(Name(w.Get<QWidget>("GroupBox1")), QString("Advanced"));
+    QVERIFY(Accessible(w.Get<QWidget>("gbWrite"))->state().invisible);
+    QCOMPARE(Name(w.Get<QWidget>("gbWrite")), QString("Ready to burn (Size: 32M, Free: 32M)"));
+  }
+
   // The simulated controller starts at zero: every pin shows "0", drawn down.
   void pinsShowingZeroAreNotChecked() {
     Window w;
