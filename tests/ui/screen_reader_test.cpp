@@ -11,6 +11,7 @@
 #include "suites.h"
 #include "ui/io_test_form.h"
 #include "ui/key_tracker.h"
+#include "ui/status_label.h"
 #include "ui_fixture.h"
 
 namespace cartivo::testing {
@@ -82,6 +83,34 @@ class ScreenReaderView : public QObject {
     w.WaitIdle();
     QCOMPARE(verdict->text(), QString("OK"));
     QCOMPARE(Name(verdict), QString("OK"));
+  }
+
+  // A status longer than its panel ends in "..." inside the window, never cut at
+  // its edge; the whole of it is the panel's name, its tool tip, and after what
+  // the panel is for, its description. A short one needs no tool tip.
+  void aLongStatusEndsInsideTheWindowAndIsHeardWhole() {
+    Window w;
+    QVERIFY(w.Start());
+    auto* panel = w.Get<StatusLabel>("StatusBarPanel1");
+    const QString whole = "The save RAM it replaced is in \"" + QString::fromStdString(w.dir / "saves") +
+                          "/POCKET MONSTERS GOLD-20261215-114012.sav\".";
+    w.form->Host().SetStatus(kPanelOperation, whole.toStdString());
+    QCOMPARE(panel->text(), whole);
+    QVERIFY(panel->mapTo(w.form.get(), QPoint(panel->width(), 0)).x() <= w.form->width());
+    QVERIFY2(panel->ShownText().endsWith(QChar(0x2026)), qPrintable(panel->ShownText()));
+    QVERIFY(panel->fontMetrics().horizontalAdvance(panel->ShownText()) <= panel->contentsRect().width());
+    QCOMPARE(panel->toolTip(), whole);
+    QCOMPARE(Name(panel), whole);
+    QCOMPARE(Accessible(panel)->text(QAccessible::Description), "Operation: " + whole);
+
+    w.form->Host().SetStatus(kPanelOperation, "Format complete.");
+    QCOMPARE(panel->ShownText(), QString("Format complete."));
+    QCOMPARE(panel->toolTip(), QString());
+    QCOMPARE(Accessible(panel)->text(QAccessible::Description), QString("Operation: Format complete."));
+
+    // The bar's value, as a reader asks for it.
+    w.form->Host().SetProgress(40);
+    QCOMPARE(Accessible(w.Get<QWidget>("ProgressBar"))->valueInterface()->currentValue().toInt(), 40);
   }
 
   // A control under a shown panel is gone for a reader (not showing, not
