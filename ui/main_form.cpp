@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -243,7 +244,11 @@ void TMainForm::ApplyDeviceState() {
     case WindowState::NoDevice:
     case WindowState::UnknownChip:
     case WindowState::Ready:
-      pMain->setEnabled(view_.chipKnown);
+      // The burn list is filled before an adapter is there; the card's side needs the chip.
+      pMain->setEnabled(true);
+      for (QWidget* card : std::initializer_list<QWidget*>{Label2, cbPart, gbCardInfo, ProgressBar}) {
+        card->setEnabled(view_.chipKnown);
+      }
       EnableActionButtons(view_.chipKnown);
       return;
   }
