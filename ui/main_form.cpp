@@ -26,6 +26,7 @@
 #include "support/version.h"
 #include "ui/app_icon.h"
 #include "ui/device_watcher.h"
+#include "ui/focus_return.h"
 #include "ui/hidden_panels.h"
 #include "ui/key_tracker.h"
 #include "ui/status_label.h"
@@ -71,6 +72,8 @@ void TMainForm::FormCreate() {
   if (const QScreen* screen = this->screen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
+  // With the control that started an operation disabled, the games list takes the focus.
+  focusReturn_ = std::make_unique<FocusReturn>(*this, std::vector<QWidget*>{lvCardRom, lvROMs});
   watcher_ = new DeviceWatcher(session_.adapterAddress, this);
   connect(watcher_, &DeviceWatcher::deviceSetChanged, this, &TMainForm::DeviceChange);
   connect(&runner_, &OperationRunner::finished, this, &TMainForm::JobFinished);
@@ -129,6 +132,7 @@ bool TMainForm::RunJob(OperationRunner::Kind kind, std::function<void()> job, st
       ForgetGoneAdapter();
     };
   }
+  if (kind == OperationRunner::Kind::Operation) focusReturn_->Started();
   if (!runner_.Start(kind, std::move(job))) return false;
   afterJob_ = std::move(then);
   if (kind == OperationRunner::Kind::Operation) {
@@ -153,7 +157,10 @@ void TMainForm::JobFinished(OperationRunner::Kind kind) {
   ApplyDeviceState();
   UpdateListButtons();
   if (auto then = std::exchange(afterJob_, {})) then();
-  if (kind == OperationRunner::Kind::Operation && !closeAfterJob_) TellUntoldFailure();
+  if (kind == OperationRunner::Kind::Operation && !closeAfterJob_) {
+    TellUntoldFailure();
+    focusReturn_->Ended();
+  }
   if (closeAfterJob_) {
     if (close()) EndProgramWithWindow();
     return;
@@ -177,7 +184,9 @@ bool TMainForm::ClickTaken(QPushButton* button) {
   }
   // Pressed while it was Stop, released after its operation ended: still a Stop.
   if (pressedAsStop) return true;
-  return Busy();
+  if (Busy()) return true;
+  focusReturn_->Clicked(button);
+  return false;
 }
 
 void TMainForm::ListPage(int index) {

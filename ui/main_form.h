@@ -48,6 +48,7 @@ namespace cartivo {
 
 class DeviceAdvice;
 class DeviceWatcher;
+class FocusReturn;
 class TAdvancePanel;
 class TTestPanel;
 class StatusLabel;
@@ -293,6 +294,7 @@ class TMainForm : public QWidget {
   std::unique_ptr<DialogSeam> dialogs_;
   DeviceWatcher* watcher_ = nullptr;
   DeviceAdvice* advice_ = nullptr;  // why there is no link, in the device panel
+  std::unique_ptr<FocusReturn> focusReturn_;  // back to what started an operation
   QString captionText_;
   bool firstIdleArmed_ = false;
   bool started_ = false;
