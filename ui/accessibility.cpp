@@ -5,6 +5,7 @@
 #include <QAccessibleWidget>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QVariant>
 
@@ -17,11 +18,42 @@ namespace {
 // Set on a widget while a panel covers it: the role it had before.
 constexpr const char* kCoveredRole = "cartivoCoveredRole";
 
-// A top-level QWidget is offered as a client area by default; the main window is a window.
+// A top-level QWidget is offered as a client area by default; the main window is a
+// window. A menu it opens is a window of its own, which Qt hangs under no one while
+// it is open: the main window lists it after its controls, so that a reader going
+// down from the application finds it.
+class MainWindow : public QAccessibleWidget {
+ public:
+  explicit MainWindow(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
+  int childCount() const override { return QAccessibleWidget::childCount() + static_cast<int>(OpenMenus().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const int controls = QAccessibleWidget::childCount();
+    if (index < controls) return QAccessibleWidget::child(index);
+    const QList<QMenu*> menus = OpenMenus();
+    if (index - controls >= menus.size()) return nullptr;
+    return QAccessible::queryAccessibleInterface(menus[index - controls]);
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    const int index = QAccessibleWidget::indexOfChild(child);
+    if (index >= 0 || child == nullptr) return index;
+    const int menu = static_cast<int>(OpenMenus().indexOf(qobject_cast<QMenu*>(child->object())));
+    return menu < 0 ? -1 : QAccessibleWidget::childCount() + menu;
+  }
+
+ private:
+  QList<QMenu*> OpenMenus() const {
+    QList<QMenu*> open;
+    for (QMenu* menu : widget()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (menu->isVisible()) open << menu;
+    }
+    return open;
+  }
+};
+
 QAccessibleInterface* MainWindowInterface(const QString& key, QObject* object) {
   if (object == nullptr || !object->isWidgetType()) return nullptr;
   if (key != QLatin1String(TMainForm::staticMetaObject.className())) return nullptr;
-  return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+  return new MainWindow(static_cast<QWidget*>(object));
 }
 
 QString WithoutMarks(QString text) {

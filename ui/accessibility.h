@@ -1,5 +1,6 @@
 // What assistive technology learns of the windows beyond what the standard
-// widgets tell: the main window is a window (a frame), not a bare client area;
+// widgets tell: the main window is a window (a frame), not a bare client area,
+// and holds the menus it opens;
 // a control under a panel is neither showing nor focusable; a group box is
 // named by the title it shows.
 #pragma once

@@ -158,7 +158,7 @@ class TMainForm : public QWidget {
   void btnTestFormatClick();
 
   // The window's context menu, reached by the right mouse button or the menu key
-  // anywhere outside the burn list (main_form_menu.cpp).
+  // anywhere outside the burn list, and the card list's (main_form_menu.cpp).
   void OpenLogFolder();
   void ChooseDatFile();
   void ForgetDatFile();
@@ -202,6 +202,7 @@ class TMainForm : public QWidget {
   QLabel* statusPanels_[2] = {nullptr, nullptr};
   StatusLabel* operationStatus_ = nullptr;  // statusPanels_[kPanelOperation]
   QMenu* PopupMenu1 = nullptr;
+  QMenu* CardListMenu = nullptr;  // the window's commands, from the card list
   QAction* LogFolderMenu = nullptr;
   QAction* DatFileMenu = nullptr;
   QAction* NoDatFileMenu = nullptr;

@@ -24,6 +24,7 @@
 #include "ui/accessibility.h"
 #include "ui/device_advice.h"
 #include "ui/fit_widths.h"
+#include "ui/list_menu.h"
 #include "ui/status_label.h"
 #include "ui/text_colour.h"
 #include "ui/main_form.h"
@@ -204,9 +205,7 @@ void TMainForm::BuildBurnGroup() {
   PopupMenu1->addAction(AddMenu);
   PopupMenu1->addAction(RemoveMenu);
   PopupMenu1->addAction(RemoveAllMenu);
-  lvROMs->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(lvROMs, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { PopupMenu1->popup(lvROMs->viewport()->mapToGlobal(at)); });
+  AttachListMenu(*lvROMs, *PopupMenu1);
 
   btnAdd = MakeButton(gbWrite, "btnAdd", captions::kAdd, {8, 152, 75, 25});
   BitBtn3 = MakeButton(gbWrite, "BitBtn3", captions::kRemove, {96, 152, 75, 25});

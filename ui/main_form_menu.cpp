@@ -8,12 +8,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 
 #include "card/identify.h"
 #include "card/listing.h"
 #include "support/log.h"
 #include "ui/file_paths.h"
 #include "ui/hidden_panels.h"
+#include "ui/list_menu.h"
 #include "ui/main_form.h"
 #include "ui/outcome_text.h"
 #include "ui/status_label.h"
@@ -44,6 +46,11 @@ void TMainForm::BuildWindowMenu() {
   for (QAction* action : actions()) action->setShortcutVisibleInContextMenu(true);
   NoDatFileMenu->setEnabled(!DatFileChoice().isEmpty());
   setContextMenuPolicy(Qt::ActionsContextMenu);
+  // The card list's own menu holds the same commands.
+  CardListMenu = new QMenu(this);
+  CardListMenu->setObjectName("CardListMenu");
+  CardListMenu->addActions(actions());
+  AttachListMenu(*lvCardRom, *CardListMenu);
 }
 
 // ---- The context menu --------------------------------------------------------------
