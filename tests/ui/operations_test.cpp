@@ -110,7 +110,7 @@ class Operations : public QObject {
                                       "write. Write again, or format the page."));
     }
     QCOMPARE(boxes[0].text, QString("Now operting, cancel it?"));
-    QCOMPARE(boxes[0].caption, QString("Cartivo (Ver:0.1.0)"));
+    QCOMPARE(boxes[0].caption, QString("Cartivo (Ver:" CARTIVO_PROJECT_VERSION ")"));
     QCOMPARE(boxes[0].buttons, MsgButtons::YesNo);
     QCOMPARE(boxes[0].icon, MsgIcon::Question);
     const size_t gameFrames = 0x40000 / 32;

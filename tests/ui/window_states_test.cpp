@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProcess>
 #include <QTreeWidget>
 
 #include "suites.h"
@@ -32,7 +33,13 @@ class WindowStates : public QObject {
  private slots:
   void startsLockedWithTheVersionInTheCaption() {
     Window w;
-    QCOMPARE(w.form->windowTitle(), QString("Cartivo (Ver:0.1.0)"));
+    // The version as cartivo-cli --version gives it.
+    QProcess cli;
+    cli.start(CARTIVO_CLI_PATH, {"--version"});
+    QVERIFY(cli.waitForFinished(10000));
+    const QString version = QString::fromUtf8(cli.readAllStandardOutput()).trimmed();
+    QCOMPARE(version, QString("cartivo-cli " CARTIVO_PROJECT_VERSION));
+    QCOMPARE(w.form->windowTitle(), "Cartivo (Ver:" + version.section(' ', 1) + ")");
     QCOMPARE(w.form->size(), QSize(504, 449));
     QCOMPARE(w.form->minimumSize(), w.form->maximumSize());  // not resizable
     QVERIFY(!(w.form->windowFlags() & Qt::WindowMaximizeButtonHint));
