@@ -1,6 +1,10 @@
 // What a screen reader gets, through QAccessible: the status panels' current
-// texts, the main window as a window, a verdict label named apart from its
-// group, and the port test window's pins by name and value, never "checked".
+// texts (whole, with the operation's details in its description, however
+// narrow the panel), the bar's value, the main window as a window, controls
+// under a panel gone from view, boxes named by their titles, a verdict label
+// named apart from its group, and the port test window's pins by name and
+// value, never "checked". (The offscreen platform runs no accessibility
+// bridge, so the events themselves are not seen here; the texts they carry are.)
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
