@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
@@ -135,11 +136,13 @@ bool Pictures(const QString& outDir, const QString& card, const QStringList& rom
       ready.dialogs->boxShot = Png("overwrite-question", suffix);
       ready.dialogs->answer = kIdYes;
       auto* bar = ready.form->findChild<QProgressBar*>("ProgressBar");
+      auto* busy = ready.form->findChild<QLabel*>("pFindGame");
       QTimer watch;
       watch.setInterval(0);
       bool shotTaken = false;
       QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (shotTaken || bar->value() < 40) return;
+        // Past the format that starts the write (it moves the bar too), 40% into the writing.
+        if (shotTaken || bar->value() < 40 || busy->isVisible()) return;
         shotTaken = true;
         ok &= ready.dialogs->Save(ready.form->grab(), Png("writing", suffix));
         ready.form->findChild<QPushButton*>("btnWrite")->click();  // Stop: the picture is all we need
