@@ -1,5 +1,5 @@
 // The keyboard's way to everything the mouse reaches in the main window:
-// the burn list's commands and its pop-up menu, the double-clicks on the lists,
+// the burn list's commands (the lists' menus: ui/list_menu.h), the double-clicks on the lists,
 // the title and the panels, and the connection indicator.
 #include <QAction>
 #include <QKeyEvent>
