@@ -12,6 +12,7 @@
 
 #include "ops/flows.h"
 #include "support/chips.h"
+#include "ui/access_keys.h"
 #include "ui/fit_widths.h"
 #include "ui/main_form.h"
 #include "ui/panel_cover.h"
@@ -78,23 +79,23 @@ void HiddenPanel::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 TAdvancePanel::TAdvancePanel(QWidget* parent) : HiddenPanel(parent, "gbAdvance", " Advance Read/Write") {
-  Label3 = MakeLabel(this, "Label3", {8, 29}, "Read Size:");
+  Label3 = MakeLabel(this, "Label3", {8, 29}, captions::kReadSize);
   cbSize = Make<QComboBox>(this, "cbSize", {72, 21, 81, 20});
   for (const char* item : kReadSizeItems) cbSize->addItem(item);
   cbSize->setCurrentIndex(-1);
-  Label1 = MakeLabel(this, "Label1", {168, 29}, "To File:");
+  Label1 = MakeLabel(this, "Label1", {168, 29}, captions::kToFile);
   Edit1 = Make<QLineEdit>(this, "Edit1", {232, 21, 161, 20});
   btnReadB = Make<QPushButton>(this, "btnReadB", {392, 19, 22, 22}, "...");
-  Label4 = MakeLabel(this, "Label4", {8, 53}, "From File:");
+  Label4 = MakeLabel(this, "Label4", {8, 53}, captions::kFromFile);
   edWriteAll = Make<QLineEdit>(this, "edWriteAll", {72, 45, 321, 20});
   btnWriteAllB = Make<QPushButton>(this, "btnWriteAllB", {392, 43, 22, 22}, "...");
-  btnAllFormat = WholeChip(Make<QPushButton>(this, "btnAllFormat", {144, 72, 75, 25}, "&Format"));
-  btnBlankCheck = WholeChip(Make<QPushButton>(this, "btnBlankCheck", {248, 72, 75, 25}, "&Blank Check"));
+  btnAllFormat = WholeChip(Make<QPushButton>(this, "btnAllFormat", {144, 72, 75, 25}, captions::kFormat));
+  btnBlankCheck = WholeChip(Make<QPushButton>(this, "btnBlankCheck", {248, 72, 75, 25}, captions::kBlankCheck));
   Label3->setBuddy(cbSize);
   Label1->setBuddy(Edit1);
   Label4->setBuddy(edWriteAll);
   ScaleToFont();
-  AlsoShows(btnAllFormat, {"&Erase"}, true);
+  AlsoShows(btnAllFormat, {captions::kErase}, true);
   // The edits give up what the labels and the size list need: the "..." buttons
   // stay where they are, beside the window's Read and Write of this panel.
   const int browseRight = btnReadB->x() + btnReadB->width();
@@ -116,24 +117,24 @@ TTestPanel::TTestPanel(QWidget* parent) : HiddenPanel(parent, "gbTest", " Read /
   // Without a text of its own a label would be named after its group ("Test ROM").
   labCheckSRAM->setAccessibleName(kNoVerdict);
   labCheckSRAM->setAccessibleDescription("Test result");
-  Label5 = MakeLabel(this, "Label5", {24, 56}, "Test File:");
+  Label5 = MakeLabel(this, "Label5", {24, 56}, captions::kTestFile);
   edTestSRAM = Make<QLineEdit>(this, "edTestSRAM", {96, 48, 337, 20});
   BitBtn1 = Make<QPushButton>(this, "BitBtn1", {440, 48, 25, 25}, "...");
-  btnTestWrite = Make<QPushButton>(this, "btnTestWrite", {40, 116, 121, 45}, "&Write");
-  btnTestFormat = WholeChip(Make<QPushButton>(this, "btnTestFormat", {312, 116, 121, 45}, "&Blank"));
+  btnTestWrite = Make<QPushButton>(this, "btnTestWrite", {40, 116, 121, 45}, captions::kWrite);
+  btnTestFormat = WholeChip(Make<QPushButton>(this, "btnTestFormat", {312, 116, 121, 45}, captions::kBlank));
   cbFastTest = Make<QCheckBox>(this, "cbFastTest", {40, 176, 393, 17},
                                "Real-time detection, suspend when find errors.");
   GroupBox1 = Make<QGroupBox>(this, "GroupBox1", {40, 208, 281, 65});
   GroupBox1->setTitle(" Advanced ");
-  btnAdvTestFormat = WholeChip(Make<QPushButton>(GroupBox1, "btnAdvTestFormat", {16, 24, 75, 25}, "&Format"));
-  BitBtn2 = WholeChip(Make<QPushButton>(GroupBox1, "BitBtn2", {110, 24, 75, 25}, "&Blank Check"));
+  btnAdvTestFormat = WholeChip(Make<QPushButton>(GroupBox1, "btnAdvTestFormat", {16, 24, 75, 25}, captions::kFormat));
+  BitBtn2 = WholeChip(Make<QPushButton>(GroupBox1, "BitBtn2", {110, 24, 75, 25}, captions::kTestBlankCheck));
   btnTestWrite->hide();
   btnTestFormat->hide();
   cbFastTest->hide();
   Label5->setBuddy(edTestSRAM);
   BitBtn1->setAccessibleName("Choose the test file");
   ScaleToFont();
-  AlsoShows(btnAdvTestFormat, {"&Erase"}, true);
+  AlsoShows(btnAdvTestFormat, {captions::kErase}, true);
   FitRows(*this, {{{{Label5}, {edTestSRAM}, {BitBtn1}}, 1}}, BitBtn1->x() + BitBtn1->width());
   // The small group grows into the room the panel has beside it.
   const int grow = FitRows(*GroupBox1, {{{{btnAdvTestFormat}, {BitBtn2}}}}, GroupBox1->width() - 8);

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <climits>
 
+#include "ui/access_keys.h"
 #include "ui/fit_widths.h"
 #include "ui/pin_button.h"
 
@@ -98,7 +99,7 @@ void TIOTestForm::BuildControls() {
     const QString name = QString("P%1%2").arg(port).arg(isValue ? "" : "IO");
     const int x = 8 + port * 88;
     const int y = fieldsTop + (isValue ? 26 : 0);
-    auto* label = MakeLabel(this, "lab" + name, name, {x, y + 2, 34, 18});
+    auto* label = MakeLabel(this, "lab" + name, captions::kPortFields[i], {x, y + 2, 34, 18});
     auto* field = new QLineEdit("FF", this);
     field->setObjectName("ed" + name);
     field->setGeometry(x + 36, y, 40, 20);
@@ -111,9 +112,9 @@ void TIOTestForm::BuildControls() {
     }
   }
   const int buttonsTop = fieldsTop + 58;
-  btnWrite = MakeButton(this, "btnWrite", "Write", {8, buttonsTop, 75, 25});
-  btnRead = MakeButton(this, "btnRead", "Read", {92, buttonsTop, 75, 25});
-  cbAuto = new QCheckBox("Auto read", this);
+  btnWrite = MakeButton(this, "btnWrite", captions::kPortWrite, {8, buttonsTop, 75, 25});
+  btnRead = MakeButton(this, "btnRead", captions::kPortRead, {92, buttonsTop, 75, 25});
+  cbAuto = new QCheckBox(captions::kAutoRead, this);
   cbAuto->setObjectName("cbAuto");
   cbAuto->setGeometry(180, buttonsTop + 4, 80, 17);
   seAuto = new QSpinBox(this);

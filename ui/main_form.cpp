@@ -1,4 +1,5 @@
 #include "card/card_text.h"
+#include "ui/access_keys.h"
 #include "ui/operation_buttons.h"
 #include "ui/main_form.h"
 
@@ -10,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -24,8 +26,10 @@
 #include "support/version.h"
 #include "ui/app_icon.h"
 #include "ui/device_watch_timer.h"
+#include "ui/focus_return.h"
 #include "ui/hidden_panels.h"
 #include "ui/key_tracker.h"
+#include "ui/status_label.h"
 
 namespace cartivo {
 
@@ -56,9 +60,9 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::FormCreate() {
-  uint32_t major = 0, minor = 0, release = 0, build = 0;
-  GetFileVersion("", major, minor, release, build);
-  captionText_ = QString("Cartivo (Ver:%1.%2.%3)").arg(major).arg(minor).arg(release);
+  // The whole version, as cartivo-cli --version and the run log give it: a user
+  // comparing the two programs sees one number.
+  captionText_ = QString("Cartivo (Ver:%1)").arg(QString::fromStdString(VersionText()));
   host_.SetCaption(captionText_.toStdString());
   setWindowIcon(AppIcon());
   pMain->setEnabled(false);
@@ -67,6 +71,8 @@ void TMainForm::FormCreate() {
   if (const QScreen* screen = this->screen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
+  // With the control that started an operation disabled, the games list takes the focus.
+  focusReturn_ = std::make_unique<FocusReturn>(*this, std::vector<QWidget*>{lvCardRom, lvROMs});
   watchTimer_ = new DeviceWatchTimer(WatchedDeviceOf(session_.adapterAddress), this);
   connect(watchTimer_, &DeviceWatchTimer::deviceSetChanged, this, &TMainForm::DeviceChange);
   connect(&runner_, &OperationRunner::finished, this, &TMainForm::JobFinished);
@@ -119,12 +125,13 @@ bool TMainForm::RunJob(OperationRunner::Kind kind, std::function<void()> job, st
   if (kind == OperationRunner::Kind::Operation) {
     host_.StartRecord();
     verdictShown_ = false;
-    statusPanels_[kPanelOperation]->setToolTip({});  // the checksums of an earlier read
+    operationStatus_->SetDetails({});  // the checksums of an earlier read
     job = [this, job = std::move(job)] {
       job();
       ForgetGoneAdapter();
     };
   }
+  if (kind == OperationRunner::Kind::Operation) focusReturn_->Started();
   if (!runner_.Start(kind, std::move(job))) return false;
   afterJob_ = std::move(then);
   if (kind == OperationRunner::Kind::Operation) {
@@ -149,7 +156,10 @@ void TMainForm::JobFinished(OperationRunner::Kind kind) {
   ApplyDeviceState();
   UpdateListButtons();
   if (auto then = std::exchange(afterJob_, {})) then();
-  if (kind == OperationRunner::Kind::Operation && !closeAfterJob_) TellUntoldFailure();
+  if (kind == OperationRunner::Kind::Operation && !closeAfterJob_) {
+    TellUntoldFailure();
+    focusReturn_->Ended();
+  }
   if (closeAfterJob_) {
     if (close()) EndProgramWithWindow();
     return;
@@ -173,7 +183,9 @@ bool TMainForm::ClickTaken(QPushButton* button) {
   }
   // Pressed while it was Stop, released after its operation ended: still a Stop.
   if (pressedAsStop) return true;
-  return Busy();
+  if (Busy()) return true;
+  focusReturn_->Clicked(button);
+  return false;
 }
 
 void TMainForm::ListPage(int index) {
@@ -185,6 +197,14 @@ void TMainForm::IdentifyWhenIdle() {
 }
 
 QString TMainForm::StatusText(int panel) const { return statusPanels_[panel]->text(); }
+
+void TMainForm::SetStatusText(int panel, const QString& text) {
+  if (panel == kPanelOperation) {
+    operationStatus_->setText(text);
+  } else {
+    statusPanels_[panel]->setText(text);
+  }
+}
 
 QPushButton* TMainForm::Button(const QString& name) const {
   return findChild<QPushButton*>(name);
@@ -232,7 +252,11 @@ void TMainForm::ApplyDeviceState() {
     case WindowState::NoDevice:
     case WindowState::UnknownChip:
     case WindowState::Ready:
-      pMain->setEnabled(view_.chipKnown);
+      // The burn list is filled before an adapter is there; the card's side needs the chip.
+      pMain->setEnabled(true);
+      for (QWidget* card : std::initializer_list<QWidget*>{Label2, cbPart, gbCardInfo, ProgressBar}) {
+        card->setEnabled(view_.chipKnown);
+      }
       EnableActionButtons(view_.chipKnown);
       return;
   }
@@ -259,7 +283,7 @@ void TMainForm::BeginOperation(const QString& button, bool stoppable) {
   QPushButton* pressed = Button(button);
   if (stoppable && pressed != nullptr) {
     pressed->setEnabled(true);
-    pressed->setText("&Stop");
+    pressed->setText(captions::kStop);
     stopButton_ = pressed;
   } else {
     btnEraseChip->setEnabled(false);  // a format has no Stop button
@@ -282,7 +306,7 @@ void TMainForm::EndOperation(const QString& button, const QString& caption) {
 void TMainForm::CheckRControl() {
   const bool erase = KeyTracker::Instance().RightCtrlDown();
   for (QPushButton* button : formatButtons_) {
-    button->setText(erase ? "&Erase" : "&Format");
+    button->setText(erase ? captions::kErase : captions::kFormat);
     Emphasise(button, Qt::red, erase);
   }
 }

@@ -48,8 +48,10 @@ namespace cartivo {
 
 class DeviceAdvice;
 class DeviceWatchTimer;
+class FocusReturn;
 class TAdvancePanel;
 class TTestPanel;
+class StatusLabel;
 struct Verdict;
 
 // The start switches of a command line (the parameters after the program name).
@@ -96,6 +98,8 @@ class TMainForm : public QWidget {
   // True once FirstIdle has run.
   bool Started() const { return started_; }
   QString StatusText(int panel) const;
+  // Shows `text` in status panel `panel`.
+  void SetStatusText(int panel, const QString& text);
   const QString& CaptionText() const { return captionText_; }
 
   // States and the operation pattern.
@@ -154,7 +158,7 @@ class TMainForm : public QWidget {
   void btnTestFormatClick();
 
   // The window's context menu, reached by the right mouse button or the menu key
-  // anywhere outside the burn list (main_form_menu.cpp).
+  // anywhere outside the burn list, and the card list's (main_form_menu.cpp).
   void OpenLogFolder();
   void ChooseDatFile();
   void ForgetDatFile();
@@ -196,7 +200,9 @@ class TMainForm : public QWidget {
   QPushButton* btnTestSRAM = nullptr;
   QStatusBar* StatusBar = nullptr;
   QLabel* statusPanels_[2] = {nullptr, nullptr};
+  StatusLabel* operationStatus_ = nullptr;  // statusPanels_[kPanelOperation]
   QMenu* PopupMenu1 = nullptr;
+  QMenu* CardListMenu = nullptr;  // the window's commands, from the card list
   QAction* LogFolderMenu = nullptr;
   QAction* DatFileMenu = nullptr;
   QAction* NoDatFileMenu = nullptr;
@@ -289,6 +295,7 @@ class TMainForm : public QWidget {
   std::unique_ptr<DialogSeam> dialogs_;
   DeviceWatchTimer* watchTimer_ = nullptr;
   DeviceAdvice* advice_ = nullptr;  // why there is no link, in the device panel
+  std::unique_ptr<FocusReturn> focusReturn_;  // back to what started an operation
   QString captionText_;
   bool firstIdleArmed_ = false;
   bool started_ = false;

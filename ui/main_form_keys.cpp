@@ -1,11 +1,9 @@
 // The keyboard's way to everything the mouse reaches in the main window:
-// the burn list's commands and its pop-up menu, the double-clicks on the lists,
+// the burn list's commands (the lists' menus: ui/list_menu.h), the double-clicks on the lists,
 // the title and the panels, and the connection indicator.
 #include <QAction>
-#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QShortcut>
 #include <QTreeWidget>
 
@@ -20,33 +18,20 @@ bool IsEnter(const QKeyEvent* key) {
   return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier;
 }
 
-bool OpensMenu(const QKeyEvent* key) {
-  return key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
-}
-
-// Enter on a list does what a double-click on it does; the menu keys open the
-// burn list's pop-up menu at its current row.
+// Enter on a list does what a double-click on it does (the menu keys are the
+// lists' menus', ui/list_menu.h).
 class ListKeys : public QObject {
  public:
-  ListKeys(TMainForm& form, QTreeWidget& burn, QTreeWidget& card, QMenu& popup)
-      : QObject(&form), form_(form), burn_(burn), card_(card), popup_(popup) {
+  ListKeys(TMainForm& form, QTreeWidget& burn, QTreeWidget& card)
+      : QObject(&form), form_(form), burn_(burn), card_(card) {
     burn_.installEventFilter(this);
     card_.installEventFilter(this);
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::ContextMenu && watched == &burn_ &&
-        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
-      PopUp();
-      return true;
-    }
     if (event->type() != QEvent::KeyPress) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == &burn_ && OpensMenu(key)) {
-      PopUp();
-      return true;
-    }
     if (IsEnter(key)) {
       if (watched == &burn_) form_.lvROMsDblClick();
       if (watched == &card_) form_.lvCardRomDblClick();
@@ -56,16 +41,9 @@ class ListKeys : public QObject {
   }
 
  private:
-  void PopUp() {
-    QTreeWidgetItem* current = burn_.currentItem();
-    const QPoint at = current != nullptr ? burn_.visualItemRect(current).bottomLeft() : QPoint(0, 0);
-    popup_.popup(burn_.viewport()->mapToGlobal(at));
-  }
-
   TMainForm& form_;
   QTreeWidget& burn_;
   QTreeWidget& card_;
-  QMenu& popup_;
 };
 
 }  // namespace
@@ -78,7 +56,7 @@ void TMainForm::BuildKeys() {
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     lvROMs->addAction(action);
   }
-  new ListKeys(*this, *lvROMs, *lvCardRom, *PopupMenu1);
+  new ListKeys(*this, *lvROMs, *lvCardRom);
 
   // F5 is the double-click on the title: the chip identified again, or with the
   // left or the right Ctrl key held the test panel for the flash or the save RAM.

@@ -20,9 +20,12 @@
 
 #include "card/card_text.h"
 #include "support/chips.h"
+#include "ui/access_keys.h"
 #include "ui/accessibility.h"
 #include "ui/device_advice.h"
 #include "ui/fit_widths.h"
+#include "ui/list_menu.h"
+#include "ui/status_label.h"
 #include "ui/text_colour.h"
 #include "ui/main_form.h"
 
@@ -128,11 +131,11 @@ void TMainForm::FitToTexts() {
   ScaleHeights(*this, scale);
   setFixedSize(width(), qRound(height() * scale));
   // Captions shown at other times: a running operation's Stop, the right Ctrl key's Erase.
-  AlsoShows(btnWrite, {"&Stop"}, true);
-  AlsoShows(btnRead, {"&Stop"}, true);
-  AlsoShows(btnWriteSRAM, {"&Stop"});
-  AlsoShows(btnReadSRAM, {"&Stop"});
-  AlsoShows(btnEraseChip, {"&Erase"}, true);
+  AlsoShows(btnWrite, {captions::kStop}, true);
+  AlsoShows(btnRead, {captions::kStop}, true);
+  AlsoShows(btnWriteSRAM, {captions::kStop});
+  AlsoShows(btnReadSRAM, {captions::kStop});
+  AlsoShows(btnEraseChip, {captions::kErase}, true);
   const QRect burn(gbWrite->mapTo(this, QPoint(0, 0)), gbWrite->size());
   const int grow = FitRows(*this,
                            {{{{Label2}, {cbPart}, {cbCheck}, {cbFull}}},
@@ -157,7 +160,7 @@ void TMainForm::BuildBurnGroup() {
   gbWrite->setTitle(" Ready to burn ");
 
   Label2 = Make<QLabel>(gbWrite, "Label2", {16, 28, 70, 14});
-  Label2->setText("Data Page:");
+  Label2->setText(captions::kDataPage);
   cbPart = Make<QComboBox>(gbWrite, "cbPart", {88, 24, 121, 20});
   Label2->setBuddy(cbPart);
   cbPart->setAccessibleName("Data Page");
@@ -165,7 +168,7 @@ void TMainForm::BuildBurnGroup() {
   connect(cbPart, &QComboBox::activated, this, [this](int) { cbPartChange(); });
 
   cbCheck = Make<QCheckBox>(gbWrite, "cbCheck", {232, 24, 97, 17});
-  cbCheck->setText("Write Check");
+  cbCheck->setText(captions::kWriteCheck);
   // Writes are read back and compared unless the user turned it off, which is remembered.
   cbCheck->setToolTip("Read what was written back and compare it");
   cbCheck->setChecked(QSettings("Cartivo", "Cartivo").value(kWriteCheckSetting, true).toBool());
@@ -173,7 +176,7 @@ void TMainForm::BuildBurnGroup() {
           [](bool on) { QSettings("Cartivo", "Cartivo").setValue(kWriteCheckSetting, on); });
 
   cbFull = Make<QCheckBox>(gbWrite, "cbFull", {336, 24, 97, 17});
-  cbFull->setText("Full Write");
+  cbFull->setText(captions::kFullWrite);
   // Off, a checked write reads the card first and sends only what differs; on,
   // every block is written whatever the card holds. Remembered like Write Check.
   cbFull->setToolTip("Write every block, whatever the card holds (for a card whose contacts read unreliably)");
@@ -202,19 +205,17 @@ void TMainForm::BuildBurnGroup() {
   PopupMenu1->addAction(AddMenu);
   PopupMenu1->addAction(RemoveMenu);
   PopupMenu1->addAction(RemoveAllMenu);
-  lvROMs->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(lvROMs, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { PopupMenu1->popup(lvROMs->viewport()->mapToGlobal(at)); });
+  AttachListMenu(*lvROMs, *PopupMenu1);
 
-  btnAdd = MakeButton(gbWrite, "btnAdd", "&Add", {8, 152, 75, 25});
-  BitBtn3 = MakeButton(gbWrite, "BitBtn3", "&Remove", {96, 152, 75, 25});
-  BitBtn4 = MakeButton(gbWrite, "BitBtn4", "Re&move All", {176, 152, 75, 25});
+  btnAdd = MakeButton(gbWrite, "btnAdd", captions::kAdd, {8, 152, 75, 25});
+  BitBtn3 = MakeButton(gbWrite, "BitBtn3", captions::kRemove, {96, 152, 75, 25});
+  BitBtn4 = MakeButton(gbWrite, "BitBtn4", captions::kRemoveAll, {176, 152, 75, 25});
   connect(btnAdd, &QPushButton::clicked, AddMenu, &QAction::trigger);
   connect(BitBtn3, &QPushButton::clicked, RemoveMenu, &QAction::trigger);
   connect(BitBtn4, &QPushButton::clicked, RemoveAllMenu, &QAction::trigger);
 
   cbColor = Make<QCheckBox>(gbWrite, "cbColor", {432, 160, 97, 17});
-  cbColor->setText("Color");
+  cbColor->setText(captions::kColor);
   // The group ends at 489; the box keeps its place but must stay readable.
   cbColor->resize(gbWrite->width() - cbColor->x() - 4, 17);
 }
@@ -241,17 +242,17 @@ void TMainForm::BuildCardGroup() {
 
 void TMainForm::BuildActionButtons() {
   // Children of the window, not of pMain: locking the panel never disables them.
-  btnWrite = MakeButton(this, "btnWrite", "&Write", {280, 204, 75, 25});
+  btnWrite = MakeButton(this, "btnWrite", captions::kWrite, {280, 204, 75, 25});
   Emphasise(btnWrite, Qt::red, true);
-  btnWriteSRAM = MakeButton(this, "btnWriteSRAM", "Write SRAM", {360, 204, 75, 25});
-  btnRead = MakeButton(this, "btnRead", "&Read", {128, 363, 75, 25});
+  btnWriteSRAM = MakeButton(this, "btnWriteSRAM", captions::kWriteSram, {360, 204, 75, 25});
+  btnRead = MakeButton(this, "btnRead", captions::kRead, {128, 363, 75, 25});
   Emphasise(btnRead, Qt::blue, true);
   btnRead->setEnabled(false);
-  btnReadSRAM = MakeButton(this, "btnReadSRAM", "Read SRAM", {216, 363, 75, 25});
-  btnEraseChip = MakeButton(this, "btnEraseChip", "&Format", {304, 363, 75, 25});
-  btnReadAll = MakeButton(this, "btnReadAll", "&Read", {432, 67, 49, 22});
-  btnWriteAll = MakeButton(this, "btnWriteAll", "&Write", {432, 91, 49, 22});
-  btnTestSRAM = MakeButton(this, "btnTestSRAM", "Test", {184, 164, 121, 45});
+  btnReadSRAM = MakeButton(this, "btnReadSRAM", captions::kReadSram, {216, 363, 75, 25});
+  btnEraseChip = MakeButton(this, "btnEraseChip", captions::kFormat, {304, 363, 75, 25});
+  btnReadAll = MakeButton(this, "btnReadAll", captions::kRead, {432, 67, 49, 22});
+  btnWriteAll = MakeButton(this, "btnWriteAll", captions::kWrite, {432, 91, 49, 22});
+  btnTestSRAM = MakeButton(this, "btnTestSRAM", captions::kTest, {184, 164, 121, 45});
   btnReadAll->hide();
   btnWriteAll->hide();
   btnTestSRAM->hide();
@@ -279,8 +280,11 @@ void TMainForm::BuildActionButtons() {
 void TMainForm::BuildStatusBar() {
   StatusBar = Make<QStatusBar>(this, "StatusBar", {0, 430, 504, 19});
   StatusBar->setSizeGripEnabled(false);
+  statusPanels_[0] = new QLabel(StatusBar);
+  // A panel's text is its accessible name, so a screen reader hears every change of it;
+  // what the panel is for, and the operation's whole text and details, go in its description.
+  statusPanels_[1] = operationStatus_ = new StatusLabel("Operation", StatusBar);
   for (int panel = 0; panel < 2; ++panel) {
-    statusPanels_[panel] = new QLabel(StatusBar);
     statusPanels_[panel]->setObjectName(QString("StatusBarPanel%1").arg(panel));
     // No frame of its own: the status bar draws each panel's, and a line of text
     // needs all the height its 19 pixels leave.
@@ -289,10 +293,7 @@ void TMainForm::BuildStatusBar() {
   // 110 pixels, or what "Device Disconnected" needs in the platform's font.
   statusPanels_[0]->setFixedWidth(
       std::max(110, statusPanels_[0]->fontMetrics().horizontalAdvance("Device Disconnected") + 12));
-  // A panel's text is its accessible name, so a screen reader hears every change of it;
-  // what the panel is for goes in its description.
   statusPanels_[1]->setMinimumWidth(50);
-  statusPanels_[1]->setAccessibleDescription("Operation");
   advice_ = new DeviceAdvice(*this, *statusPanels_[0], *dialogs_);
   StatusBar->addWidget(statusPanels_[0]);
   StatusBar->addWidget(statusPanels_[1], 1);

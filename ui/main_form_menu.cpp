@@ -8,14 +8,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 
 #include "card/identify.h"
 #include "card/listing.h"
 #include "support/log.h"
 #include "ui/file_paths.h"
 #include "ui/hidden_panels.h"
+#include "ui/list_menu.h"
 #include "ui/main_form.h"
 #include "ui/outcome_text.h"
+#include "ui/status_label.h"
 
 namespace cartivo {
 
@@ -43,6 +46,11 @@ void TMainForm::BuildWindowMenu() {
   for (QAction* action : actions()) action->setShortcutVisibleInContextMenu(true);
   NoDatFileMenu->setEnabled(!DatFileChoice().isEmpty());
   setContextMenuPolicy(Qt::ActionsContextMenu);
+  // The card list's own menu holds the same commands.
+  CardListMenu = new QMenu(this);
+  CardListMenu->setObjectName("CardListMenu");
+  CardListMenu->addActions(actions());
+  AttachListMenu(*lvCardRom, *CardListMenu);
 }
 
 // ---- The context menu --------------------------------------------------------------
@@ -121,7 +129,7 @@ void TMainForm::ShowReadSums(bool checkDat) {
   for (const FileSums& file : files) lines << Shown(SumsLine(file));
   sumsLines_ = lines.join('\n');
   CopySumsMenu->setEnabled(!files.empty());
-  statusPanels_[kPanelOperation]->setToolTip(sumsLines_);
+  operationStatus_->SetDetails(sumsLines_);
   if (files.empty()) return;
   std::string status = SumsStatus(files, dat != nullptr);
   if (!datError.empty()) status += "; the DAT file cannot be used: " + datError;
@@ -134,7 +142,7 @@ void TMainForm::ShowPlacement() {
   if (!lastWrite_.complete) return;
   QStringList lines;
   for (const auto& line : PlacementLines(lastWrite_)) lines << QString::fromStdString(line);
-  statusPanels_[kPanelOperation]->setToolTip(lines.join('\n'));
+  operationStatus_->SetDetails(lines.join('\n'));
 }
 
 void TMainForm::ForgetGoneAdapter() {

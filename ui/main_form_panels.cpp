@@ -15,17 +15,13 @@
 #include "install/udev_rule.h"
 #include "ops/flows.h"
 #include "support/file_util.h"
+#include "ui/access_keys.h"
 #include "ui/device_advice.h"
 #include "ui/file_paths.h"
 #include "ui/hidden_panels.h"
 #include "ui/io_test_form.h"
 #include "ui/key_tracker.h"
 #include "ui/main_form.h"
-
-namespace {
-// The test button's caption when a click runs the full pass; any other writes only.
-constexpr const char* kTestCaption = "Test";
-}  // namespace
 
 namespace cartivo {
 
@@ -229,8 +225,9 @@ void TMainForm::btnTestSRAMClick(QPushButton* sender) {
   pass.mode = mode_.romTest ? TestMode::Rom : TestMode::Sram;
   pass.testFile = file;
   pass.verify = gbTest->cbFastTest->isChecked();
-  // The caption says which pass the click asks for; the clicked button is the operation's.
-  pass.writeOnly = caption != kTestCaption;
+  // The caption says which pass the click asks for: Test's the full pass, any other
+  // writes only; the clicked button is the operation's.
+  pass.writeOnly = caption != captions::kTest;
   testClicked_ = {sender->objectName(), caption};
   RunJob(OperationRunner::Kind::Operation, [this, pass] {
     // The flash pass overwrites page 1 from address 0: games there are asked about first.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/engine_events.h"
+#include "ui/access_keys.h"
 
 namespace cartivo {
 
@@ -14,16 +15,16 @@ struct OperationButton {
 };
 
 inline constexpr OperationButton kOperationButtons[] = {
-    {OperationKind::WriteList, "btnWrite", "&Write"},
-    {OperationKind::ReadGames, "btnRead", "&Read"},
-    {OperationKind::AdvancedRead, "btnReadAll", "&Read"},
-    {OperationKind::AdvancedWrite, "btnWriteAll", "&Write"},
-    {OperationKind::FormatPage, "btnEraseChip", "&Format"},
-    {OperationKind::FormatChip, "btnAllFormat", "&Format"},
-    {OperationKind::ReadSave, "btnReadSRAM", "&Read SRAM"},
-    {OperationKind::WriteSave, "btnWriteSRAM", "&Write SRAM"},
-    {OperationKind::TestPass, "btnTestSRAM", "Test"},
-    {OperationKind::TestWrite, "btnTestWrite", "&Write"},
+    {OperationKind::WriteList, "btnWrite", captions::kWrite},
+    {OperationKind::ReadGames, "btnRead", captions::kRead},
+    {OperationKind::AdvancedRead, "btnReadAll", captions::kRead},
+    {OperationKind::AdvancedWrite, "btnWriteAll", captions::kWrite},
+    {OperationKind::FormatPage, "btnEraseChip", captions::kFormat},
+    {OperationKind::FormatChip, "btnAllFormat", captions::kFormat},
+    {OperationKind::ReadSave, "btnReadSRAM", captions::kReadSram},
+    {OperationKind::WriteSave, "btnWriteSRAM", captions::kWriteSram},
+    {OperationKind::TestPass, "btnTestSRAM", captions::kTest},
+    {OperationKind::TestWrite, "btnTestWrite", captions::kWrite},
 };
 
 inline const OperationButton& ButtonOf(OperationKind operation) {

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "ui/accessibility.h"
+
 namespace cartivo {
 
 namespace {
@@ -130,10 +132,12 @@ void PanelCover::Cover(QWidget* widget) {
   }
   widget->setFocusPolicy(Qt::NoFocus);
   covered_.insert(widget, kept);
+  SetCoveredForReaders(*widget, true);
 }
 
 void PanelCover::Uncover(QWidget* widget) {
   const Kept kept = covered_.take(widget);
+  SetCoveredForReaders(*widget, false);
   widget->setFocusPolicy(kept.policy);
   if (auto* button = qobject_cast<QAbstractButton*>(widget); button != nullptr && !kept.shortcut.isEmpty()) {
     // The caption may have changed meanwhile ("&Format", "&Erase"): its own mnemonic.

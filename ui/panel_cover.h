@@ -3,7 +3,8 @@
 // aside and given back when they are uncovered), their mnemonics do nothing,
 // and a covered control that has the focus gives it to the panel. So Tab never
 // lands on an invisible control and Space never presses one. Their enabled
-// state, which the window's states decide, is left as it is.
+// state, which the window's states decide, is left as it is. A screen reader
+// finds them neither showing nor focusable.
 #pragma once
 
 #include <QHash>

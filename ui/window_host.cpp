@@ -30,14 +30,14 @@ void WindowHost::SetStatus(int panel, const std::string& text) {
     status_[panel] = text;
   }
   if (QThread::currentThread() == form_.thread()) {
-    form_.statusPanels_[panel]->setText(QString::fromStdString(text));
+    form_.SetStatusText(panel, QString::fromStdString(text));
     return;
   }
   // One trip to the window at a time: a text still on its way is replaced by the newest.
   if (statusOnItsWay_[panel].exchange(true)) return;
   Post([this, panel] {
     statusOnItsWay_[panel] = false;
-    form_.statusPanels_[panel]->setText(QString::fromStdString(Status(panel)));
+    form_.SetStatusText(panel, QString::fromStdString(Status(panel)));
   });
 }
 
@@ -127,6 +127,10 @@ void WindowHost::OnProgress(const ProgressEvent& event) {
     kept_ = text;
   }
   SetStatus(kPanelOperation, text);
+  // The quick format has no bar of its own in the engines: its slots move the window's.
+  if (event.stage == Stage::FormatSlots && event.total > 0) {
+    SetProgress(static_cast<int>((event.done + 1) * kProgressMax / event.total));
+  }
 }
 
 void WindowHost::OnAnswered() {
@@ -164,6 +168,7 @@ void WindowHost::HideBusyPanel() {
   if (std::exchange(formatting_, false)) {
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - formatStart_;
     formatDays_ = took.count() / 86'400.0;
+    SetProgress(0);
   }
   Post([this] { form_.pFindGame->hide(); });
 }

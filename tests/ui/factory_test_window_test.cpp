@@ -68,7 +68,7 @@ class FactoryTestWindow : public QObject {
     QCOMPARE(t.Verdict(), QString("OK"));
     QCOMPARE(LabelColour(t.w, QColor(0, 128, 0)), QString());
     QCOMPARE(ReadFile(t.w.dir / "work/GBTestROM.gb"), Pattern(0x10000));
-    QCOMPARE(t.w.Get("btnTestSRAM")->text(), QString("Test"));
+    QCOMPARE(t.w.Get("btnTestSRAM")->text(), QString("&Test"));
     QVERIFY(t.w.Get<QWidget>("pMain")->isEnabled());
     QVERIFY(t.w.dialogs->Boxes().empty());  // page 1 was listed empty: nothing to ask about
   }

@@ -1,7 +1,8 @@
 // Everything the mouse reaches in the main window, from the keyboard: Delete
-// and Insert on the burn list, its pop-up menu from the menu keys, Enter for
+// and Insert on the burn list, the lists' menus from the menu keys, Enter for
 // the lists' double-clicks, F5 for the title's, Ctrl+W for a panel's and
 // Ctrl+I for the connection indicator's click.
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QGroupBox>
@@ -95,34 +96,71 @@ class KeyboardReach : public QObject {
     QCOMPARE(t.w.dialogs->shown[1].request.fileName, QString("ON CARD.gb"));
   }
 
-  void theMenuKeysOpenTheBurnListsMenu_data() {
+  // Each list's menu: the burn list's commands, and the window's from the card list.
+  // Open, it is in the accessibility tree: a pop-up menu of the window, with its items.
+  void theMenuKeysOpenTheListsMenus_data() {
+    QTest::addColumn<QString>("list");
     QTest::addColumn<QString>("how");
-    QTest::newRow("menu key") << "menu";
-    QTest::newRow("Shift+F10") << "shift+f10";
-    QTest::newRow("the platform's context menu event") << "event";
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QStringList>("items");
+    const QStringList burn = {"Add", "Remove", "Remove All"};
+    const QStringList card = {"Open Log Folder", "Choose DAT File...", "No DAT File", "Copy Checksums"};
+    QTest::newRow("burn list, menu key") << "lvROMs" << "menu" << "PopupMenu1" << burn;
+    QTest::newRow("burn list, Shift+F10") << "lvROMs" << "shift+f10" << "PopupMenu1" << burn;
+    QTest::newRow("burn list, the platform's context menu event") << "lvROMs" << "event" << "PopupMenu1" << burn;
+    QTest::newRow("card list, menu key") << "lvCardRom" << "menu" << "CardListMenu" << card;
+    QTest::newRow("card list, Shift+F10") << "lvCardRom" << "shift+f10" << "CardListMenu" << card;
+    QTest::newRow("card list, the platform's context menu event") << "lvCardRom" << "event" << "CardListMenu" << card;
   }
-  void theMenuKeysOpenTheBurnListsMenu() {
+  void theMenuKeysOpenTheListsMenus() {
+    QFETCH(QString, list);
     QFETCH(QString, how);
+    QFETCH(QString, menu);
+    QFETCH(QStringList, items);
     ListWindow t;
     QVERIFY(t.Start());
-    t.burn->setFocus();
-    t.burn->setCurrentItem(t.burn->topLevelItem(1));
-    auto* menu = t.w.form->findChild<QMenu*>("PopupMenu1");
-    QVERIFY(!menu->isVisible());
-    if (how == "menu") QTest::keyClick(t.burn, Qt::Key_Menu);
-    if (how == "shift+f10") QTest::keyClick(t.burn, Qt::Key_F10, Qt::ShiftModifier);
+    QTreeWidget* target = list == "lvROMs" ? t.burn : t.card;
+    const int row = list == "lvROMs" ? 1 : 0;
+    target->setFocus();
+    target->setCurrentItem(target->topLevelItem(row));
+    auto* popup = t.w.form->findChild<QMenu*>(menu);
+    QVERIFY(popup != nullptr);
+    QVERIFY(!popup->isVisible());
+    if (how == "menu") QTest::keyClick(target, Qt::Key_Menu);
+    if (how == "shift+f10") QTest::keyClick(target, Qt::Key_F10, Qt::ShiftModifier);
     if (how == "event") {
-      QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0), t.burn->mapToGlobal(QPoint(0, 0)));
-      QCoreApplication::sendEvent(t.burn, &event);
+      QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0), target->mapToGlobal(QPoint(0, 0)));
+      QCoreApplication::sendEvent(target, &event);
     }
-    QVERIFY(menu->isVisible());
-    // Under the current row, and with the commands' keys.
-    const QRect row = t.burn->visualItemRect(t.burn->topLevelItem(1));
-    QCOMPARE(menu->pos(), t.burn->viewport()->mapToGlobal(row.bottomLeft()));
-    QStringList keys;
-    for (QAction* action : menu->actions()) keys << action->shortcut().toString();
-    QCOMPARE(keys, (QStringList{"Ins", "Del", ""}));
-    menu->close();
+    QVERIFY(popup->isVisible());
+    // Under the current row.
+    const QRect current = target->visualItemRect(target->topLevelItem(row));
+    QCOMPARE(popup->pos(), target->viewport()->mapToGlobal(current.bottomLeft()));
+    QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(popup);
+    QCOMPARE(seen->role(), QAccessible::PopupMenu);
+    QVERIFY(!seen->state().invisible);
+    // Reached going down from the application: the window, then its open menu.
+    QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+    QAccessibleInterface* window = nullptr;
+    for (int i = 0; i < app->childCount(); ++i) {
+      if (app->child(i)->object() == t.w.form.get()) window = app->child(i);
+    }
+    QVERIFY(window != nullptr);
+    const int index = window->indexOfChild(seen);
+    QVERIFY(index >= 0);
+    QCOMPARE(window->child(index), seen);
+    QStringList named;
+    for (int i = 0; i < seen->childCount(); ++i) {
+      QCOMPARE(seen->child(i)->role(), QAccessible::MenuItem);
+      named << seen->child(i)->text(QAccessible::Name);
+    }
+    QCOMPARE(named, items);
+    if (list == "lvROMs") {
+      QStringList keys;
+      for (QAction* action : popup->actions()) keys << action->shortcut().toString();
+      QCOMPARE(keys, (QStringList{"Ins", "Del", ""}));
+    }
+    popup->close();
   }
 
   void f5IsTheTitlesDoubleClick_data() {

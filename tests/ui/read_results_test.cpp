@@ -2,6 +2,7 @@
 // wrote (status panel, its tool tip, Copy Checksums) and, with a DAT file chosen
 // in the window or given by CARTIVO_DAT, whether the list knows the dump; Read
 // SRAM proposing a dated name; the log folder reached from the window.
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -19,6 +20,7 @@
 #include "support/dat_index.h"
 #include "support/digests.h"
 #include "support/text_util.h"
+#include "ui/status_label.h"
 #include "ui_fixture.h"
 
 namespace cartivo::testing {
@@ -116,7 +118,13 @@ class ReadResults : public QObject {
       lines << Q("CRC32 " + d.crc32 + "  SHA-1 " + d.sha1 + "  " + file +
                  (checked ? "  " + DatVerdict(index, d) : ""));
     }
-    QCOMPARE(StatusTip(w), lines.join('\n'));
+    // A status too long for its panel leads the tool tip whole; the checksums follow.
+    // A screen reader finds both in the panel's description.
+    const auto* panel = w.Get<StatusLabel>("StatusBarPanel1");
+    const QString status = w.Status(1);
+    QCOMPARE(StatusTip(w), (panel->ShownText() == status ? QString() : status + "\n") + lines.join('\n'));
+    QCOMPARE(QAccessible::queryAccessibleInterface(w.Get<QLabel>("StatusBarPanel1"))->text(QAccessible::Description),
+             "Operation: " + status + "\n" + lines.join('\n'));
     const Digests first = DigestsOf(files[0]);
     if (button == "btnRead" && games == 1) {
       QCOMPARE(w.Status(1), Q("matches: Puzzle (World); CRC32 " + first.crc32 + ", SHA-1 " + first.sha1));

@@ -1,6 +1,10 @@
 // What a screen reader gets, through QAccessible: the status panels' current
-// texts, the main window as a window, a verdict label named apart from its
-// group, and the port test window's pins by name and value, never "checked".
+// texts (whole, with the operation's details in its description, however
+// narrow the panel), the bar's value, the main window as a window, controls
+// under a panel gone from view, boxes named by their titles, a verdict label
+// named apart from its group, and the port test window's pins by name and
+// value, never "checked". (The offscreen platform runs no accessibility
+// bridge, so the events themselves are not seen here; the texts they carry are.)
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
@@ -11,6 +15,7 @@
 #include "suites.h"
 #include "ui/io_test_form.h"
 #include "ui/key_tracker.h"
+#include "ui/status_label.h"
 #include "ui_fixture.h"
 
 namespace cartivo::testing {
@@ -33,7 +38,7 @@ class ScreenReaderView : public QObject {
     QVERIFY(w.Start());
     QAccessibleInterface* window = Accessible(w.form.get());
     QCOMPARE(window->role(), QAccessible::Window);
-    QCOMPARE(window->text(QAccessible::Name), QString("Cartivo (Ver:0.1.0)"));
+    QCOMPARE(window->text(QAccessible::Name), QString("Cartivo (Ver:" CARTIVO_PROJECT_VERSION ")"));
     QVERIFY(window->childCount() > 0);  // its controls are still reached through it
   }
 
@@ -82,6 +87,75 @@ class ScreenReaderView : public QObject {
     w.WaitIdle();
     QCOMPARE(verdict->text(), QString("OK"));
     QCOMPARE(Name(verdict), QString("OK"));
+  }
+
+  // A status longer than its panel ends in "..." inside the window, never cut at
+  // its edge; the whole of it is the panel's name, its tool tip, and after what
+  // the panel is for, its description. A short one needs no tool tip.
+  void aLongStatusEndsInsideTheWindowAndIsHeardWhole() {
+    Window w;
+    QVERIFY(w.Start());
+    auto* panel = w.Get<StatusLabel>("StatusBarPanel1");
+    const QString whole = "The save RAM it replaced is in \"" + QString::fromStdString(w.dir / "saves") +
+                          "/POCKET MONSTERS GOLD-20261215-114012.sav\".";
+    w.form->Host().SetStatus(kPanelOperation, whole.toStdString());
+    QCOMPARE(panel->text(), whole);
+    QVERIFY(panel->mapTo(w.form.get(), QPoint(panel->width(), 0)).x() <= w.form->width());
+    QVERIFY2(panel->ShownText().endsWith(QChar(0x2026)), qPrintable(panel->ShownText()));
+    QVERIFY(panel->fontMetrics().horizontalAdvance(panel->ShownText()) <= panel->contentsRect().width());
+    QCOMPARE(panel->toolTip(), whole);
+    QCOMPARE(Name(panel), whole);
+    QCOMPARE(Accessible(panel)->text(QAccessible::Description), "Operation: " + whole);
+
+    w.form->Host().SetStatus(kPanelOperation, "Format complete.");
+    QCOMPARE(panel->ShownText(), QString("Format complete."));
+    QCOMPARE(panel->toolTip(), QString());
+    QCOMPARE(Accessible(panel)->text(QAccessible::Description), QString("Operation: Format complete."));
+
+    // The bar's value, as a reader asks for it.
+    w.form->Host().SetProgress(40);
+    QCOMPARE(Accessible(w.Get<QWidget>("ProgressBar"))->valueInterface()->currentValue().toInt(), 40);
+  }
+
+  // A control under a shown panel is gone for a reader (not showing, not
+  // focusable) and comes back with the panel's going; the
+  // boxes are named by the titles they show.
+  void coveredControlsAreNotShownToAReader() {
+    Window w(0x800000, {{0x0, MakeRom("ON CARD", 0x8000, 3)}});
+    QVERIFY(w.Start());
+    const char* const under[] = {"btnEraseChip", "lvROMs", "cbPart", "gbWrite", "Label2", "btnWrite"};
+    for (const char* name : under) {
+      const QAccessible::State state = Accessible(w.Get<QWidget>(name))->state();
+      QVERIFY2(!state.invisible, name);
+    }
+    QVERIFY(Accessible(w.Get<QWidget>("btnEraseChip"))->state().focusable);
+    w.form->FormKeyPress("qumvap");
+    for (const char* name : under) {
+      const QAccessible::State state = Accessible(w.Get<QWidget>(name))->state();
+      QVERIFY2(state.invisible && !state.focusable, name);
+    }
+    // What stays in view is still there: the panel's own controls, the bar, the status.
+    for (const char* name : {"btnAllFormat", "Edit1", "btnReadAll", "ProgressBar", "StatusBarPanel1"}) {
+      QVERIFY2(!Accessible(w.Get<QWidget>(name))->state().invisible, name);
+    }
+    QVERIFY(Accessible(w.Get<QWidget>("btnAllFormat"))->state().focusable);
+    QCOMPARE(Name(w.Get<QWidget>("btnEraseChip")), QString("Format"));  // still named while covered
+    QCOMPARE(Name(w.Get<QWidget>("gbAdvance")), QString("Advance Read/Write"));
+
+    w.form->gbAdvanceDblClick();
+    for (const char* name : under) QVERIFY2(!Accessible(w.Get<QWidget>(name))->state().invisible, name);
+    QVERIFY(Accessible(w.Get<QWidget>("btnEraseChip"))->state().focusable);
+    QCOMPARE(Accessible(w.Get<QWidget>("btnEraseChip"))->role(), QAccessible::Button);
+
+    // The test panel: its boxes by their titles.
+    w.form->AALabel1DblClick();  // no Ctrl key: only an identification
+    KeyTracker::Instance().Set(CtrlKey::Left, true);
+    w.form->AALabel1DblClick();
+    KeyTracker::Instance().Reset();
+    QCOMPARE(Name(w.Get<QWidget>("gbTest")), QString("Test ROM"));
+    QCOMPARE(Name(w.Get<QWidget>("GroupBox1")), QString("Advanced"));
+    QVERIFY(Accessible(w.Get<QWidget>("gbWrite"))->state().invisible);
+    QCOMPARE(Name(w.Get<QWidget>("gbWrite")), QString("Ready to burn (Size: 32M, Free: 32M)"));
   }
 
   // The simulated controller starts at zero: every pin shows "0", drawn down.

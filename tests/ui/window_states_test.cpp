@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProcess>
 #include <QTreeWidget>
 
 #include "suites.h"
@@ -17,7 +18,7 @@ namespace {
 QString Enabled(const Window& w) {
   QString out;
   for (const char* name : {"pMain", "btnAdd", "BitBtn3", "BitBtn4", "btnWrite", "btnRead",
-                           "btnEraseChip", "btnReadSRAM", "btnWriteSRAM"}) {
+                           "btnEraseChip", "btnReadSRAM", "btnWriteSRAM", "cbPart", "lvCardRom"}) {
     const QWidget* widget = w.Get<QWidget>(name);
     out += QString("%1=%2 ").arg(name).arg(widget->isEnabled() ? 1 : 0);
   }
@@ -32,13 +33,19 @@ class WindowStates : public QObject {
  private slots:
   void startsLockedWithTheVersionInTheCaption() {
     Window w;
-    QCOMPARE(w.form->windowTitle(), QString("Cartivo (Ver:0.1.0)"));
+    // The version as cartivo-cli --version gives it.
+    QProcess cli;
+    cli.start(CARTIVO_CLI_PATH, {"--version"});
+    QVERIFY(cli.waitForFinished(10000));
+    const QString version = QString::fromUtf8(cli.readAllStandardOutput()).trimmed();
+    QCOMPARE(version, QString("cartivo-cli " CARTIVO_PROJECT_VERSION));
+    QCOMPARE(w.form->windowTitle(), "Cartivo (Ver:" + version.section(' ', 1) + ")");
     QCOMPARE(w.form->size(), QSize(504, 449));
     QCOMPARE(w.form->minimumSize(), w.form->maximumSize());  // not resizable
     QVERIFY(!(w.form->windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(w.Get<QGroupBox>("gbWrite")->title(), QString(" Ready to burn "));
     QCOMPARE(Enabled(w), QString("pMain=0 btnAdd=0 BitBtn3=0 BitBtn4=0 btnWrite=0 btnRead=0 "
-                                 "btnEraseChip=0 btnReadSRAM=0 btnWriteSRAM=0"));
+                                 "btnEraseChip=0 btnReadSRAM=0 btnWriteSRAM=0 cbPart=0 lvCardRom=0"));
     QVERIFY(!w.Get<QLabel>("imgConnect")->isVisibleTo(w.form.get()));
     QVERIFY(w.Start());
     QCOMPARE(w.Status(0), QString("Device Connected"));
@@ -65,25 +72,26 @@ class WindowStates : public QObject {
     QTest::addColumn<QString>("enabled");
     QTest::addColumn<QString>("panel0");
     QTest::addColumn<QString>("hint");
+    // The burn list is filled before an adapter is there; the card's side waits for a chip.
     QTest::newRow("no device, burn list of one file")
         << "none"
-        << "pMain=0 btnAdd=0 BitBtn3=0 BitBtn4=0 btnWrite=0 btnRead=0 btnEraseChip=0 "
-           "btnReadSRAM=0 btnWriteSRAM=0"
+        << "pMain=1 btnAdd=1 BitBtn3=0 BitBtn4=0 btnWrite=0 btnRead=0 btnEraseChip=0 "
+           "btnReadSRAM=0 btnWriteSRAM=0 cbPart=0 lvCardRom=0"
         << "Device Disconnected" << "Not Device!";
     QTest::newRow("unknown chip, burn list of one file: Write follows the list")
         << "unknown"
-        << "pMain=0 btnAdd=0 BitBtn3=0 BitBtn4=0 btnWrite=1 btnRead=0 btnEraseChip=0 "
-           "btnReadSRAM=0 btnWriteSRAM=0"
+        << "pMain=1 btnAdd=1 BitBtn3=0 BitBtn4=1 btnWrite=1 btnRead=0 btnEraseChip=0 "
+           "btnReadSRAM=0 btnWriteSRAM=0 cbPart=0 lvCardRom=0"
         << "Device Disconnected" << "FFFF=Unknow Chip";
     QTest::newRow("ready, a game and a burn item selected")
         << "ready"
         << "pMain=1 btnAdd=1 BitBtn3=1 BitBtn4=1 btnWrite=1 btnRead=1 btnEraseChip=1 "
-           "btnReadSRAM=1 btnWriteSRAM=1"
+           "btnReadSRAM=1 btnWriteSRAM=1 cbPart=1 lvCardRom=1"
         << "Device Connected" << "8917=E28F640J3A";
     QTest::newRow("running a write: only its Stop button")
         << "running"
         << "pMain=0 btnAdd=0 BitBtn3=0 BitBtn4=0 btnWrite=1 btnRead=0 btnEraseChip=0 "
-           "btnReadSRAM=0 btnWriteSRAM=0"
+           "btnReadSRAM=0 btnWriteSRAM=0 cbPart=0 lvCardRom=0"
         << "Device Connected" << "8917=E28F640J3A";
   }
 

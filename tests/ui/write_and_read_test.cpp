@@ -250,7 +250,7 @@ class WriteAndRead : public QObject {
     QCOMPARE(w.CountOf(Command::WriteSave), size_t{256});
     // The backup of the old save RAM, then "Write Check": the 8 KiB read back.
     QCOMPARE(w.CountOf(Command::ReadSave), size_t{32 + 2});
-    QCOMPARE(w.Get("btnWriteSRAM")->text(), QString("&Write SRAM"));
+    QCOMPARE(w.Get("btnWriteSRAM")->text(), QString("Wr&ite SRAM"));
 
     const std::string out = w.dir / "game.sav";
     w.dialogs->files = {Files({out}, 0)};
@@ -262,7 +262,7 @@ class WriteAndRead : public QObject {
     const auto back = ReadFile(out);
     QCOMPARE(back.size(), size_t{0x20000});
     QVERIFY(std::equal(save.begin(), save.end(), back.begin()));
-    QCOMPARE(w.Get("btnReadSRAM")->text(), QString("&Read SRAM"));
+    QCOMPARE(w.Get("btnReadSRAM")->text(), QString("Rea&d SRAM"));
 
     // The next save read proposes a new dated name in the last folder, with "sav" as the default extension.
     w.Get("btnReadSRAM")->click();  // cancelled

@@ -27,7 +27,7 @@ class WriteCheckWindow : public QObject {
       QVERIFY(w.Start());
       auto* check = w.Get<QCheckBox>("cbCheck");
       QVERIFY(check->isVisibleTo(w.form.get()));
-      QCOMPARE(check->text(), QString("Write Check"));
+      QCOMPARE(check->text(), QString("Write &Check"));
       QCOMPARE(check->isChecked(), !turnOn);  // on at first; off as it was left the first time
       check->setChecked(turnOn);
       Window next;
@@ -94,7 +94,7 @@ class WriteCheckWindow : public QObject {
       QVERIFY(first.Start());
       auto* box = first.Get<QCheckBox>("cbFull");
       QVERIFY(box->isVisibleTo(first.form.get()));
-      QCOMPARE(box->text(), QString("Full Write"));
+      QCOMPARE(box->text(), QString("F&ull Write"));
       QVERIFY(!box->isChecked());
       box->setChecked(full);
     }

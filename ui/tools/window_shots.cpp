@@ -4,12 +4,15 @@
 //   cartivo-window-shots OUTDIR CARD ROM ROM
 // CARD is a chip image holding a few games; it is copied, never changed.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
@@ -76,6 +79,7 @@ Shot Open(const QString& outDir, const QString& image) {
             dialogs};
   shot.form->show();
   while (!shot.form->Started()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  WaitIdle(*shot.form);
   QCoreApplication::processEvents();
   return shot;
 }
@@ -118,6 +122,7 @@ bool Pictures(const QString& outDir, const QString& card, const QStringList& rom
   {
     Shot ready = Open(outDir, copy);
     ready.form->AddFiles(roms);
+    WaitIdle(*ready.form);  // each file added identifies the chip again
     auto* cards = ready.form->findChild<QTreeWidget*>("lvCardRom");
     if (cards->topLevelItemCount() > 0) cards->topLevelItem(0)->setSelected(true);
     ok &= ready.dialogs->Save(ready.form->grab(), Png("ready", suffix));
@@ -131,18 +136,27 @@ bool Pictures(const QString& outDir, const QString& card, const QStringList& rom
       ready.dialogs->boxShot = Png("overwrite-question", suffix);
       ready.dialogs->answer = kIdYes;
       auto* bar = ready.form->findChild<QProgressBar*>("ProgressBar");
+      auto* busy = ready.form->findChild<QLabel*>("pFindGame");
       QTimer watch;
       watch.setInterval(0);
       bool shotTaken = false;
       QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (shotTaken || bar->value() < 40) return;
+        // Past the format that starts the write (it moves the bar too), 40% into the writing.
+        if (shotTaken || bar->value() < 40 || busy->isVisible()) return;
         shotTaken = true;
         ok &= ready.dialogs->Save(ready.form->grab(), Png("writing", suffix));
         ready.form->findChild<QPushButton*>("btnWrite")->click();  // Stop: the picture is all we need
       });
       watch.start();
+      // The card holds these games already: a full write, so that the bar moves. The
+      // box stays quiet, so that the user's remembered choice is left as it was.
+      auto* full = ready.form->findChild<QCheckBox*>("cbFull");
+      const QSignalBlocker quiet(full);
+      full->setChecked(true);
       ready.form->findChild<QPushButton*>("btnWrite")->click();
+      WaitIdle(*ready.form);
       watch.stop();
+      if (!shotTaken) std::fprintf(stderr, "FAILED: the write never reached 40%%\n");
       ok &= shotTaken;
     }
   }
