@@ -60,9 +60,9 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::FormCreate() {
-  // The whole version, as cartivo-cli --version and the run log give it: a user
-  // comparing the two programs sees one number.
-  captionText_ = QString("Cartivo (Ver:%1)").arg(QString::fromStdString(VersionText()));
+  uint32_t major = 0, minor = 0, release = 0, build = 0;
+  GetFileVersion("", major, minor, release, build);
+  captionText_ = QString("Cartivo (Ver:%1.%2.%3)").arg(major).arg(minor).arg(release);
   host_.SetCaption(captionText_.toStdString());
   setWindowIcon(AppIcon());
   pMain->setEnabled(false);

@@ -127,10 +127,6 @@ void WindowHost::OnProgress(const ProgressEvent& event) {
     kept_ = text;
   }
   SetStatus(kPanelOperation, text);
-  // The quick format has no bar of its own in the engines: its slots move the window's.
-  if (event.stage == Stage::FormatSlots && event.total > 0) {
-    SetProgress(static_cast<int>((event.done + 1) * kProgressMax / event.total));
-  }
 }
 
 void WindowHost::OnAnswered() {
@@ -168,7 +164,6 @@ void WindowHost::HideBusyPanel() {
   if (std::exchange(formatting_, false)) {
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - formatStart_;
     formatDays_ = took.count() / 86'400.0;
-    SetProgress(0);
   }
   Post([this] { form_.pFindGame->hide(); });
 }

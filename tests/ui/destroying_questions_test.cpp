@@ -27,7 +27,7 @@ class DestroyingQuestions : public QObject {
         << "format chip" << "Format" << "Are you sure to format chip?";
     QTest::newRow("overwrite the page's games")
         << "write" << "Write" << "Are you sure to overwrite old games in \"Page NO. 1 (32M)\"?";
-    QTest::newRow("close during a write") << "close" << "Cartivo (Ver:" CARTIVO_PROJECT_VERSION ")" << "Now operting, cancel it?";
+    QTest::newRow("close during a write") << "close" << "Cartivo (Ver:0.1.0)" << "Now operting, cancel it?";
   }
 
   void destroyingQuestionsDefaultToNo() {

@@ -38,7 +38,7 @@ class ScreenReaderView : public QObject {
     QVERIFY(w.Start());
     QAccessibleInterface* window = Accessible(w.form.get());
     QCOMPARE(window->role(), QAccessible::Window);
-    QCOMPARE(window->text(QAccessible::Name), QString("Cartivo (Ver:" CARTIVO_PROJECT_VERSION ")"));
+    QCOMPARE(window->text(QAccessible::Name), QString("Cartivo (Ver:0.1.0)"));
     QVERIFY(window->childCount() > 0);  // its controls are still reached through it
   }
 

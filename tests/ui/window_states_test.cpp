@@ -33,13 +33,14 @@ class WindowStates : public QObject {
  private slots:
   void startsLockedWithTheVersionInTheCaption() {
     Window w;
-    // The version as cartivo-cli --version gives it.
+    QCOMPARE(w.form->windowTitle(), QString("Cartivo (Ver:0.1.0)"));
+    // The same version as cartivo-cli --version, which adds the build number.
     QProcess cli;
     cli.start(CARTIVO_CLI_PATH, {"--version"});
     QVERIFY(cli.waitForFinished(10000));
     const QString version = QString::fromUtf8(cli.readAllStandardOutput()).trimmed();
     QCOMPARE(version, QString("cartivo-cli " CARTIVO_PROJECT_VERSION));
-    QCOMPARE(w.form->windowTitle(), "Cartivo (Ver:" + version.section(' ', 1) + ")");
+    QCOMPARE(w.form->windowTitle(), "Cartivo (Ver:" + version.section(' ', 1).section('.', 0, 2) + ")");
     QCOMPARE(w.form->size(), QSize(504, 449));
     QCOMPARE(w.form->minimumSize(), w.form->maximumSize());  // not resizable
     QVERIFY(!(w.form->windowFlags() & Qt::WindowMaximizeButtonHint));

@@ -141,7 +141,7 @@ bool Pictures(const QString& outDir, const QString& card, const QStringList& rom
       watch.setInterval(0);
       bool shotTaken = false;
       QObject::connect(&watch, &QTimer::timeout, [&] {
-        // Past the format that starts the write (it moves the bar too), 40% into the writing.
+        // Past the format that starts the write, 40% into the writing.
         if (shotTaken || bar->value() < 40 || busy->isVisible()) return;
         shotTaken = true;
         ok &= ready.dialogs->Save(ready.form->grab(), Png("writing", suffix));
