@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/engine_events.h"
+#include "support/outcome.h"
 #include "support/status_text.h"
 
 namespace cartivo {
@@ -20,20 +21,6 @@ class RunLog;
 void ToLog(RunLog& log, const ProgressEvent& event);
 void ToLog(RunLog& log, const Failure& failure);
 void ToLog(RunLog& log, MessageLevel level, const std::string& text);
-
-// YesNoAll: a question asked for each of several files ("yes to all", "no to all").
-enum class MsgButtons { Ok, YesNo, YesNoAll };
-enum class MsgIcon { None, Information, Question, Warning, Error };
-// The answer Return gives in a yes/no box. A question whose yes destroys
-// something (games, the chip's contents, save RAM, a running operation) has No.
-enum class MsgDefault { Yes, No };
-
-// Button identifiers returned by MsgBox, as the platform's message box numbers them.
-constexpr int kIdOk = 1;
-constexpr int kIdYes = 6;
-constexpr int kIdNo = 7;
-constexpr int kIdNoToAll = 9;
-constexpr int kIdYesToAll = 10;
 
 // Status bar panels: 0 carries the connection text, 1 the running operation's text.
 constexpr int kPanelDevice = 0;
@@ -49,9 +36,8 @@ class OperationHost {
     if (log_) ToLog(*log_, event);
     OnProgress(event);
   }
-  // Records the operation's failure (what the flows act on) and shows it.
+  // Shows a failure as it happens; the flows hand it back in their Outcome too.
   void Fail(const Failure& failure) {
-    lastFailure_ = failure;
     if (log_) ToLog(*log_, failure);
     OnFailure(failure);
   }
@@ -64,9 +50,6 @@ class OperationHost {
     if (log_) ToLog(*log_, level, text);
     OnMessage(level, text);
   }
-  // The last failure reported; kind None when there was none since ClearFailure.
-  const Failure& LastFailure() const { return lastFailure_; }
-  void ClearFailure() { lastFailure_ = {}; }
   // The run's log (support/log.h), fed from the events above; none by default.
   void SetLog(std::shared_ptr<RunLog> log) { log_ = std::move(log); }
   RunLog* Log() const { return log_.get(); }
@@ -100,6 +83,11 @@ class OperationHost {
   virtual int AskToDestroy(const std::string& text, const std::string& caption, MsgIcon icon) {
     return MsgBox(text, caption, MsgButtons::YesNo, icon);
   }
+  // The one yes/no question of a job or a front end: true for yes. Return
+  // answers No: every question the program asks destroys something when yes.
+  virtual bool Ask(const Question& question) {
+    return AskToDestroy(question.text, question.caption, question.icon) == kIdYes;
+  }
   // The "Now loading..." / "Now formatting..." panel over the card list.
   virtual void ShowBusyPanel(const std::string& caption) = 0;
   virtual void HideBusyPanel() = 0;
@@ -108,23 +96,17 @@ class OperationHost {
   // buttons and (when stoppable) turn the operation's button into its Stop button;
   // then undo it.
   virtual void BeginOperation(OperationKind /*operation*/, bool /*stoppable*/) {}
-  virtual void EndOperation(OperationKind /*operation*/) {}
+  virtual void OperationEnded(OperationKind /*operation*/) {}
 
   // Notifications about session state; front ends that mirror it in widgets override them.
   virtual void ConnectionChanged(bool /*connected*/) {}
   virtual void DeviceStateChanged() {}
   virtual void CardListChanged() {}
-  // A read engine starts a file at `path`, then hands over each block as it is written to it.
-  virtual void ReadFileStarted(const std::string& /*path*/) {}
-  virtual void ReadFileData(std::span<const uint8_t> /*bytes*/) {}
-  // ... and the file is complete and in place (a read that stops or fails never gets here).
-  virtual void ReadFileFinished() {}
   // The main window's caption, quoted by some message boxes and replaced on a failed open.
   virtual std::string Caption() const { return "Cartivo"; }
   virtual void SetCaption(const std::string& /*caption*/) {}
 
  private:
-  Failure lastFailure_;
   std::shared_ptr<RunLog> log_;
 };
 

@@ -119,6 +119,7 @@ bool TMainForm::RunJob(OperationRunner::Kind kind, std::function<void()> job, st
   if (Busy()) return false;
   if (kind == OperationRunner::Kind::Operation) {
     host_.StartRecord();
+    jobOutcome_ = {};
     verdictShown_ = false;
     statusPanels_[kPanelOperation]->setToolTip({});  // the checksums of an earlier read
     job = [this, job = std::move(job)] {
@@ -149,8 +150,12 @@ void TMainForm::JobFinished(OperationRunner::Kind kind) {
   cancelOnClose_ = true;
   ApplyDeviceState();
   UpdateListButtons();
+  // The job's outcome stays until the next operation starts: the steps after it read it.
+  const Outcome outcome = kind == OperationRunner::Kind::Operation ? jobOutcome_ : Outcome();
+  // Told even when the window closes after the job: what the card now holds matters still.
+  TellNotices(outcome.notices);
   if (auto then = std::exchange(afterJob_, {})) then();
-  if (kind == OperationRunner::Kind::Operation && !closeAfterJob_) TellUntoldFailure();
+  if (kind == OperationRunner::Kind::Operation && !closeAfterJob_) TellUntoldFailure(outcome);
   if (closeAfterJob_) {
     if (close()) EndProgramWithWindow();
     return;

@@ -86,7 +86,7 @@ void TMainForm::BuildPanels() {
   for (QPushButton* blank : {gbAdvance->btnBlankCheck, gbTest->BitBtn2}) {
     connect(blank, &QPushButton::clicked, this, [this, blank] {
       if (ClickTaken(blank)) return;
-      RunJob(OperationRunner::Kind::Operation, [this] { BlankCheckChip(session_); });
+      RunJob(OperationRunner::Kind::Operation, [this] { jobOutcome_ = BlankCheckChip(session_); });
     });
   }
   connect(btnTestSRAM, &QPushButton::clicked, this, [this] { btnTestSRAMClick(btnTestSRAM); });
@@ -200,7 +200,7 @@ void TMainForm::btnReadAllClick() {
   if (gbAdvance->Edit1->text().isEmpty()) return;
   RunJob(OperationRunner::Kind::Operation,
          [this, size = gbAdvance->cbSize->currentIndex(), path = EnginePath(gbAdvance->Edit1->text())] {
-           AdvancedRead(session_, size, path);
+           jobOutcome_ = AdvancedRead(session_, size, path);
          },
          [this] { ShowReadSums(true); });
 }
@@ -212,7 +212,7 @@ void TMainForm::btnWriteAllClick() {
   if (!IsRegularFile(path)) return;
   RunJob(OperationRunner::Kind::Operation,
          [this, path, verify = cbCheck->isChecked(), full = cbFull->isChecked()] {
-           AdvancedWrite(session_, path, verify, full);
+           jobOutcome_ = AdvancedWrite(session_, path, verify, full);
          });
 }
 
@@ -231,13 +231,13 @@ void TMainForm::btnTestSRAMClick(QPushButton* sender) {
   pass.verify = gbTest->cbFastTest->isChecked();
   // The caption says which pass the click asks for; the clicked button is the operation's.
   pass.writeOnly = caption != kTestCaption;
+  // The flash pass overwrites page 1 from address 0: games there are asked about first.
+  if (pass.mode == TestMode::Rom && TestMayOverwriteGames(session_) &&
+      !AskFirst({kTestOverwriteQuestion, "Write", MsgIcon::Question})) {
+    return;
+  }
   testClicked_ = {sender->objectName(), caption};
   RunJob(OperationRunner::Kind::Operation, [this, pass] {
-    // The flash pass overwrites page 1 from address 0: games there are asked about first.
-    if (pass.mode == TestMode::Rom && TestMayOverwriteGames(session_) &&
-        host_.AskToDestroy(kTestOverwriteQuestion, "Write", MsgIcon::Question) != kIdYes) {
-      return;
-    }
     RunTestPass(session_, pass, [this](const Verdict& v) { host_.Post([this, v] { ShowVerdict(v); }); });
   });
 }
@@ -253,10 +253,10 @@ void TMainForm::BitBtn1Click() {
 
 void TMainForm::btnTestFormatClick() {
   if (ClickTaken(gbTest->btnTestFormat)) return;
+  // The whole chip loses its games, on pages nobody here has listed too: asked
+  // as the advanced panel's whole-chip format is.
+  if (!AskFirst({kBlankQuestion, "Format", MsgIcon::Question})) return;
   if (RunJob(OperationRunner::Kind::Operation, [this] {
-        // The whole chip loses its games, on pages nobody here has listed too: asked
-        // as the advanced panel's whole-chip format is.
-        if (host_.AskToDestroy(kBlankQuestion, "Format", MsgIcon::Question) != kIdYes) return;
         BlankTestCard(session_, [this](const Verdict& v) { host_.Post([this, v] { ShowVerdict(v); }); });
       })) {
     cancelOnClose_ = false;  // a format runs to its end

@@ -71,20 +71,20 @@ int WindowHost::AskOnWindowThread(const std::string& text, const std::string& ca
 
 int WindowHost::MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                        MsgIcon icon) {
-  if (buttons == MsgButtons::Ok) {
-    const std::lock_guard lock(mutex_);
-    ++record_.boxesTold;
-  }
-  return Ask(text, caption, buttons, icon, MsgDefault::Yes);
+  return AskAnyThread(text, caption, buttons, icon, MsgDefault::Yes);
 }
 
 // Questions that destroy: No is the default, so that Return never destroys.
 int WindowHost::AskToDestroy(const std::string& text, const std::string& caption, MsgIcon icon) {
-  return Ask(text, caption, MsgButtons::YesNo, icon, MsgDefault::No);
+  return AskAnyThread(text, caption, MsgButtons::YesNo, icon, MsgDefault::No);
 }
 
-int WindowHost::Ask(const std::string& text, const std::string& caption, MsgButtons buttons,
-                    MsgIcon icon, MsgDefault byDefault) {
+bool WindowHost::Ask(const Question& question) {
+  return AskAnyThread(question.text, question.caption, MsgButtons::YesNo, question.icon, MsgDefault::No) == kIdYes;
+}
+
+int WindowHost::AskAnyThread(const std::string& text, const std::string& caption, MsgButtons buttons,
+                             MsgIcon icon, MsgDefault byDefault) {
   if (QThread::currentThread() == form_.thread()) {
     return AskOnWindowThread(text, caption, buttons, icon, byDefault);
   }
@@ -172,7 +172,7 @@ void WindowHost::BeginOperation(OperationKind operation, bool stoppable) {
   Post([this, operation, stoppable] { form_.BeginOperation(form_.ButtonNameOf(operation), stoppable); });
 }
 
-void WindowHost::EndOperation(OperationKind operation) {
+void WindowHost::OperationEnded(OperationKind operation) {
   // The operation is over: a Stop asked of it does not reach the end steps that follow.
   form_.runner_.OperationEnded();
   Post([this, operation] { form_.EndOperation(form_.ButtonNameOf(operation), form_.CaptionOf(operation)); });
@@ -212,21 +212,6 @@ void WindowHost::OnFailure(const Failure& failure) {
     record_.failures.push_back(failure);
   }
   OperationHost::OnFailure(failure);
-}
-
-void WindowHost::ReadFileStarted(const std::string& path) {
-  readPath_ = path;
-  readDigests_ = StreamDigests();
-}
-
-void WindowHost::ReadFileData(std::span<const uint8_t> bytes) { readDigests_.Update(bytes); }
-
-void WindowHost::ReadFileFinished() {
-  const Digests digests = readDigests_.Result();
-  const std::lock_guard lock(mutex_);
-  // A file read again in the same job counts once, as it is now.
-  std::erase_if(record_.files, [&](const JobRecord::File& file) { return file.path == readPath_; });
-  record_.files.push_back({readPath_, digests});
 }
 
 void WindowHost::StartRecord() {

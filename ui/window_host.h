@@ -13,23 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "support/digests.h"
 #include "support/operation_host.h"
 
 namespace cartivo {
 
 class TMainForm;
 
-// What a job told the user and left behind: its failures, how many boxes it
-// showed, and the files its reads completed with their checksums.
+// The failures a job reported as it ran (its end steps' too); what it wrote and
+// what it has to tell come back in its Outcome.
 struct JobRecord {
   std::vector<Failure> failures;
-  int boxesTold = 0;  // message boxes with OK only: a result or a failure said
-  struct File {
-    std::string path;
-    Digests digests;
-  };
-  std::vector<File> files;
 };
 
 class WindowHost : public OperationHost {
@@ -43,10 +36,11 @@ class WindowHost : public OperationHost {
   int MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
              MsgIcon icon) override;
   int AskToDestroy(const std::string& text, const std::string& caption, MsgIcon icon) override;
+  bool Ask(const Question& question) override;
   void ShowBusyPanel(const std::string& caption) override;
   void HideBusyPanel() override;
   void BeginOperation(OperationKind operation, bool stoppable) override;
-  void EndOperation(OperationKind operation) override;
+  void OperationEnded(OperationKind operation) override;
   void ConnectionChanged(bool connected) override;
   void DeviceStateChanged() override;
   void CardListChanged() override;
@@ -58,10 +52,6 @@ class WindowHost : public OperationHost {
   // operation empties only what is not one (an old error of the link).
   void OnProgress(const ProgressEvent& event) override;
   void OnAnswered() override;
-  // Checksums of each file a read writes, made as the data passes on the job's thread.
-  void ReadFileStarted(const std::string& path) override;
-  void ReadFileData(std::span<const uint8_t> bytes) override;
-  void ReadFileFinished() override;
 
   // After a quick format that ended well: its completion text with the time the
   // format took (the header slots cleared), kept like the engines' own.
@@ -79,8 +69,8 @@ class WindowHost : public OperationHost {
 
  private:
   // A question from either thread; from the job's, it waits for the window's answer.
-  int Ask(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon,
-          MsgDefault byDefault);
+  int AskAnyThread(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon,
+                   MsgDefault byDefault);
   int AskOnWindowThread(const std::string& text, const std::string& caption, MsgButtons buttons,
                         MsgIcon icon, MsgDefault byDefault);
 
@@ -98,8 +88,6 @@ class WindowHost : public OperationHost {
   bool formatting_ = false;
   std::chrono::steady_clock::time_point formatStart_;
   double formatDays_ = -1;
-  std::string readPath_;
-  StreamDigests readDigests_;  // the file being read; the job's thread only
 };
 
 }  // namespace cartivo

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "burn/burn_list.h"
 #include "support/operation_host.h"
 
 namespace cartivo::testing {
@@ -51,6 +52,11 @@ class RecordingHost : public OperationHost {
   bool StopRequested() const override { return stopAfterAsks >= 0 && ++stopAsks > stopAfterAsks; }
   void ConnectionChanged(bool isConnected) override { connected = isConnected; }
 
+  // A front end's showing of an outcome's notices: each as its box, in order.
+  void Tell(const std::vector<Notice>& notices) {
+    for (const Notice& notice : notices) boxes.push_back({notice.text, notice.caption, MsgButtons::Ok, notice.icon});
+  }
+
   std::string status[2];
   std::vector<std::string> statusHistory[2];
   int progress = 0;
@@ -65,5 +71,13 @@ class RecordingHost : public OperationHost {
   int stopAfterAsks = -1;
   mutable int stopAsks = 0;
 };
+
+// Adds a file to the burn list as the front ends do: a refusal is shown as its box.
+inline AddResult AddTo(BurnList& list, const std::string& path, RecordingHost& host) {
+  Notice refusal;
+  const AddResult result = list.AddFile(path, &refusal);
+  if (result != AddResult::Added) host.Tell({refusal});
+  return result;
+}
 
 }  // namespace cartivo::testing
