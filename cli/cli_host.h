@@ -23,12 +23,14 @@ class CliHost : public OperationHost {
 
   void OnProgress(const ProgressEvent& event) override;
   void SetStatus(int panel, const std::string& text) override;
-  std::string Status(int panel) const override { return status_[panel]; }
   void RestoreStatus(int panel, const std::string& text) override { status_[panel] = text; }
   void SetProgress(int position) override;
-  int Progress() const override { return progress_; }
-  int MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
-             MsgIcon icon) override;
+  // A message box on the terminal: a result or a failure told, or a yes/no
+  // question asked (answered by --yes, No when there is no terminal); logged.
+  int MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon);
+  bool Ask(const Question& question) override {
+    return MsgBox(question.text, question.caption, MsgButtons::YesNo, question.icon) == kIdYes;
+  }
   void ShowBusyPanel(const std::string& caption) override;
   void HideBusyPanel() override {}
   void OnFailure(const Failure& failure) override;

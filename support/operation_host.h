@@ -1,8 +1,11 @@
-// What an engine may ask of its front end: the window, the command line, or a
-// test recorder. Engines report typed events (Report, Fail); the status texts
-// are made from them in support/status_text.cpp, and a front end that shows
-// them otherwise overrides OnProgress / OnFailure. A stop comes the other way,
-// through the session's CancelToken, which the engines look at between blocks.
+// What an engine tells its front end while it runs: the window, the command
+// line, or a test recorder. Engines report typed events (Report, Fail, Message);
+// the status texts are made from them in support/status_text.cpp, and a front end
+// that shows them otherwise overrides OnProgress / OnFailure. How a job ended, the
+// files it wrote and what to tell afterwards come back in its Outcome
+// (support/outcome.h), not through here; nothing is read back from the host. A
+// stop comes the other way, through the session's CancelToken, which the engines
+// look at between blocks.
 #pragma once
 
 #include <cstdint>
@@ -62,13 +65,12 @@ class OperationHost {
   virtual void OnAnswered() { SetStatus(kPanelOperation, ""); }
 
   virtual void SetStatus(int panel, const std::string& text) = 0;
-  virtual std::string Status(int panel) const = 0;
   // Puts back a text that was shown already and replaced since (the chip's
   // identification at the end of an operation empties the panel); a front end
   // that prints its texts does not print it twice.
   virtual void RestoreStatus(int panel, const std::string& text) { SetStatus(panel, text); }
+  // The bar's position, 0 to kProgressMax; engines never read it back.
   virtual void SetProgress(int position) = 0;
-  virtual int Progress() const = 0;
   // Called by the engines between two blocks, just before they look at the
   // session's cancel token. Nothing to do for a front end whose engines run on
   // a thread of their own; a test may act there as if the user clicked.
@@ -76,18 +78,12 @@ class OperationHost {
   // A stop asked of the program other than through the session's cancel token
   // (a test's); the engines treat it like the token.
   virtual bool StopRequested() const { return false; }
-  virtual int MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
-                     MsgIcon icon) = 0;
-  // A yes/no question whose yes destroys something: a front end that has a default
-  // button makes it No, so that Return never destroys. Answers as MsgBox does.
-  virtual int AskToDestroy(const std::string& text, const std::string& caption, MsgIcon icon) {
-    return MsgBox(text, caption, MsgButtons::YesNo, icon);
-  }
-  // The one yes/no question of a job or a front end: true for yes. Return
-  // answers No: every question the program asks destroys something when yes.
-  virtual bool Ask(const Question& question) {
-    return AskToDestroy(question.text, question.caption, question.icon) == kIdYes;
-  }
+  // The one question: yes or no, true for yes. Every question the program asks
+  // destroys something when answered yes, so a front end that has a default
+  // button makes it No, and Return never destroys. The engines ask nothing of
+  // their own today (what they have to say comes back in their Outcome); the
+  // front ends ask here before a job starts.
+  virtual bool Ask(const Question& question) = 0;
   // The "Now loading..." / "Now formatting..." panel over the card list.
   virtual void ShowBusyPanel(const std::string& caption) = 0;
   virtual void HideBusyPanel() = 0;
@@ -102,9 +98,6 @@ class OperationHost {
   virtual void ConnectionChanged(bool /*connected*/) {}
   virtual void DeviceStateChanged() {}
   virtual void CardListChanged() {}
-  // The main window's caption, quoted by some message boxes and replaced on a failed open.
-  virtual std::string Caption() const { return "Cartivo"; }
-  virtual void SetCaption(const std::string& /*caption*/) {}
 
  private:
   std::shared_ptr<RunLog> log_;

@@ -60,7 +60,7 @@ void TMainForm::FormCreate() {
   uint32_t major = 0, minor = 0, release = 0, build = 0;
   GetFileVersion("", major, minor, release, build);
   captionText_ = QString("Cartivo (Ver:%1.%2.%3)").arg(major).arg(minor).arg(release);
-  host_.SetCaption(captionText_.toStdString());
+  setWindowTitle(captionText_);
   setWindowIcon(AppIcon());
   pMain->setEnabled(false);
   EnableActionButtons(false);
@@ -272,7 +272,7 @@ void TMainForm::BeginOperation(const QString& button, bool stoppable) {
   }
 }
 
-void TMainForm::EndOperation(const QString& button, const QString& caption) {
+void TMainForm::RestoreOperationButton(const QString& button, const QString& caption) {
   QPushButton* pressed = Button(button);
   if (pressed != nullptr) pressed->setText(caption);
   if (pressed == stopButton_) stopButton_ = nullptr;

@@ -106,8 +106,10 @@ class TMainForm : public QWidget {
   void ApplyDeviceState();
   void EnableActionButtons(bool enabled);
   void UpdateListButtons();
+  // The operation's look: the window locked and its button made Stop; then the
+  // button's caption back (the window unlocks once the job's end steps are done).
   void BeginOperation(const QString& button, bool stoppable);
-  void EndOperation(const QString& button, const QString& caption);
+  void RestoreOperationButton(const QString& button, const QString& caption);
   // The format buttons read "&Erase" while the right Ctrl key is down.
   void CheckRControl();
   void UpdateFreeCaption();

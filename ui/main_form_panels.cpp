@@ -178,7 +178,9 @@ void TMainForm::imgConnectClick() {
 void TMainForm::InstallRuleAtStart() {
   // Only Linux takes a file of ours; Windows and macOS are told in the device advice.
   if constexpr (kHostSystem == HostSystem::Linux) {
-    InstallDriverFiles(host_, ruleFolders_, InstallRulesCommandHere());
+    Notice told;
+    InstallDriverFiles(ruleFolders_, InstallRulesCommandHere(), &told);
+    if (!told.text.empty()) TellNotices({told});
   }
 }
 

@@ -69,16 +69,6 @@ int WindowHost::AskOnWindowThread(const std::string& text, const std::string& ca
   return answer;
 }
 
-int WindowHost::MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
-                       MsgIcon icon) {
-  return AskAnyThread(text, caption, buttons, icon, MsgDefault::Yes);
-}
-
-// Questions that destroy: No is the default, so that Return never destroys.
-int WindowHost::AskToDestroy(const std::string& text, const std::string& caption, MsgIcon icon) {
-  return AskAnyThread(text, caption, MsgButtons::YesNo, icon, MsgDefault::No);
-}
-
 bool WindowHost::Ask(const Question& question) {
   return AskAnyThread(question.text, question.caption, MsgButtons::YesNo, question.icon, MsgDefault::No) == kIdYes;
 }
@@ -175,7 +165,9 @@ void WindowHost::BeginOperation(OperationKind operation, bool stoppable) {
 void WindowHost::OperationEnded(OperationKind operation) {
   // The operation is over: a Stop asked of it does not reach the end steps that follow.
   form_.runner_.OperationEnded();
-  Post([this, operation] { form_.EndOperation(form_.ButtonNameOf(operation), form_.CaptionOf(operation)); });
+  Post([this, operation] {
+    form_.RestoreOperationButton(form_.ButtonNameOf(operation), form_.CaptionOf(operation));
+  });
 }
 
 void WindowHost::ConnectionChanged(bool connected) {
@@ -191,19 +183,6 @@ void WindowHost::DeviceStateChanged() {
 
 void WindowHost::CardListChanged() {
   Post([this, view = ViewOf(form_.GetSession())] { form_.RefreshCardList(view); });
-}
-
-std::string WindowHost::Caption() const {
-  const std::lock_guard lock(mutex_);
-  return caption_;
-}
-
-void WindowHost::SetCaption(const std::string& caption) {
-  {
-    const std::lock_guard lock(mutex_);
-    caption_ = caption;
-  }
-  Post([this, shown = QString::fromStdString(caption)] { form_.setWindowTitle(shown); });
 }
 
 void WindowHost::OnFailure(const Failure& failure) {

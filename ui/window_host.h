@@ -2,8 +2,7 @@
 // thread (ui/operation_runner.h): every call that shows something is posted to
 // the window's thread in the order it was made, except that a status text or a
 // bar position still on its way is overtaken by the newest; a question waits
-// there for the user's answer; the texts and the bar's position an engine
-// reads back are kept here. On the window's own thread everything happens at once.
+// there for the user's answer. On the window's own thread everything happens at once.
 #pragma once
 
 #include <atomic>
@@ -30,12 +29,9 @@ class WindowHost : public OperationHost {
   explicit WindowHost(TMainForm& form) : form_(form) {}
 
   void SetStatus(int panel, const std::string& text) override;
-  std::string Status(int panel) const override;
+  std::string Status(int panel) const;
   void SetProgress(int position) override;
-  int Progress() const override { return progress_; }
-  int MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
-             MsgIcon icon) override;
-  int AskToDestroy(const std::string& text, const std::string& caption, MsgIcon icon) override;
+  // From either thread; from the job's, it waits for the window's answer.
   bool Ask(const Question& question) override;
   void ShowBusyPanel(const std::string& caption) override;
   void HideBusyPanel() override;
@@ -44,8 +40,6 @@ class WindowHost : public OperationHost {
   void ConnectionChanged(bool connected) override;
   void DeviceStateChanged() override;
   void CardListChanged() override;
-  std::string Caption() const override;
-  void SetCaption(const std::string& caption) override;
   void OnFailure(const Failure& failure) override;
   // A completion text ("Write complete.  Time used: ...") stays in view until the
   // next operation's texts replace it; the identification that ends every
@@ -77,7 +71,6 @@ class WindowHost : public OperationHost {
   TMainForm& form_;
   mutable std::mutex mutex_;
   std::string status_[2];
-  std::string caption_;
   std::atomic<int> progress_{0};
   std::atomic<bool> statusOnItsWay_[2] = {false, false};
   std::atomic<bool> progressOnItsWay_{false};

@@ -25,23 +25,21 @@ class RecordingHost : public OperationHost {
     status[panel] = text;
     statusHistory[panel].push_back(text);
   }
-  std::string Status(int panel) const override { return status[panel]; }
   void SetProgress(int position) override {
     progress = position;
     progressHistory.push_back(position);
   }
-  int Progress() const override { return progress; }
   void BetweenBlocks() override {
     ++eventPumps;
     if (onEvents) onEvents();
   }
-  int MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
-             MsgIcon icon) override {
-    boxes.push_back({text, caption, buttons, icon});
-    if (answers.empty()) return buttons == MsgButtons::YesNo ? kIdYes : kIdOk;
+  // A question: recorded as its box, answered from the script (yes by default).
+  bool Ask(const Question& question) override {
+    boxes.push_back({question.text, question.caption, MsgButtons::YesNo, question.icon});
+    if (answers.empty()) return true;
     const int answer = answers.front();
     answers.pop_front();
-    return answer;
+    return answer == kIdYes;
   }
   void ShowBusyPanel(const std::string& caption) override {
     busyPanel = caption;
