@@ -83,7 +83,7 @@ enum class MsgIcon { None, Information, Question, Warning, Error };
 // something (games, the chip's contents, save RAM, a running operation) has No.
 enum class MsgDefault { Yes, No };
 
-// Button identifiers returned by MsgBox, as the platform's message box numbers them.
+// Button identifiers a message box answers with, as the platform numbers them.
 constexpr int kIdOk = 1;
 constexpr int kIdYes = 6;
 constexpr int kIdNo = 7;
