@@ -38,7 +38,7 @@ class CliHost : public OperationHost {
   // The notices of a flow's outcome, in order, as its message boxes: a result on
   // standard output, a failure on stderr once (not again when a line said it with its details).
   void Tell(const Outcome& outcome);
-  // The last failure this run has said (kind None before the first).
+  // The last failure reported to this run, said or held back (kind None before the first).
   const Failure& FailureSaid() const { return failureSaid_; }
 
   // True once Ctrl-C was pressed (or SIGTERM, SIGHUP or SIGPIPE came) during this run.
