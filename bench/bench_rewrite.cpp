@@ -46,7 +46,7 @@ class ModelCard {
     ScanPage(session_);
     const double start = model_->NowUs();
     const int64_t frames = model_->Frames();
-    const bool ok = WriteToCard(session_, source, WriteMode::Flash, false, true);
+    const bool ok = WriteToCard(session_, source, WriteMode::Flash, false, true).Done();
     return {(model_->NowUs() - start) / 1e6, static_cast<double>(model_->Frames() - frames), ok};
   }
 
@@ -80,9 +80,8 @@ void Report(benchmark::State& state, const ModelCard::Timed& rewrite, const Mode
 }
 
 BurnList ListOf(const std::vector<std::string>& paths) {
-  QuietHost host;
   BurnList list;
-  for (const auto& path : paths) list.AddFile(path, host);
+  for (const auto& path : paths) list.AddFile(path);
   return list;
 }
 

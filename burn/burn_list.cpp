@@ -7,7 +7,6 @@
 #include "burn/rom_header.h"
 #include "burn/temp_guard.h"
 #include "support/file_util.h"
-#include "support/operation_host.h"
 #include "support/text_util.h"
 
 namespace cartivo {
@@ -53,29 +52,27 @@ std::string PatchedPastHeaderText(const WrittenGame& game) {
          SizeText(declared) + " and reads back only its first " + std::to_string(declared) + " bytes";
 }
 
-AddResult BurnList::AddFile(const std::string& path, OperationHost& host) {
+AddResult BurnList::AddFile(const std::string& path, Notice* refusal) {
+  const auto refuse = [&](AddResult result, const std::string& text) {
+    if (refusal) *refusal = {MessageLevel::Error, "Error", text, MsgIcon::Error};
+    return result;
+  };
   std::string reason = UnreadableReason(path);
   const FileHeader header = reason.empty() ? ReadFileHeader(path) : FileHeader{};
   if (reason.empty() && header.size < 0) reason = "the file does not exist.";  // gone meanwhile
   const bool empty = reason.empty() && header.size == 0;
   if (empty) reason = "the file is empty (0 bytes).";
   if (!reason.empty()) {
-    host.MsgBox("Cannot add \"" + path + "\": " + reason, "Error", MsgButtons::Ok, MsgIcon::Error);
-    return empty ? AddResult::Empty : AddResult::Unreadable;
+    return refuse(empty ? AddResult::Empty : AddResult::Unreadable, "Cannot add \"" + path + "\": " + reason);
   }
   // A patch that cannot be applied leaves the file's own figures; Write tells the error.
   const WrittenGame game = ReadWrittenGame(path);
   const FileHeader& written = game.header.size < 0 ? header : game.header;
   if (const std::string unlisted = UnlistedSizeCode(written); !unlisted.empty()) {
-    host.MsgBox("Cannot add \"" + path + "\": " + unlisted + ".", "Error", MsgButtons::Ok, MsgIcon::Error);
-    return AddResult::Unlisted;
+    return refuse(AddResult::Unlisted, "Cannot add \"" + path + "\": " + unlisted + ".");
   }
   const int64_t placed = PaddedRomSize(written.size, written.sizeCode);
-  if (RoomForNext() < placed) {
-    host.MsgBox("ROM space not enough! \"" + path + "\" was not added.", "Error", MsgButtons::Ok,
-                MsgIcon::Error);
-    return AddResult::NoSpace;
-  }
+  if (RoomForNext() < placed) return refuse(AddResult::NoSpace, "ROM space not enough! \"" + path + "\" was not added.");
   // Before the first item of equal or greater size: the newest of equal sizes stands first.
   const auto at = std::find_if(items_.begin(), items_.end(),
                                [&](const BurnItem& item) { return item.placedSize >= placed; });

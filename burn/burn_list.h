@@ -10,10 +10,9 @@
 
 #include "burn/rom_header.h"
 #include "support/chips.h"
+#include "support/outcome.h"
 
 namespace cartivo {
-
-class OperationHost;
 
 constexpr int64_t kPageCapacity = kPageSize;  // one card page, shown as "Size: 32M"
 constexpr int64_t kMenuSize = 0x8000;         // the menu image ahead of two or more games
@@ -49,19 +48,20 @@ std::string PatchedPastHeaderText(const WrittenGame& game);
 
 enum class AddResult {
   Added,
-  NoSpace,     // "ROM space not enough!" was shown, with the file's name
-  Unreadable,  // not a readable regular file; a message was shown
-  Empty,       // a file of 0 bytes holds no game; a message was shown
-  Unlisted,    // its size code is none the card listing knows; a message was shown
+  NoSpace,     // "ROM space not enough!", with the file's name
+  Unreadable,  // not a readable regular file
+  Empty,       // a file of 0 bytes holds no game
+  Unlisted,    // its size code is none the card listing knows
 };
 
 class BurnList {
  public:
   // Reads the file's title and size, checks the space and inserts the item
-  // before the first item at least as large. Refusals are shown through host.MsgBox.
+  // before the first item at least as large. A refusal comes with the notice a
+  // front end shows for it in `refusal` (the "Error" box: "Cannot add ...").
   // An empty file is refused: written, it would only format the page's games away;
   // so is a game the card listing could not find (UnlistedSizeCode).
-  AddResult AddFile(const std::string& path, OperationHost& host);
+  AddResult AddFile(const std::string& path, Notice* refusal = nullptr);
 
   // Sum of the placed sizes, plus the menu when two or more items are listed.
   int64_t ListTotal() const;

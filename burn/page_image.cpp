@@ -12,7 +12,6 @@
 #include "burn/rom_header.h"
 #include "burn/temp_guard.h"
 #include "support/file_util.h"
-#include "support/operation_host.h"
 #include "support/temp_file.h"
 #include "support/text_util.h"
 
@@ -191,8 +190,7 @@ LoneGame PadLoneGame(std::FILE* game) {
   return lone;
 }
 
-PageImageResult BuildPageImage(const BurnList& list, bool color, OperationHost& host,
-                               const std::string& menuName) {
+PageImageResult BuildPageImage(const BurnList& list, bool color, const std::string& menuName) {
   // Without a name the image cannot outlive this process, however it ends.
   FileHandle file = NewAnonymousTempFile();
   const auto fileError = [](std::string cause) {
@@ -205,12 +203,17 @@ PageImageResult BuildPageImage(const BurnList& list, bool color, OperationHost& 
   };
   // No temporary file at all: the menu has nowhere to go, whatever the resource.
   if (!file) return fileError(TempFailure());
-  if (!SaveResourceToFile(menuName, kMenuResourceType, file.get(), &host)) {
+  Notice menuNotSaved;
+  if (!SaveResourceToFile(menuName, kMenuResourceType, file.get(), &menuNotSaved)) {
     return PageFailure(PageImageStatus::MenuMissing, "Create file error!");
   }
   // A menu that could not be saved whole is as good as no image file.
   const int64_t menuLength = static_cast<int64_t>(FindResource(menuName, kMenuResourceType).size());
-  if (FileSizeOfHandle(file.get()) != menuLength) return fileError("the menu could not be saved whole");
+  if (FileSizeOfHandle(file.get()) != menuLength) {
+    PageImageResult failure = fileError("the menu could not be saved whole");
+    if (!menuNotSaved.text.empty()) failure.notices.push_back(menuNotSaved);
+    return failure;
+  }
   if (color && !(WriteByteAt(file.get(), kColorFlagOffset, kMenuColorFlag) &&
                  WriteByteAt(file.get(), kHeaderChecksumOffset, kMenuColorChecksum))) {
     return systemError("the page image cannot be written");

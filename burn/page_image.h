@@ -10,6 +10,7 @@
 
 #include "support/chips.h"
 #include "support/file_util.h"
+#include "support/outcome.h"
 #include "support/resources.h"
 
 namespace cartivo {
@@ -80,6 +81,7 @@ struct PageImageResult {
   std::string message;  // what to show on a failure
   std::string item;     // the listed file that failed (patch error, too large)
   std::string cause;    // what lies behind the message (the patch's fault, the system's reason)
+  std::vector<Notice> notices;  // what to tell besides: the menu that could not be saved
 };
 
 // The game of a one-item list as Write sends it: alone from the page base, but
@@ -96,7 +98,6 @@ LoneGame PadLoneGame(std::FILE* game);
 
 // Builds the image in a fresh temporary file without a name: nothing is left on
 // disk once the result's file is closed, on any failure, or when the process dies. `menuName` names the menu resource (tests ask for a missing one).
-PageImageResult BuildPageImage(const BurnList& list, bool color, OperationHost& host,
-                               const std::string& menuName = kMenuResource);
+PageImageResult BuildPageImage(const BurnList& list, bool color, const std::string& menuName = kMenuResource);
 
 }  // namespace cartivo

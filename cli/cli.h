@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/dat_index.h"
+#include "support/outcome.h"
 
 namespace cartivo {
 
@@ -85,9 +86,9 @@ int Usage(const std::string& message);                  // prints, exit 2
 int ListingFailure(CliContext& ctx);
 // Applies --page N (1-based) to the session before connecting.
 void ApplyPageOption(CliContext& ctx);
-// Prints the checksums of the files read during this run (stdout; with --json as JSON),
+// Prints the checksums of the files a read wrote (stdout; with --json as JSON),
 // and with a DAT what it says of each.
-void PrintChecksums(CliContext& ctx);
+void PrintChecksums(CliContext& ctx, const std::vector<MadeFile>& files);
 // Loads the DAT the command line names (--dat, CARTIVO_DAT) before the card is
 // touched. -1 when it is in `dat`; otherwise the exit status, with `why` saying
 // what stopped it: kExitUsage when this build cannot read DAT files at all (the
@@ -105,7 +106,7 @@ std::string GamesJsonFields(const Session& s);
 bool PrintJsonAnswer(CliContext& ctx, const std::string& fields);
 // A read that failed: with --json its failure object names the files it wrote
 // before ("files":[...], as a successful read gives them).
-void AddWrittenFilesToFailure(CliContext& ctx);
+void AddWrittenFilesToFailure(CliContext& ctx, const std::vector<MadeFile>& files);
 // Asks before files that exist are replaced (answered by --yes); true to go on.
 bool ConfirmReplace(CliContext& ctx, const std::vector<std::string>& paths);
 // After connecting: exit status to return when the requested page is not on the chip, else -1.

@@ -228,15 +228,24 @@ int CliHost::AskOrTell(const std::string& text, const std::string& caption, MsgB
   return IsYesAnswer(answer) ? kIdYes : kIdNo;
 }
 
-void CliHost::ReadFileStarted(const std::string& path) {
-  // A file written again starts over, as the file itself does.
-  std::erase_if(readFiles_, [&](const auto& entry) { return entry.first == path; });
-  readFiles_.emplace_back(path, StreamDigests());
-  lastFileFinished_ = false;
+void CliHost::OnFailure(const Failure& failure) {
+  failureSaid_ = failure;
+  OperationHost::OnFailure(failure);
 }
 
-void CliHost::ReadFileData(std::span<const uint8_t> bytes) {
-  if (!readFiles_.empty()) readFiles_.back().second.Update(bytes);
+void CliHost::Tell(const Outcome& outcome) {
+  for (const Notice& notice : outcome.notices) {
+    // A notice without a caption is the program's own: the window's caption.
+    const std::string caption = notice.caption.empty() ? "Cartivo" : notice.caption;
+    // A failure's status line may have said the box's text already, with its
+    // details after it: the box said nothing more.
+    const bool told = notice.icon != MsgIcon::Information || caption == "Error";
+    if (told && SaidBefore(notice.text)) {
+      Logged(Log(), caption, notice.text, MsgButtons::Ok, notice.icon, kIdOk);
+      continue;
+    }
+    MsgBox(notice.text, caption, MsgButtons::Ok, notice.icon);
+  }
 }
 
 void CliHost::Error(const std::string& text) {

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "support/digests.h"
 #include "support/operation_host.h"
 
 namespace cartivo {
@@ -24,22 +23,23 @@ class CliHost : public OperationHost {
 
   void OnProgress(const ProgressEvent& event) override;
   void SetStatus(int panel, const std::string& text) override;
-  std::string Status(int panel) const override { return status_[panel]; }
   void RestoreStatus(int panel, const std::string& text) override { status_[panel] = text; }
   void SetProgress(int position) override;
-  int Progress() const override { return progress_; }
-  int MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
-             MsgIcon icon) override;
+  // A message box on the terminal: a result or a failure told, or a yes/no
+  // question asked (answered by --yes, No when there is no terminal); logged.
+  int MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon);
+  bool Ask(const Question& question) override {
+    return MsgBox(question.text, question.caption, MsgButtons::YesNo, question.icon) == kIdYes;
+  }
   void ShowBusyPanel(const std::string& caption) override;
   void HideBusyPanel() override {}
-  void ReadFileStarted(const std::string& path) override;
-  void ReadFileData(std::span<const uint8_t> bytes) override;
-  void ReadFileFinished() override { lastFileFinished_ = true; }
+  void OnFailure(const Failure& failure) override;
 
-  // The files the read engine wrote during this run, with their checksums, in order.
-  const std::vector<std::pair<std::string, StreamDigests>>& ReadFiles() const { return readFiles_; }
-  // How many of them are complete and in place: all but a last one that broke off.
-  size_t WrittenFileCount() const { return readFiles_.size() - (lastFileFinished_ ? 0 : 1); }
+  // The notices of a flow's outcome, in order, as its message boxes: a result on
+  // standard output, a failure on stderr once (not again when a line said it with its details).
+  void Tell(const Outcome& outcome);
+  // The last failure reported to this run, said or held back (kind None before the first).
+  const Failure& FailureSaid() const { return failureSaid_; }
 
   // True once Ctrl-C was pressed (or SIGTERM, SIGHUP or SIGPIPE came) during this run.
   bool Interrupted() const;
@@ -77,8 +77,7 @@ class CliHost : public OperationHost {
   int progress_ = 0;
   std::string status_[2];
   std::string lastPrinted_;
-  std::vector<std::pair<std::string, StreamDigests>> readFiles_;
-  bool lastFileFinished_ = true;
+  Failure failureSaid_;
   bool holding_ = false;
   // An error box not said yet (see AskOrTell), with its caption.
   std::string pendingBox_;

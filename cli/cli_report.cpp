@@ -45,6 +45,13 @@ bool SayError(const std::string& text, const std::string& prefix, const std::str
   return true;
 }
 
+bool SaidBefore(const std::string& text) {
+  for (const auto& line : TheReport().said) {
+    if (line.starts_with(text)) return true;
+  }
+  return false;
+}
+
 void CountAsSaid(const std::string& text) {
   if (!text.empty() && !AlreadySaid(text)) TheReport().said.push_back(text);
 }

@@ -17,6 +17,9 @@ bool JsonReport();
 // True when it printed.
 bool SayError(const std::string& text, const std::string& prefix = "", const std::string& suffix = "");
 
+// True when a line said in this run begins with `text` (it said more after it).
+bool SaidBefore(const std::string& text);
+
 // Counts `text` as said without printing it: another line says it (see SayError).
 void CountAsSaid(const std::string& text);
 

@@ -43,13 +43,12 @@ std::string DatJsonFields(const DatIndex& dat, const Digests& digests) {
 
 namespace {
 // "files":[{"path":...,"size":...,"crc32":...,"sha1":...,"sha256":...}, ...]: the
-// first `count` files the read engine wrote in this run.
-std::string FilesJson(const CliContext& ctx, size_t count) {
-  const auto& files = ctx.host.ReadFiles();
+// files a read wrote.
+std::string FilesJson(const CliContext& ctx, const std::vector<MadeFile>& files) {
   std::string text = "\"files\":[";
-  for (size_t i = 0; i < count && i < files.size(); ++i) {
-    const Digests d = files[i].second.Result();
-    text += std::string(i ? "," : "") + "\n {\"path\":" + JsonQuote(files[i].first) +
+  for (size_t i = 0; i < files.size(); ++i) {
+    const Digests& d = files[i].digests;
+    text += std::string(i ? "," : "") + "\n {\"path\":" + JsonQuote(files[i].path) +
             ",\"size\":" + std::to_string(d.size) + ",\"crc32\":\"" + d.crc32 + "\",\"sha1\":\"" +
             d.sha1 + "\",\"sha256\":\"" + d.sha256 + "\"" + (ctx.dat ? DatJsonFields(*ctx.dat, d) : "") + "}";
   }
@@ -57,15 +56,13 @@ std::string FilesJson(const CliContext& ctx, size_t count) {
 }
 }  // namespace
 
-void AddWrittenFilesToFailure(CliContext& ctx) {
-  if (ctx.args.Has("json")) AddJsonFailureFields("," + FilesJson(ctx, ctx.host.WrittenFileCount()));
+void AddWrittenFilesToFailure(CliContext& ctx, const std::vector<MadeFile>& files) {
+  if (ctx.args.Has("json")) AddJsonFailureFields("," + FilesJson(ctx, files));
 }
 
-void PrintChecksums(CliContext& ctx) {
-  const auto& files = ctx.host.ReadFiles();
-  if (PrintJsonAnswer(ctx, FilesJson(ctx, files.size()))) return;
-  for (const auto& [path, digests] : files) {
-    const Digests d = digests.Result();
+void PrintChecksums(CliContext& ctx, const std::vector<MadeFile>& files) {
+  if (PrintJsonAnswer(ctx, FilesJson(ctx, files))) return;
+  for (const auto& [path, d] : files) {
     std::printf("CRC32 %s  SHA-1 %s  %s\n", d.crc32.c_str(), d.sha1.c_str(), path.c_str());
     if (ctx.dat) std::printf("%s: %s\n", path.c_str(), DatVerdict(*ctx.dat, d).c_str());
   }

@@ -15,6 +15,7 @@
 #include "ops/format.h"
 #include "ops/save_name.h"
 #include "ops/write_engine.h"
+#include "support/atomic_output.h"
 #include "support/chips.h"
 #include "support/file_util.h"
 #include "support/platform.h"
@@ -93,11 +94,13 @@ int CmdRead(CliContext& ctx) {
     if (!IsFolder(target)) return Fail(ctx, "\"" + target + "\" is not a folder.");
   }
   if (!ConfirmReplace(ctx, GameFiles(s, rows, target))) return Fail(ctx, kNothingRead);
-  if (!ReadGames(s, rows, target)) {
-    AddWrittenFilesToFailure(ctx);
+  const Outcome read = ReadGames(s, rows, target);
+  ctx.host.Tell(read);
+  if (!read) {
+    AddWrittenFilesToFailure(ctx, read.files);
     return Fail(ctx, "Read failed.");
   }
-  PrintChecksums(ctx);
+  PrintChecksums(ctx, read.files);
   return kExitOk;
 }
 
@@ -112,8 +115,10 @@ int CmdDump(CliContext& ctx) {
                  std::to_string(chip / 1024));
   }
   if (!ConfirmReplace(ctx, {out})) return Fail(ctx, kNothingRead);
-  if (!AdvancedRead(ctx.session, index, out)) return Fail(ctx, "Read failed.");
-  PrintChecksums(ctx);
+  const Outcome read = AdvancedRead(ctx.session, index, out);
+  ctx.host.Tell(read);
+  if (!read) return Fail(ctx, "Read failed.");
+  PrintChecksums(ctx, read.files);
   return kExitOk;
 }
 
@@ -129,9 +134,11 @@ int CmdSramRead(CliContext& ctx) {
             : ctx.args.positional[0];
   if (error != 0) return Fail(ctx, "File create error! (" + path + ": " + std::strerror(error) + ")");
   if (!dated && !ConfirmReplace(ctx, {path})) return Fail(ctx, kNothingRead);
-  if (!ReadSaveRam(ctx.session, path, dated)) return Fail(ctx, "Read failed.");
+  const Outcome read = ReadSaveRam(ctx.session, path, dated);
+  ctx.host.Tell(read);
+  if (!read) return Fail(ctx, "Read failed.");
   if (dated && !ctx.args.Has("json")) std::printf("Saved as %s\n", path.c_str());
-  PrintChecksums(ctx);
+  PrintChecksums(ctx, read.files);
   return kExitOk;
 }
 
@@ -145,15 +152,18 @@ int CmdSramWrite(CliContext& ctx) {
     std::fprintf(stderr, "Warning: \"%s\" holds %lld bytes; save RAM takes the first %lld, the rest is not written.\n",
                  path.c_str(), static_cast<long long>(size), static_cast<long long>(kSaveRamSize));
   }
-  std::string backup;
-  switch (ReplaceSaveRam(ctx.session, path, !ctx.args.Has("no-verify"), !ctx.args.Has("no-backup"), &backup)) {
-    case Outcome::Declined:
-      return Fail(ctx, "Cancelled: the save RAM was not changed.");
-    case Outcome::Failed:
-      return Fail(ctx, "Write failed.");
-    case Outcome::Done:
-      break;
+  const SaveRamReplace replace = PrepareSaveRamReplace(ctx.session, path, !ctx.args.Has("no-backup"));
+  ctx.host.Tell(replace.outcome);
+  if (!replace.outcome) return Fail(ctx, "Write failed.");
+  if (!ctx.host.Ask(replace.question)) {
+    if (!replace.backup.empty()) ReleaseOutputName(replace.backup);
+    return Fail(ctx, "Cancelled: the save RAM was not changed.");
   }
+  const Outcome written = ReplaceSaveRam(ctx.session, path, !ctx.args.Has("no-verify"), replace.backup);
+  ctx.host.Tell(written);
+  if (!written) return Fail(ctx, "Write failed.");
+  // The backup's name, once it holds the card's old save RAM.
+  const std::string backup = written.files.empty() ? std::string() : written.files.front().path;
   const bool json = PrintJsonAnswer(
       ctx, "\"path\":" + JsonQuote(path) + ",\"size\":" + std::to_string(std::min(size, kSaveRamSize)) +
                ",\"verified\":" + (ctx.args.Has("no-verify") ? "false" : "true") +

@@ -138,7 +138,7 @@ int CmdPorts(CliContext& ctx) {
   } else {
     ok = ReadPortRegisters(ctx.session, model);
   }
-  if (!ok) return Fail(ctx, "The port registers could not be exchanged: " + FailureText(ctx.host.LastFailure()));
+  if (!ok) return Fail(ctx, "The port registers could not be exchanged: " + FailureText(ctx.host.FailureSaid()));
   std::string registers;
   for (size_t i = 0; i < model.fields.size(); ++i) {
     registers += std::string(i ? "," : "") + "\"" + kPortRegisterNames[i] + "\":" + JsonQuote(model.fields[i]);

@@ -75,7 +75,8 @@ int CmdWrite(CliContext& ctx) {
       ctx.host.MsgBox("Cannot add \"" + path + "\": the file is empty (0 bytes).", "Error",
                       MsgButtons::Ok, MsgIcon::Error);
       ++refused;
-    } else if (list.AddFile(path, ctx.host) != AddResult::Added) {
+    } else if (Notice refusal; list.AddFile(path, &refusal) != AddResult::Added) {
+      ctx.host.MsgBox(refusal.text, refusal.caption, MsgButtons::Ok, refusal.icon);
       ++refused;
     }
   }
@@ -97,21 +98,22 @@ int CmdWrite(CliContext& ctx) {
   if (ctx.args.Has("color") && list.Items().size() == 1) {
     std::fprintf(stderr, "Warning: --color does nothing for one game: it is written alone, without the menu.\n");
   }
-  WriteReport report;
-  switch (WriteBurnList(ctx.session, list, ctx.args.Has("color"), !ctx.args.Has("no-verify"), ctx.args.Has("full"),
-                        &report)) {
-    case Outcome::Done:
-      if (!ctx.host.Quiet()) {
-        for (const auto& line : PlacementLines(report)) std::fprintf(stderr, "%s\n", line.c_str());
-      }
-      PrintJsonAnswer(ctx, WriteJson(ctx, list, report));
-      return kExitOk;
-    case Outcome::Declined:
-      return Fail(ctx, "Cancelled: the card was not changed.");
-    case Outcome::Failed:
-      break;
+  const Outcome check = CheckBurnListWrite(ctx.session, list);
+  ctx.host.Tell(check);
+  if (!check) return Fail(ctx, "Write failed.");
+  if (const Question overwrite = OverwriteGamesQuestion(ctx.session); overwrite.Asked() && !ctx.host.Ask(overwrite)) {
+    return Fail(ctx, "Cancelled: the card was not changed.");
   }
-  return Fail(ctx, "Write failed.");
+  WriteReport report;
+  const Outcome written = WriteBurnList(ctx.session, list, ctx.args.Has("color"), !ctx.args.Has("no-verify"),
+                                        ctx.args.Has("full"), &report);
+  ctx.host.Tell(written);
+  if (!written) return Fail(ctx, "Write failed.");
+  if (!ctx.host.Quiet()) {
+    for (const auto& line : PlacementLines(report)) std::fprintf(stderr, "%s\n", line.c_str());
+  }
+  PrintJsonAnswer(ctx, WriteJson(ctx, list, report));
+  return kExitOk;
 }
 
 int CmdFlash(CliContext& ctx) {
@@ -125,9 +127,9 @@ int CmdFlash(CliContext& ctx) {
     return Fail(ctx, "Cancelled: the card was not changed.");
   }
   WriteReport report;
-  if (!AdvancedWrite(ctx.session, path, !ctx.args.Has("no-verify"), ctx.args.Has("full"), &report)) {
-    return Fail(ctx, "Write failed.");
-  }
+  const Outcome written = AdvancedWrite(ctx.session, path, !ctx.args.Has("no-verify"), ctx.args.Has("full"), &report);
+  ctx.host.Tell(written);
+  if (!written) return Fail(ctx, "Write failed.");
   PrintJsonAnswer(ctx, "\"path\":" + JsonQuote(path) + ",\"offset\":0,\"size\":" +
                            std::to_string(FileSizeByName(path)) + ",\"verified\":" +
                            JsonBool(!ctx.args.Has("no-verify")) + BlocksJson(report));

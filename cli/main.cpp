@@ -45,7 +45,7 @@ int Connect(CliContext& ctx, const ParsedCommandLine& line) {
   host.HoldFailures();
   const bool connected = Reconnect(session);
   // A card that does not answer is told on one line with the failure that made it so.
-  const bool unanswered = connected && !session.ChipKnown && host.LastFailure().kind != FailKind::None;
+  const bool unanswered = connected && !session.ChipKnown && host.FailureSaid().kind != FailKind::None;
   host.ReleaseFailures(!unanswered);
   // Ctrl-C while the page was being listed: stop here, before any command runs.
   if (host.Interrupted()) return Fail(ctx, "");
@@ -62,7 +62,7 @@ int Connect(CliContext& ctx, const ParsedCommandLine& line) {
     return kExitFailed;
   }
   if (!session.ChipKnown) {
-    const std::string cause = unanswered ? " (" + NamedFailureText(host.LastFailure()) + ")" : "";
+    const std::string cause = unanswered ? " (" + NamedFailureText(host.FailureSaid()) + ")" : "";
     host.Error("Device Disconnected: the card answers " + TitleHint(session) + cause + ".");
     return kExitFailed;
   }

@@ -10,12 +10,10 @@
 
 #include "burn/burn_list.h"
 #include "fuzz/fuzz_util.h"
-#include "support/quiet_host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace cartivo;
   static const fuzz::ScratchDir dir;
-  QuietHost host;
   BurnList list;
   constexpr size_t kHead = 0x150;
   size_t added = 0;
@@ -31,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::WriteBytes(path, bytes.data(), bytes.size());
     const int64_t room = list.RoomForNext();
     const bool listable = UnlistedSizeCode(ReadFileHeader(path)).empty();
-    const AddResult result = list.AddFile(path, host);
+    const AddResult result = list.AddFile(path);
     // An empty file is never taken: it holds no game; nor is one the card could not list.
     if ((result == AddResult::Added) != (length > 0 && listable && static_cast<int64_t>(length) <= room)) {
       std::abort();

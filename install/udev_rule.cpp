@@ -11,7 +11,7 @@
 #include <regex>
 
 #include "support/file_util.h"
-#include "support/operation_host.h"
+#include "support/outcome.h"
 #include "support/resources.h"
 #include "support/text_util.h"
 
@@ -117,12 +117,10 @@ std::string DriverInstallText(const RuleInstallResult& result, const std::string
   return text;
 }
 
-RuleInstallResult InstallDriverFiles(OperationHost& host, const RuleFolders& folders,
-                                     const std::string& command) {
+RuleInstallResult InstallDriverFiles(const RuleFolders& folders, const std::string& command, Notice* told) {
   const RuleInstallResult result = InstallRuleFile(folders);
-  if (result.status != RuleStatus::Present) {
-    host.MsgBox(DriverInstallText(result, command), kDriverInstallCaption, MsgButtons::Ok,
-                MsgIcon::Information);
+  if (result.status != RuleStatus::Present && told) {
+    *told = {MessageLevel::Info, kDriverInstallCaption, DriverInstallText(result, command), MsgIcon::Information};
   }
   return result;
 }

@@ -9,7 +9,7 @@
 
 namespace cartivo {
 
-class OperationHost;
+struct Notice;
 
 inline constexpr const char* kUdevRuleFileName = "60-cartivo.rules";
 inline constexpr const char* kDriverInstallCaption = "Driver Install";
@@ -42,10 +42,10 @@ std::string InstallRulesCommand(const std::string& cliPath);
 // The text of the "Driver Install" box after an attempt.
 std::string DriverInstallText(const RuleInstallResult& result, const std::string& command);
 
-// The start-up step: the check and the copy, then the "Driver Install" box
-// after every attempt. Nothing is shown when the rule is already there.
-RuleInstallResult InstallDriverFiles(OperationHost& host, const RuleFolders& folders,
-                                     const std::string& command);
+// The start-up step: the check and the copy; after every attempt `told` gets the
+// "Driver Install" box for the front end to show. Nothing to show (an empty
+// text) when the rule is already there.
+RuleInstallResult InstallDriverFiles(const RuleFolders& folders, const std::string& command, Notice* told);
 
 // True when the rule grants access through TAG+="uaccess" and sets no mode that
 // others could write through.

@@ -74,7 +74,6 @@ bool Session::ReadBlock(Command command, int32_t offset, uint32_t length, uint8_
   const auto frame = EncodeCommandFrame(command, static_cast<uint32_t>(address), length);
   if (!Exchange(frame, buffer, length, replyTimeoutMs)) {
     ReportError();
-    Busy = false;
     return false;
   }
   return true;

@@ -1,5 +1,5 @@
 // What the main window owns apart from its widgets: the link to the adapter,
-// the busy flag, the chip state, the selected page and the card listing, plus
+// the chip state, the selected page and the card listing, plus
 // the adapter commands that use them. One per front end, on one thread.
 #pragma once
 
@@ -47,7 +47,7 @@ class Session {
   uint16_t ReadChipId();
   // Reads `length` bytes at PageBase + offset (or at the bare chip address when
   // addPageBase is false). Without a link: false at once, nothing sent or reported.
-  // On failure: reports, clears Busy, false.
+  // On failure: reports, false.
   bool ReadBlock(Command command, int32_t offset, uint32_t length, uint8_t* buffer,
                  bool addPageBase = true);
   // Sends one whole DataFrame; true when all 41 bytes went out. Reports nothing.
@@ -89,16 +89,10 @@ class Session {
   // True once the front end asked the running operation to stop (the token, or
   // a stop the host asks of the program).
   bool CancelAsked() const;
-  // Between two blocks: true when the operation ends here, because it was asked
-  // to stop (Busy is cleared then) or a step before failed and cleared Busy.
-  bool StopAsked() {
-    if (cancel != nullptr && cancel->Cancelled()) Busy = false;
-    return !Busy;
-  }
+  // Between two blocks: true when the operation ends here because the front end
+  // set the cancel token. A failed step ends its engine at once, with its outcome.
+  bool StopAsked() const { return cancel != nullptr && cancel->Cancelled(); }
 
-  // The running engine's own flag: set when it starts, cleared when it fails or
-  // stops. Only the thread that runs the engine reads or writes it.
-  bool Busy = false;
   bool ChipKnown = false;
   int32_t PageIndex = 0;
   int32_t PageBase = 0;

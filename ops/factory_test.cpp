@@ -59,8 +59,9 @@ int64_t TestLength(const TestPass& pass) {
 // Why a step failed, when the card gave no verdict: only what is known for sure
 // counts (a transfer error, a stop the user asked of the program, a work folder
 // that cannot take the read-back); anything else stays the card's verdict.
-TestFaultInfo FaultOf(const Session& s, bool readBackFileFailed, const std::string& folderProblem) {
-  TestFaultInfo why{TestFault::None, FailureText(s.Host().LastFailure())};
+TestFaultInfo FaultOf(const Session& s, const Outcome& step, bool readBackFileFailed,
+                      const std::string& folderProblem) {
+  TestFaultInfo why{TestFault::None, FailureText(step.failure)};
   if (s.LastError() != 0) {
     why.fault = TestFault::Adapter;
     // The transfer's own error, not whatever the step said last about its file.
@@ -78,39 +79,30 @@ TestFaultInfo FaultOf(const Session& s, bool readBackFileFailed, const std::stri
 Verdict WriteReadCompare(Session& s, const TestPass& pass, const VerdictSink& show, TestFaultInfo& why) {
   const bool rom = pass.mode == TestMode::Rom;
   s.ClearLastError();
-  s.Host().ClearFailure();
   show(Black(kVerdictWriting));
-  if (!WriteToCard(s, {pass.testFile, nullptr, false}, rom ? WriteMode::Flash : WriteMode::SaveRam,
-                   pass.verify)) {
-    why = FaultOf(s, false, "");
+  const Outcome written =
+      WriteToCard(s, {pass.testFile, nullptr, false}, rom ? WriteMode::Flash : WriteMode::SaveRam, pass.verify);
+  if (!written) {
+    why = FaultOf(s, written, false, "");
     return Failed(0);
   }
-  if (pass.writeOnly) {
-    if (!s.Busy) why = FaultOf(s, false, "");
-    return s.Busy ? Green(kVerdictOk) : Black(kVerdictCancelled);
-  }
-  if (!s.Busy) {
-    why = FaultOf(s, false, "");
-    return Black(kVerdictCancelled);
-  }
+  if (pass.writeOnly) return Green(kVerdictOk);
 
   IdentifyChip(s);
   s.PageBase = 0;  // the identification set it from the selected page
   show(Black(kVerdictReading));
   const std::string readBack = ReadBackPath(pass.mode);
   const int64_t length = TestLength(pass);
-  const bool read = ReadToFile(s, 0, static_cast<int32_t>(length),
-                               rom ? Command::ReadFlash : Command::ReadSave, readBack);
+  const Outcome read = ReadToFile(s, 0, static_cast<int32_t>(length),
+                                  rom ? Command::ReadFlash : Command::ReadSave, readBack);
   if (!read) {
-    // Busy still set after a failed read: the read-back file could not be created.
-    const bool notCreated = s.Busy;
+    const bool notCreated = read.failure.kind == FailKind::FileCreate;
     const bool transferOrStop = s.LastError() != 0 || s.CancelAsked();
-    why = FaultOf(s, notCreated, transferOrStop ? "" : FolderProblem(FolderOf(readBack), length));
+    why = FaultOf(s, read, notCreated, transferOrStop ? "" : FolderProblem(FolderOf(readBack), length));
+    // A read-back file that could not be created must not let an older one of the
+    // same name pass the comparison; a read that broke off has no verdict.
+    return notCreated ? Failed(-1) : Black(kVerdictCancelled);
   }
-  if (!s.Busy) return Black(kVerdictCancelled);
-  // A read-back file that could not be created must not let an older one of the
-  // same name pass the comparison.
-  if (!read) return Failed(-1);
 
   show(Black(kVerdictChecking));
   int32_t diff = -1;
@@ -163,7 +155,7 @@ Verdict RunTestPass(Session& s, const TestPass& pass, const VerdictSink& show, T
   const Verdict verdict = WriteReadCompare(s, pass, show, why);
   if (fault) *fault = why;
   show(verdict);
-  EndOperation(s, operation);
+  RunEndSteps(s, operation);
   return verdict;
 }
 
@@ -172,7 +164,7 @@ Verdict BlankTestCard(Session& s, const VerdictSink& show) {
   // Without a link, or with a frame that did not go out, the headers are still
   // there, and saying "OK" would tell otherwise.
   const bool linked = s.Connected();
-  const bool formatted = QuickFormat(s, true);
+  const bool formatted = QuickFormat(s, true).Done();
   const Verdict verdict = linked && formatted ? Green(kVerdictOk) : Failed(0);
   show(verdict);
   return verdict;

@@ -48,8 +48,8 @@ std::string ReadBackPath(TestMode mode);
 // where "FAILED in 00000000" (a lost adapter) or "CANCLED" (a full work folder)
 // would blame it.
 enum class TestFault {
-  None,        // the card's own verdict (or a Stop click, which the label tells)
-  Stopped,     // the user stopped the program (Ctrl-C, a termination signal)
+  None,        // the card's own verdict
+  Stopped,     // the user stopped it (Stop, Ctrl-C, a termination signal)
   Adapter,     // a transfer to the adapter failed
   WorkFolder,  // the read-back file could not be written
 };

@@ -23,8 +23,9 @@ int32_t WholeChipRange(const Session& s) {
   return chip ? static_cast<int32_t>(chip->size) : kWholeChipRange;
 }
 
-bool QuickFormat(Session& s, bool wholeChip) {
+Outcome QuickFormat(Session& s, bool wholeChip) {
   OperationHost& host = s.Host();
+  Outcome outcome;
   host.ShowBusyPanel("Now formatting...");
   host.BetweenBlocks();
   const int slots = wholeChip ? WholeChipRange(s) / kSlotSize : kSlotsPerPage;
@@ -36,54 +37,53 @@ bool QuickFormat(Session& s, bool wholeChip) {
     // The window's format has no Stop; Ctrl-C or a termination signal on the command
     // line ends it between two slots, as it ends an erase.
     if (s.CancelAsked()) {
-      host.Fail({FailKind::FormatStopped, slot, slots, 0, ""});
+      const Failure failure{FailKind::FormatStopped, slot, slots, 0, ""};
+      host.Fail(failure);
       host.HideBusyPanel();
-      return false;
+      return outcome.Stop(failure);
     }
     const int64_t base = wholeChip ? 0 : s.PageBase;
     const auto address = static_cast<uint32_t>(base + int64_t{slot} * kSlotSize + kSlotHeaderStart);
     if (!s.WriteBlock(Command::WriteFlash, address, kBlockData, zeros.data())) {
       s.ReportError();
       host.HideBusyPanel();
-      return false;
+      return outcome.Fail({FailKind::Transport, -1, 0, s.LastError(), ""});
     }
   }
   host.HideBusyPanel();
   logged.Done();
-  return true;
+  return outcome;
 }
 
-bool EraseBlocks(Session& s, bool wholeChip) {
+Outcome EraseBlocks(Session& s, bool wholeChip) {
   OperationHost& host = s.Host();
-  s.Busy = true;
+  Outcome outcome;
   const int32_t total = wholeChip ? WholeChipRange(s) : kPageSize;
   host.SetProgress(0);
   OperationProgress progress(host, Stage::Erasing, total);
   LoggedOperation logged(host, EraseLogText(s, wholeChip, total));
   for (int32_t offset = 0; offset < total;) {
     host.BetweenBlocks();
-    if (s.StopAsked()) return false;
+    if (s.StopAsked()) return outcome.Stop();
     const auto address = static_cast<int32_t>((wholeChip ? 0 : int64_t{s.PageBase}) + offset);
     if (!s.EraseBlock(static_cast<uint32_t>(address))) {
       const Failure failure{FailKind::Erase, address, 0, s.LastError(), ""};
       host.Fail(failure);
-      host.MsgBox(FailureText(failure), "Error", MsgButtons::Ok, MsgIcon::Information);
-      s.Busy = false;
-      return false;
+      outcome.Notify(MessageLevel::Error, "Error", FailureText(failure), MsgIcon::Information);
+      return outcome.Fail(failure);
     }
     offset += kEraseBlockSize;
     progress.Advance(offset);
   }
   progress.Complete();
   logged.Done();
-  return true;
+  return outcome;
 }
 
-int32_t BlankCheck(Session& s, BlankEnd* end) {
+int32_t BlankCheck(Session& s, BlankEnd* end, Failure* failure) {
   OperationHost& host = s.Host();
   BlankEnd ignored;
   BlankEnd& how = end ? *end : ignored;
-  s.Busy = true;
   host.SetProgress(0);
   const int32_t total = WholeChipRange(s);
   OperationProgress progress(host, Stage::Checking, total);
@@ -97,6 +97,7 @@ int32_t BlankCheck(Session& s, BlankEnd* end) {
     }
     if (!s.ReadBlock(Command::ReadFlash, offset, kBlankBlock, block.data(), false)) {
       how = BlankEnd::ReadFailed;
+      if (failure) *failure = {FailKind::Transport, -1, 0, s.LastError(), ""};
       return offset;
     }
     for (uint32_t i = 0; i < kBlankBlock; ++i) {

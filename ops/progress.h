@@ -30,10 +30,11 @@ class OperationProgress {
   void Begin() { host_.Report({stage_, Phase::Start, 0, total_, 0, 0}); }
   void Advance(int64_t done) {
     const auto position = static_cast<int>(done / divisor_);
-    if (position != host_.Progress()) {
+    if (position != position_) {
       host_.Report({stage_, Phase::Running, done, total_, timer_.ElapsedDays(),
                     timer_.RemainDays(static_cast<int32_t>(done))});
     }
+    position_ = position;
     host_.SetProgress(position);
     host_.BetweenBlocks();
   }
@@ -50,6 +51,7 @@ class OperationProgress {
   TSpaceTime timer_;
   int64_t total_ = 0;
   int64_t divisor_ = 1;
+  int position_ = 0;  // the bar's position this stage set last; every stage starts at 0
 };
 
 }  // namespace cartivo

@@ -21,12 +21,11 @@ ReadBackResult ReadBackAndCompare(Session& s, std::FILE* source, Command command
                                   int64_t length) {
   OperationHost& host = s.Host();
   ReadBackResult result;
-  s.Busy = true;
   host.Report({Stage::Verifying, Phase::Start, 0, length, 0, 0});
   host.BetweenBlocks();
   if (!source || std::fseek(source, 0, SEEK_SET) != 0) {
-    host.Fail({FailKind::FileOpen, -1, 0, 0, ""});
-    s.Busy = false;
+    result.failure = {FailKind::FileOpen, -1, 0, 0, ""};
+    host.Fail(result.failure);
     return result;
   }
   OperationProgress progress(host, Stage::Verifying, length);
@@ -34,26 +33,29 @@ ReadBackResult ReadBackAndCompare(Session& s, std::FILE* source, Command command
   std::vector<uint8_t> expected(kReadBlockSize);
   for (int64_t done = 0; done < length;) {
     host.BetweenBlocks();
-    if (s.StopAsked()) return result;
+    if (s.StopAsked()) {
+      result.stopped = true;
+      return result;
+    }
     const auto n = static_cast<uint32_t>(std::min<int64_t>(kReadBlockSize, length - done));
     if (std::fread(expected.data(), 1, n, source) != n) {
-      host.Fail({FailKind::FileRead, -1, 0, 0, ""});
-      s.Busy = false;
+      result.failure = {FailKind::FileRead, -1, 0, 0, ""};
+      host.Fail(result.failure);
       return result;
     }
     if (!s.ReadBlock(command, static_cast<int32_t>(address + done), n, card.data(), false)) {
+      result.failure = {FailKind::Transport, -1, 0, s.LastError(), ""};
       return result;
     }
     if (const int64_t at = FirstDifference(card.data(), expected.data(), n); at >= 0) {
       result.firstDifference = address + done + at;
-      host.Fail({FailKind::Verify, result.firstDifference, 0, 0, ""});
-      s.Busy = false;
+      result.failure = {FailKind::Verify, result.firstDifference, 0, 0, ""};
+      host.Fail(result.failure);
       return result;
     }
     done += n;
     progress.Advance(done);
   }
-  s.Busy = false;
   progress.Complete();
   result.ok = true;
   return result;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "link/frames.h"
+#include "support/engine_events.h"
 
 namespace cartivo {
 
@@ -16,6 +17,8 @@ class Session;
 struct ReadBackResult {
   bool ok = false;               // every byte read back equal
   int64_t firstDifference = -1;  // the card address of the first differing byte, -1 when none
+  bool stopped = false;          // the cancel token ended it
+  Failure failure;               // what ended it otherwise (also reported)
 };
 
 // Compares `length` bytes of the card from the bare `address` (flash or save RAM

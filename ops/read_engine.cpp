@@ -9,6 +9,7 @@
 #include "ops/log_text.h"
 #include "ops/progress.h"
 #include "support/atomic_output.h"
+#include "support/digests.h"
 #include "support/file_util.h"
 #include "support/log.h"
 
@@ -29,11 +30,11 @@ std::string Unfinished(const AtomicOutput& out, const std::string& path) {
 
 }  // namespace
 
-bool ReadToFile(Session& s, int32_t start, int32_t end, Command command, const std::string& path,
-                bool reserved) {
+Outcome ReadToFile(Session& s, int32_t start, int32_t end, Command command, const std::string& path,
+                   bool reserved) {
   OperationHost& host = s.Host();
   LoggedOperation logged(host, ReadLogText(s, start, end, command, path));
-  s.Busy = true;
+  Outcome outcome;
   const int64_t total = int64_t{end} - start;
   OperationProgress progress(host, Stage::Reading, total);
   progress.Begin();
@@ -44,24 +45,26 @@ bool ReadToFile(Session& s, int32_t start, int32_t end, Command command, const s
   // from it would leave the card a copy of a part of itself, or empty.
   if (s.GetLink() && s.GetLink()->HoldsFile(path)) {
     if (reserved) ReleaseOutputName(path);
-    host.Fail({FailKind::FileCreate, -1, 0, 0,
-               "(" + path + ": the adapter works on this file; choose another name)"});
-    return false;
+    const Failure failure{FailKind::FileCreate, -1, 0, 0,
+                          "(" + path + ": the adapter works on this file; choose another name)"};
+    host.Fail(failure);
+    return outcome.Fail(failure);
   }
   if (!out.Open(path, reserved)) {
     const bool kept = !reserved && !IsStreamOutput(path) && IsRegularFile(path);
-    host.Fail({FailKind::FileCreate, -1, 0, 0,
-               "(" + out.Error() + ")" + (kept ? "; the old file \"" + path + "\" was kept." : "")});
-    return false;
+    const Failure failure{FailKind::FileCreate, -1, 0, 0,
+                          "(" + out.Error() + ")" + (kept ? "; the old file \"" + path + "\" was kept." : "")};
+    host.Fail(failure);
+    return outcome.Fail(failure);
   }
   // Whatever ends the read early, the target stays as it was; the message says so.
   const auto fail = [&](FailKind kind, const std::string& what) {
     out.Discard();
-    host.Fail({kind, -1, 0, kind == FailKind::ReadFailed ? s.LastError() : 0, what + Unfinished(out, path)});
-    s.Busy = false;
-    return false;
+    const Failure failure{kind, -1, 0, kind == FailKind::ReadFailed ? s.LastError() : 0, what + Unfinished(out, path)};
+    host.Fail(failure);
+    return kind == FailKind::ReadStopped ? outcome.Stop(failure) : outcome.Fail(failure);
   };
-  host.ReadFileStarted(path);
+  StreamDigests digests;
   std::vector<uint8_t> block(kReadBlockSize);
   for (int64_t done = 0; done < total;) {
     host.BetweenBlocks();
@@ -73,16 +76,16 @@ bool ReadToFile(Session& s, int32_t start, int32_t end, Command command, const s
     if (!WriteAll(out.get(), block.data(), n)) {
       return fail(FailKind::FileWrite, "(" + path + ": " + std::strerror(errno) + "); ");
     }
-    host.ReadFileData({block.data(), n});
+    digests.Update({block.data(), n});
     done += n;
     progress.Advance(done);
   }
   // Buffered bytes reach the disk only here; a full disk shows up now at the latest.
   if (!out.Commit()) return fail(FailKind::FileWrite, "(" + out.Error() + "); ");
-  host.ReadFileFinished();
+  outcome.files.push_back({path, digests.Result()});
   progress.Complete();
   logged.Done();
-  return true;
+  return outcome;
 }
 
 }  // namespace cartivo

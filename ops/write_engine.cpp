@@ -49,12 +49,36 @@ std::string OpenFailure(const std::string& path) {
 struct OpenedSource {
   FileHandle file;    // the named file, the patched copy, the padded game or the page image
   std::string cause;  // why the source could not be opened, when known
-  bool fail = false;  // the engine returns false at once (after its own message)
+  bool fail = false;  // the engine ends at once, with `ended`
+  Outcome ended;      // its failure and notices then
   std::vector<PlacedGame> games;  // a page image's games, per list item (none for any other source)
 };
 
+// A failure reported now, kept for the write's outcome; false, to end the step.
+bool Told(OperationHost& host, Failure& why, const Failure& failure) {
+  why = failure;
+  host.Fail(failure);
+  return false;
+}
+// A transfer failed: the session reported it (ReadBlock) or `report` does so now.
+bool TransferFailed(Session& s, Failure& why, bool report = false) {
+  why = {FailKind::Transport, -1, 0, s.LastError(), ""};
+  if (report) s.ReportError();
+  return false;
+}
+// The IPS patch error's box: its caption is the front end's own name.
+void TellPatchError(OpenedSource& opened, OperationHost& host, const std::string& why) {
+  opened.ended.Notify(MessageLevel::Error, "", kIpsPatchErrorText, MsgIcon::Error);
+  if (!why.empty()) {
+    opened.ended.failure = {FailKind::Patch, -1, 0, 0, why};
+    host.Fail(opened.ended.failure);
+  }
+  opened.ended.ending = Ending::Failed;
+  opened.fail = true;
+}
+
 // Picks the source as the Write button, the advanced write and the save RAM write
-// need it. Messages for the early failures are shown here.
+// need it. The early failures end it with their failure and notices in `ended`.
 OpenedSource OpenSource(Session& s, const WriteSource& source, TempFileGuard& temp) {
   OperationHost& host = s.Host();
   OpenedSource opened;
@@ -69,23 +93,21 @@ OpenedSource OpenSource(Session& s, const WriteSource& source, TempFileGuard& te
     std::string why;
     const IpsResult patch = ApplyIpsPatch(path, &why);
     if (patch == IpsResult::PatchError) {
-      host.MsgBox(kIpsPatchErrorText, host.Caption(), MsgButtons::Ok, MsgIcon::Error);
-      if (!why.empty()) host.Fail({FailKind::Patch, -1, 0, 0, why});
-      opened.fail = true;
+      TellPatchError(opened, host, why);
       return opened;
     }
     if (patch == IpsResult::Patched) temp.Reset(path);
     if (IsRegularFile(path)) opened.file = FileHandle(path, "rb");
     if (!opened.file) {
-      host.Fail({FailKind::FileOpen, -1, 0, 0, OpenFailure(path)});
-      s.Busy = false;
+      opened.ended.Fail({FailKind::FileOpen, -1, 0, 0, OpenFailure(path)});
+      host.Fail(opened.ended.failure);
       opened.fail = true;
       return opened;
     }
     // A patch may lengthen the game; a source past the page end would overwrite the next page.
     if (const int64_t size = FileSizeOfHandle(opened.file.get()); size > kPageSize) {
-      host.MsgBox(PageOverflowMessage(size), "Error", MsgButtons::Ok, MsgIcon::Error);
-      s.Busy = false;
+      opened.ended.Notify(MessageLevel::Error, "Error", PageOverflowMessage(size), MsgIcon::Error);
+      opened.ended.Fail();
       opened.fail = true;
       return opened;
     }
@@ -100,25 +122,24 @@ OpenedSource OpenSource(Session& s, const WriteSource& source, TempFileGuard& te
     }
     return opened;
   }
-  PageImageResult image = BuildPageImage(*source.burnList, source.color, host);
+  PageImageResult image = BuildPageImage(*source.burnList, source.color);
+  for (Notice& notice : image.notices) opened.ended.notices.push_back(std::move(notice));
   switch (image.status) {
     case PageImageStatus::Ok:
       opened.file = std::move(image.file);
       opened.games = std::move(image.games);
       break;
     case PageImageStatus::MenuMissing:
-      host.Fail({FailKind::PageImage, -1, 0, 0, ""});
-      s.Busy = false;
+      opened.ended.Fail({FailKind::PageImage, -1, 0, 0, ""});
+      host.Fail(opened.ended.failure);
       opened.fail = true;
       break;
     case PageImageStatus::PatchError:
-      host.MsgBox(kIpsPatchErrorText, host.Caption(), MsgButtons::Ok, MsgIcon::Error);
-      if (!image.cause.empty()) host.Fail({FailKind::Patch, -1, 0, 0, image.cause});
-      opened.fail = true;
+      TellPatchError(opened, host, image.cause);
       break;
     case PageImageStatus::TooLarge:
-      host.MsgBox(image.message, "Error", MsgButtons::Ok, MsgIcon::Error);
-      s.Busy = false;
+      opened.ended.Notify(MessageLevel::Error, "Error", image.message, MsgIcon::Error);
+      opened.ended.Fail();
       opened.fail = true;
       break;
     case PageImageStatus::FileOpenError:
@@ -160,8 +181,8 @@ struct FlushOnExit {
 // first needed and never twice.
 class CardCopy {
  public:
-  CardCopy(Session& s, int64_t length)
-      : s_(s), bytes_(static_cast<size_t>(length), 0xFF), read_(static_cast<size_t>(length / kEraseBlockSize)) {}
+  CardCopy(Session& s, int64_t length, Failure& why)
+      : s_(s), why_(why), bytes_(static_cast<size_t>(length), 0xFF), read_(static_cast<size_t>(length / kEraseBlockSize)) {}
   // The bytes of the blocks over [from, to) not read yet.
   int64_t Unread(int64_t from, int64_t to) const {
     int64_t n = 0;
@@ -184,7 +205,7 @@ class CardCopy {
         if (s_.StopAsked()) return false;
         if (!s_.ReadBlock(Command::ReadFlash, static_cast<int32_t>(base + at), kReadBlockSize,
                           bytes_.data() + at, false)) {
-          return false;
+          return TransferFailed(s_, why_);
         }
         done += kReadBlockSize;
         progress.Advance(done);
@@ -196,13 +217,14 @@ class CardCopy {
 
  private:
   Session& s_;
+  Failure& why_;
   std::vector<uint8_t> bytes_;
   std::vector<bool> read_;
 };
 
 // What the card holds over the blocks the source reaches, and the slot headers of
 // the formatted page past them. False when Stop came or a read failed (told).
-bool ReadCardBefore(Session& s, CardCopy& copy, int64_t base, int64_t total, CardBefore& before) {
+bool ReadCardBefore(Session& s, CardCopy& copy, int64_t base, int64_t total, CardBefore& before, Failure& why) {
   OperationHost& host = s.Host();
   const int64_t known = BlocksCovering(total);
   const int64_t slots = known < kPageSize ? (kPageSize - known) / kSlotSize : 0;
@@ -224,7 +246,7 @@ bool ReadCardBefore(Session& s, CardCopy& copy, int64_t base, int64_t total, Car
     host.BetweenBlocks();
     if (s.StopAsked()) return false;
     if (!s.ReadBlock(Command::ReadFlash, static_cast<int32_t>(base + at), kSlotHeaderLength, header.data(), false)) {
-      return false;
+      return TransferFailed(s, why);
     }
     done += kSlotHeaderLength;
     reading.Advance(done);
@@ -246,7 +268,7 @@ std::string TitleList(const std::vector<std::string>& titles) {
 // placed goes to `told`. False when Stop came or a read or the new image failed.
 bool KeepGamesInPlace(Session& s, CardCopy& copy, int64_t base, const BurnList& list,
                       const std::vector<PlacedGame>& games, std::vector<uint8_t>& source, int64_t& total,
-                      FileHandle& file, LoggedOperation& logged, WriteReport& told) {
+                      FileHandle& file, LoggedOperation& logged, WriteReport& told, Failure& why) {
   OperationHost& host = s.Host();
   const auto& items = list.Items();
   // The games of the page that could be one of the list's: same room.
@@ -300,11 +322,9 @@ bool KeepGamesInPlace(Session& s, CardCopy& copy, int64_t base, const BurnList& 
     }
     FileHandle laid = NewAnonymousTempFile();
     if (!laid || !WriteAll(laid.get(), image.data(), image.size()) || std::fflush(laid.get()) != 0) {
-      host.Fail({FailKind::FileOpen, -1, 0, 0, laid ? std::string("the page image cannot be written: ") +
-                                                          std::strerror(errno)
-                                                    : TempFailure()});
-      s.Busy = false;
-      return false;
+      return Told(host, why,
+                  {FailKind::FileOpen, -1, 0, 0,
+                   laid ? std::string("the page image cannot be written: ") + std::strerror(errno) : TempFailure()});
     }
     std::rewind(laid.get());
     file = std::move(laid);
@@ -336,9 +356,10 @@ std::string PlanNote(const WritePlan& plan) {
 }
 
 bool ReadBack(Session& s, std::FILE* source, Command command, int64_t base, int64_t total,
-              LoggedOperation& logged, WriteReport& told) {
+              LoggedOperation& logged, WriteReport& told, Failure& why) {
   const ReadBackResult back = ReadBackAndCompare(s, source, command, static_cast<uint32_t>(base), total);
   told.firstDifference = back.firstDifference;
+  why = back.failure;
   if (back.ok) logged.Done();
   return back.ok;
 }
@@ -346,21 +367,19 @@ bool ReadBack(Session& s, std::FILE* source, Command command, int64_t base, int6
 // Reads what the card holds, plans the difference and sends it: the headers to
 // clear, then the frames of the blocks that change. True once every frame went out.
 bool WriteDifference(Session& s, const WriteSource& from, OpenedSource& opened, int64_t& total, int64_t base,
-                     OperationProgress& progress, LoggedOperation& logged, WriteReport& told) {
+                     OperationProgress& progress, LoggedOperation& logged, WriteReport& told, Failure& why) {
   OperationHost& host = s.Host();
   std::vector<uint8_t> source(static_cast<size_t>(total));
   if (std::fread(source.data(), 1, source.size(), opened.file.get()) != source.size()) {
-    host.Fail({FailKind::FileRead, -1, 0, 0, ""});
-    s.Busy = false;
-    return false;
+    return Told(host, why, {FailKind::FileRead, -1, 0, 0, ""});
   }
-  CardCopy copy(s, std::max<int64_t>(BlocksCovering(total), kPageSize));
+  CardCopy copy(s, std::max<int64_t>(BlocksCovering(total), kPageSize), why);
   if (!opened.games.empty() &&
-      !KeepGamesInPlace(s, copy, base, *from.burnList, opened.games, source, total, opened.file, logged, told)) {
+      !KeepGamesInPlace(s, copy, base, *from.burnList, opened.games, source, total, opened.file, logged, told, why)) {
     return false;
   }
   CardBefore before;
-  if (!ReadCardBefore(s, copy, base, total, before)) return false;
+  if (!ReadCardBefore(s, copy, base, total, before, why)) return false;
   const WritePlan plan = PlanWrite(source, before, kPageSize);
   logged.Note(PlanNote(plan));
   told.blocks = static_cast<int64_t>(plan.blocks.size());
@@ -376,9 +395,7 @@ bool WriteDifference(Session& s, const WriteSource& from, OpenedSource& opened, 
     if (s.StopAsked()) return false;
     told.cardChanged = true;
     if (!s.QueueBlock(EncodeDataFrame(Command::WriteFlash, static_cast<uint32_t>(base + offset), {data, n}))) {
-      s.ReportError();
-      s.Busy = false;
-      return false;
+      return TransferFailed(s, why, true);
     }
     sent += kBlockData;
     progress.Advance(sent);
@@ -392,11 +409,7 @@ bool WriteDifference(Session& s, const WriteSource& from, OpenedSource& opened, 
     const auto n = static_cast<uint32_t>(std::min<int64_t>(kBlockData, total - offset));
     if (!send(offset, source.data() + offset, n)) return false;
   }
-  if (!s.FlushBlocks()) {
-    s.ReportError();
-    s.Busy = false;
-    return false;
-  }
+  if (!s.FlushBlocks()) return TransferFailed(s, why, true);
   told.complete = true;
   progress.Complete(told.unchangedBlocks, told.blocks);
   return true;
@@ -411,22 +424,25 @@ std::vector<std::string> PlacementLines(const WriteReport& report) {
   return lines;
 }
 
-bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool verify, bool readBack,
-                 WriteReport* report) {
-  WriteReport unused;
-  WriteReport& told = report ? *report : unused;
-  told = {};
+namespace {
+
+// The write's steps: true once they all ended well. A step that cannot go on
+// leaves its failure in `why`, or its own outcome (the source's, the format's) in `outcome`.
+bool WriteSteps(Session& s, const WriteSource& source, WriteMode mode, bool verify, bool readBack,
+                WriteReport& told, Failure& why, Outcome& outcome) {
   OperationHost& host = s.Host();
   LoggedOperation logged(host, WriteLogText(s, source, mode, verify, readBack));
   // The estimate counts from here, through patching, the page image and the format.
   OperationProgress progress(host, Stage::Writing);
-  s.Busy = true;
   progress.Begin();
   host.BetweenBlocks();
 
   TempFileGuard temp;  // the patched copy
   OpenedSource opened = OpenSource(s, source, temp);
-  if (opened.fail) return false;
+  if (opened.fail) {
+    outcome.Take(std::move(opened.ended));
+    return false;
+  }
 
   FileHandle check;
   if (verify) check = FileHandle(CheckFilePath(), "wb");
@@ -436,22 +452,22 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
   progress.SetTotal(total);
   if (opened.file) logged.Note(std::to_string(total) + " bytes to send");
   if (!opened.file) {
-    host.Fail({FailKind::SourceOpen, -1, 0, 0, opened.cause});
-    return false;
+    outcome.Take(std::move(opened.ended));  // what the page image had to tell besides
+    return Told(host, why, {FailKind::SourceOpen, -1, 0, 0, opened.cause});
   }
   const bool toFlash = mode == WriteMode::Flash;
   const int64_t base = (toFlash && source.path.empty()) ? s.PageBase : 0;
   // Only the difference goes out when the read-back will hold the result to the
   // source: what the card seemed to hold is then never simply trusted.
   if (toFlash && readBack && !verify && !source.fullWrite) {
-    if (!WriteDifference(s, source, opened, total, base, progress, logged, told)) return false;
-    return ReadBack(s, opened.file.get(), Command::ReadFlash, base, total, logged, told);
+    if (!WriteDifference(s, source, opened, total, base, progress, logged, told, why)) return false;
+    return ReadBack(s, opened.file.get(), Command::ReadFlash, base, total, logged, told, why);
   }
   // Headers left in place would list the old games over the new data.
   if (mode == WriteMode::Flash) {
     told.cardChanged = true;
-    if (!QuickFormat(s, false)) {
-      s.Busy = false;
+    if (Outcome format = QuickFormat(s, false); !format) {
+      outcome.Take(std::move(format));
       return false;
     }
   }
@@ -473,34 +489,25 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
       SetDataFrameHeader(frame, command, static_cast<uint32_t>(address), n);
       told.cardChanged = true;
       // Queued: the link sends while the next block is read; a failed frame is told here, at a later one.
-      if (!s.QueueBlock(frame)) {
-        s.ReportError();
-        s.Busy = false;
-        return false;
-      }
+      if (!s.QueueBlock(frame)) return TransferFailed(s, why, true);
       if (toFlash) erased.Sent(address);
     }
     if (verify) {
-      if (!s.ReadBlock(readCommand, static_cast<int32_t>(offset), n, readBackBlock.data())) return false;
+      if (!s.ReadBlock(readCommand, static_cast<int32_t>(offset), n, readBackBlock.data())) {
+        return TransferFailed(s, why);
+      }
       // At the block's own place: the check file is an image of what was read back.
       if (check && std::fseek(check.get(), static_cast<long>(offset), SEEK_SET) == 0) {
         WriteAll(check.get(), readBackBlock.data(), n);
       }
       const int64_t at = FirstDifference(readBackBlock.data(), data, n);
-      if (at >= 0) {
-        host.Fail({FailKind::Check, at, 0, 0, ""});
-        return false;
-      }
+      if (at >= 0) return Told(host, why, {FailKind::Check, at, 0, 0, ""});
     }
     sent += n;
     progress.Advance(sent);
     return true;
   };
-  const auto readFailed = [&] {
-    host.Fail({FailKind::FileRead, -1, 0, 0, ""});
-    s.Busy = false;
-    return false;
-  };
+  const auto readFailed = [&] { return Told(host, why, {FailKind::FileRead, -1, 0, 0, ""}); };
   for (int64_t done = 0; done < total;) {
     host.BetweenBlocks();
     if (s.StopAsked()) return false;
@@ -523,18 +530,29 @@ bool WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool ver
     }
   }
   // The last frames may still be on their way: complete only when every one went out.
-  if (!s.FlushBlocks()) {
-    s.ReportError();
-    s.Busy = false;
-    return false;
-  }
+  if (!s.FlushBlocks()) return TransferFailed(s, why, true);
   told.complete = true;
   progress.Complete();
   if (!readBack) {
     logged.Done();
     return true;
   }
-  return ReadBack(s, opened.file.get(), readCommand, base, total, logged, told);
+  return ReadBack(s, opened.file.get(), readCommand, base, total, logged, told, why);
+}
+
+}  // namespace
+
+Outcome WriteToCard(Session& s, const WriteSource& source, WriteMode mode, bool verify, bool readBack,
+                    WriteReport* report) {
+  WriteReport unused;
+  WriteReport& told = report ? *report : unused;
+  told = {};
+  Outcome outcome;
+  Failure why;
+  if (WriteSteps(s, source, mode, verify, readBack, told, why, outcome) || !outcome.Done()) return outcome;
+  // A step that stopped between two blocks reported nothing: the cancel token says it was a stop.
+  if (why.kind == FailKind::None && s.StopAsked()) return outcome.Stop();
+  return outcome.Fail(why);
 }
 
 }  // namespace cartivo

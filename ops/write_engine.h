@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/chips.h"  // kSaveRamSize: the most a save RAM write sends
+#include "support/outcome.h"
 
 namespace cartivo {
 
@@ -48,13 +49,15 @@ struct WriteReport {
 // A, B" and "Placed: C", each line only when it names a game.
 std::vector<std::string> PlacementLines(const WriteReport& report);
 
-// True when every block was sent (and, with verify, read back equal). `verify`
+// Done when every block was sent (and, with verify, read back equal); stopped
+// when the cancel token ended it; failed otherwise, with the failure reported
+// and, for a source that could not be used, the notices that say why. `verify`
 // reads each block back as it goes (the factory test's check, kept in the check
 // file); `readBack` reads the whole range back once every frame went out and
 // compares it with the source (ReadBackAndCompare), before any temporary source
 // is deleted. A flash write with `readBack` and without `verify` reads the range
 // first and sends only the difference, unless the source asks for the full write.
-bool WriteToCard(Session& session, const WriteSource& source, WriteMode mode, bool verify,
-                 bool readBack = false, WriteReport* report = nullptr);
+Outcome WriteToCard(Session& session, const WriteSource& source, WriteMode mode, bool verify,
+                    bool readBack = false, WriteReport* report = nullptr);
 
 }  // namespace cartivo

@@ -76,6 +76,20 @@ struct Failure {
 
 enum class MessageLevel { Info, Warning, Error };
 
+// YesNoAll: a question asked for each of several files ("yes to all", "no to all").
+enum class MsgButtons { Ok, YesNo, YesNoAll };
+enum class MsgIcon { None, Information, Question, Warning, Error };
+// The answer Return gives in a yes/no box. A question whose yes destroys
+// something (games, the chip's contents, save RAM, a running operation) has No.
+enum class MsgDefault { Yes, No };
+
+// Button identifiers a message box answers with, as the platform numbers them.
+constexpr int kIdOk = 1;
+constexpr int kIdYes = 6;
+constexpr int kIdNo = 7;
+constexpr int kIdNoToAll = 9;
+constexpr int kIdYesToAll = 10;
+
 // Set by a front end (Stop, Ctrl-C, a signal), polled by the engines between blocks.
 class CancelToken {
  public:

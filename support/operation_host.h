@@ -1,8 +1,11 @@
-// What an engine may ask of its front end: the window, the command line, or a
-// test recorder. Engines report typed events (Report, Fail); the status texts
-// are made from them in support/status_text.cpp, and a front end that shows
-// them otherwise overrides OnProgress / OnFailure. A stop comes the other way,
-// through the session's CancelToken, which the engines look at between blocks.
+// What an engine tells its front end while it runs: the window, the command
+// line, or a test recorder. Engines report typed events (Report, Fail, Message);
+// the status texts are made from them in support/status_text.cpp, and a front end
+// that shows them otherwise overrides OnProgress / OnFailure. How a job ended, the
+// files it wrote and what to tell afterwards come back in its Outcome
+// (support/outcome.h), not through here; nothing is read back from the host. A
+// stop comes the other way, through the session's CancelToken, which the engines
+// look at between blocks.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +14,7 @@
 #include <string>
 
 #include "support/engine_events.h"
+#include "support/outcome.h"
 #include "support/status_text.h"
 
 namespace cartivo {
@@ -20,20 +24,6 @@ class RunLog;
 void ToLog(RunLog& log, const ProgressEvent& event);
 void ToLog(RunLog& log, const Failure& failure);
 void ToLog(RunLog& log, MessageLevel level, const std::string& text);
-
-// YesNoAll: a question asked for each of several files ("yes to all", "no to all").
-enum class MsgButtons { Ok, YesNo, YesNoAll };
-enum class MsgIcon { None, Information, Question, Warning, Error };
-// The answer Return gives in a yes/no box. A question whose yes destroys
-// something (games, the chip's contents, save RAM, a running operation) has No.
-enum class MsgDefault { Yes, No };
-
-// Button identifiers returned by MsgBox, as the platform's message box numbers them.
-constexpr int kIdOk = 1;
-constexpr int kIdYes = 6;
-constexpr int kIdNo = 7;
-constexpr int kIdNoToAll = 9;
-constexpr int kIdYesToAll = 10;
 
 // Status bar panels: 0 carries the connection text, 1 the running operation's text.
 constexpr int kPanelDevice = 0;
@@ -49,9 +39,8 @@ class OperationHost {
     if (log_) ToLog(*log_, event);
     OnProgress(event);
   }
-  // Records the operation's failure (what the flows act on) and shows it.
+  // Shows a failure as it happens; the flows hand it back in their Outcome too.
   void Fail(const Failure& failure) {
-    lastFailure_ = failure;
     if (log_) ToLog(*log_, failure);
     OnFailure(failure);
   }
@@ -64,9 +53,6 @@ class OperationHost {
     if (log_) ToLog(*log_, level, text);
     OnMessage(level, text);
   }
-  // The last failure reported; kind None when there was none since ClearFailure.
-  const Failure& LastFailure() const { return lastFailure_; }
-  void ClearFailure() { lastFailure_ = {}; }
   // The run's log (support/log.h), fed from the events above; none by default.
   void SetLog(std::shared_ptr<RunLog> log) { log_ = std::move(log); }
   RunLog* Log() const { return log_.get(); }
@@ -79,13 +65,12 @@ class OperationHost {
   virtual void OnAnswered() { SetStatus(kPanelOperation, ""); }
 
   virtual void SetStatus(int panel, const std::string& text) = 0;
-  virtual std::string Status(int panel) const = 0;
   // Puts back a text that was shown already and replaced since (the chip's
   // identification at the end of an operation empties the panel); a front end
   // that prints its texts does not print it twice.
   virtual void RestoreStatus(int panel, const std::string& text) { SetStatus(panel, text); }
+  // The bar's position, 0 to kProgressMax; engines never read it back.
   virtual void SetProgress(int position) = 0;
-  virtual int Progress() const = 0;
   // Called by the engines between two blocks, just before they look at the
   // session's cancel token. Nothing to do for a front end whose engines run on
   // a thread of their own; a test may act there as if the user clicked.
@@ -93,13 +78,12 @@ class OperationHost {
   // A stop asked of the program other than through the session's cancel token
   // (a test's); the engines treat it like the token.
   virtual bool StopRequested() const { return false; }
-  virtual int MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
-                     MsgIcon icon) = 0;
-  // A yes/no question whose yes destroys something: a front end that has a default
-  // button makes it No, so that Return never destroys. Answers as MsgBox does.
-  virtual int AskToDestroy(const std::string& text, const std::string& caption, MsgIcon icon) {
-    return MsgBox(text, caption, MsgButtons::YesNo, icon);
-  }
+  // The one question: yes or no, true for yes. Every question the program asks
+  // destroys something when answered yes, so a front end that has a default
+  // button makes it No, and Return never destroys. The engines ask nothing of
+  // their own today (what they have to say comes back in their Outcome); the
+  // front ends ask here before a job starts.
+  virtual bool Ask(const Question& question) = 0;
   // The "Now loading..." / "Now formatting..." panel over the card list.
   virtual void ShowBusyPanel(const std::string& caption) = 0;
   virtual void HideBusyPanel() = 0;
@@ -108,23 +92,14 @@ class OperationHost {
   // buttons and (when stoppable) turn the operation's button into its Stop button;
   // then undo it.
   virtual void BeginOperation(OperationKind /*operation*/, bool /*stoppable*/) {}
-  virtual void EndOperation(OperationKind /*operation*/) {}
+  virtual void OperationEnded(OperationKind /*operation*/) {}
 
   // Notifications about session state; front ends that mirror it in widgets override them.
   virtual void ConnectionChanged(bool /*connected*/) {}
   virtual void DeviceStateChanged() {}
   virtual void CardListChanged() {}
-  // A read engine starts a file at `path`, then hands over each block as it is written to it.
-  virtual void ReadFileStarted(const std::string& /*path*/) {}
-  virtual void ReadFileData(std::span<const uint8_t> /*bytes*/) {}
-  // ... and the file is complete and in place (a read that stops or fails never gets here).
-  virtual void ReadFileFinished() {}
-  // The main window's caption, quoted by some message boxes and replaced on a failed open.
-  virtual std::string Caption() const { return "Cartivo"; }
-  virtual void SetCaption(const std::string& /*caption*/) {}
 
  private:
-  Failure lastFailure_;
   std::shared_ptr<RunLog> log_;
 };
 

@@ -10,12 +10,8 @@ namespace cartivo {
 class QuietHost : public OperationHost {
  public:
   void SetStatus(int panel, const std::string& text) override { status_[panel] = text; }
-  std::string Status(int panel) const override { return status_[panel]; }
   void SetProgress(int position) override { progress_ = position; }
-  int Progress() const override { return progress_; }
-  int MsgBox(const std::string&, const std::string&, MsgButtons buttons, MsgIcon) override {
-    return buttons == MsgButtons::YesNo ? kIdYes : kIdOk;
-  }
+  bool Ask(const Question&) override { return true; }
   void ShowBusyPanel(const std::string&) override {}
   void HideBusyPanel() override {}
 

@@ -1,7 +1,7 @@
 #include "support/resources.h"
 
 #include "support/file_util.h"
-#include "support/operation_host.h"
+#include "support/outcome.h"
 
 namespace cartivo {
 
@@ -15,30 +15,27 @@ std::span<const uint8_t> FindResource(const std::string& name, const std::string
 
 namespace {
 // True when every byte reached the file (flushed); the resource error box otherwise.
-bool Written(bool ok, const std::string& name, const std::string& type, OperationHost* host) {
-  if (!ok && host) {
-    host->MsgBox("找不到资源数据！\r\n" + name + "/" + type, "资源错误", MsgButtons::Ok,
-                 MsgIcon::Error);
-  }
+bool Written(bool ok, const std::string& name, const std::string& type, Notice* failed) {
+  if (!ok && failed) *failed = {MessageLevel::Error, "资源错误", "找不到资源数据！\r\n" + name + "/" + type, MsgIcon::Error};
   return ok;
 }
 }  // namespace
 
 bool SaveResourceToFile(const std::string& name, const std::string& type, const std::string& path,
-                        OperationHost* host) {
+                        Notice* failed) {
   const auto bytes = FindResource(name, type);
   if (bytes.empty()) return false;
   FileHandle file(path, "wb");
   const bool written = file && WriteAll(file.get(), bytes.data(), bytes.size());
-  Written(file.Close() && written, name, type, host);
+  Written(file.Close() && written, name, type, failed);
   return true;
 }
 
 bool SaveResourceToFile(const std::string& name, const std::string& type, std::FILE* file,
-                        OperationHost* host) {
+                        Notice* failed) {
   const auto bytes = FindResource(name, type);
   if (bytes.empty()) return false;
-  Written(file && WriteAll(file, bytes.data(), bytes.size()) && std::fflush(file) == 0, name, type, host);
+  Written(file && WriteAll(file, bytes.data(), bytes.size()) && std::fflush(file) == 0, name, type, failed);
   return true;
 }
 

@@ -10,7 +10,7 @@
 
 namespace cartivo {
 
-class OperationHost;
+struct Notice;
 
 namespace detail {
 struct EmbeddedResource {
@@ -33,11 +33,12 @@ inline constexpr const char* kUdevRuleResourceType = "RT_UDEV";
 std::span<const uint8_t> FindResource(const std::string& name, const std::string& type);
 
 // Writes the resource to `path`. False when there is no such resource. A failed
-// write shows the resource error box (when a host is given) and still returns true.
+// write still returns true and gives the resource error box to show in `failed`
+// (when given); a caller that checks the file's length sees it too.
 bool SaveResourceToFile(const std::string& name, const std::string& type, const std::string& path,
-                        OperationHost* host = nullptr);
+                        Notice* failed = nullptr);
 // The same into an open file, at its position (a temporary file without a name).
 bool SaveResourceToFile(const std::string& name, const std::string& type, std::FILE* file,
-                        OperationHost* host = nullptr);
+                        Notice* failed = nullptr);
 
 }  // namespace cartivo

@@ -63,7 +63,7 @@ void TMainForm::FormCreate() {
   uint32_t major = 0, minor = 0, release = 0, build = 0;
   GetFileVersion("", major, minor, release, build);
   captionText_ = QString("Cartivo (Ver:%1.%2.%3)").arg(major).arg(minor).arg(release);
-  host_.SetCaption(captionText_.toStdString());
+  setWindowTitle(captionText_);
   setWindowIcon(AppIcon());
   pMain->setEnabled(false);
   EnableActionButtons(false);
@@ -124,6 +124,7 @@ bool TMainForm::RunJob(OperationRunner::Kind kind, std::function<void()> job, st
   if (Busy()) return false;
   if (kind == OperationRunner::Kind::Operation) {
     host_.StartRecord();
+    jobOutcome_ = {};
     verdictShown_ = false;
     operationStatus_->SetDetails({});  // the checksums of an earlier read
     job = [this, job = std::move(job)] {
@@ -155,9 +156,13 @@ void TMainForm::JobFinished(OperationRunner::Kind kind) {
   cancelOnClose_ = true;
   ApplyDeviceState();
   UpdateListButtons();
+  // The job's outcome stays until the next operation starts: the steps after it read it.
+  const Outcome outcome = kind == OperationRunner::Kind::Operation ? jobOutcome_ : Outcome();
+  // Told even when the window closes after the job: what the card now holds matters still.
+  TellNotices(outcome.notices);
   if (auto then = std::exchange(afterJob_, {})) then();
   if (kind == OperationRunner::Kind::Operation && !closeAfterJob_) {
-    TellUntoldFailure();
+    TellUntoldFailure(outcome);
     focusReturn_->Ended();
   }
   if (closeAfterJob_) {
@@ -290,7 +295,7 @@ void TMainForm::BeginOperation(const QString& button, bool stoppable) {
   }
 }
 
-void TMainForm::EndOperation(const QString& button, const QString& caption) {
+void TMainForm::RestoreOperationButton(const QString& button, const QString& caption) {
   QPushButton* pressed = Button(button);
   if (pressed != nullptr) pressed->setText(caption);
   if (pressed == stopButton_) stopButton_ = nullptr;

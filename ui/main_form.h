@@ -110,8 +110,10 @@ class TMainForm : public QWidget {
   void ApplyDeviceState();
   void EnableActionButtons(bool enabled);
   void UpdateListButtons();
+  // The operation's look: the window locked and its button made Stop; then the
+  // button's caption back (the window unlocks once the job's end steps are done).
   void BeginOperation(const QString& button, bool stoppable);
-  void EndOperation(const QString& button, const QString& caption);
+  void RestoreOperationButton(const QString& button, const QString& caption);
   // The format buttons read "&Erase" while the right Ctrl key is down.
   void CheckRControl();
   void UpdateFreeCaption();
@@ -237,10 +239,14 @@ class TMainForm : public QWidget {
   void BuildWindowMenu();
 
   // How an operation ended, said where the user sees it (main_form_menu.cpp):
-  // its failures in a box when no box of its own told them; the checksums of
-  // what a read wrote, with the DAT's verdict when `checkDat`.
-  void TellUntoldFailure();
-  void ShowReadSums(bool checkDat);
+  // the notices of its outcome as message boxes, in order; its failures in a box
+  // when no notice told them; the checksums of what a read wrote, with the DAT's
+  // verdict when `checkDat`, and how many files kept (`kept` of `asked`) were not read.
+  void TellNotices(const std::vector<Notice>& notices);
+  void TellUntoldFailure(const Outcome& outcome);
+  void ShowReadSums(bool checkDat, size_t kept = 0, size_t asked = 0);
+  // A question asked before a job starts, No the answer Return gives; true for yes.
+  bool AskFirst(const Question& question);
   // After a write that kept games where the page held them: which stayed and
   // which were placed, in the operation panel's tool tip.
   void ShowPlacement();
@@ -309,6 +315,8 @@ class TMainForm : public QWidget {
   DatCache datCache_;
   QString sumsLines_;  // the last read's checksums, one file a line
   WriteReport lastWrite_;  // how the last burn-list write ended, written by its job
+  // How the running operation ended: written by its job, read once it has ended.
+  Outcome jobOutcome_;
 
   // What the window last learnt of the session; the session itself belongs to the running job.
   CardView view_;

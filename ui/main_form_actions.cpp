@@ -14,12 +14,15 @@
 #include "card/identify.h"
 #include "ops/flows.h"
 #include "ops/save_name.h"
+#include "support/atomic_output.h"
 #include "support/chips.h"
+#include "support/file_util.h"
 #include "support/text_util.h"
 #include "ui/burn_list_marks.h"
 #include "ui/file_paths.h"
 #include "ui/key_tracker.h"
 #include "ui/main_form.h"
+#include "ui/outcome_text.h"
 
 namespace cartivo {
 
@@ -38,12 +41,18 @@ void TMainForm::btnWriteClick() {
     AddMenuExecute();
     if (burnList_.Empty()) return;
   }
+  // Asked before the job, while no job has the session: what the write must say
+  // first (a page not listed whole refuses it), then whether the page's games go.
+  const Outcome check = CheckBurnListWrite(session_, burnList_);
+  TellNotices(check.notices);
+  if (!check) return;
+  if (const Question overwrite = OverwriteGamesQuestion(session_); overwrite.Asked() && !AskFirst(overwrite)) return;
   // The job writes its own copy: the list may change once the window is unlocked.
   RunJob(OperationRunner::Kind::Operation,
          [this, list = burnList_, color = cbColor->isChecked(), verify = cbCheck->isChecked(),
           full = cbFull->isChecked()] {
            lastWrite_ = {};
-           WriteBurnList(session_, list, color, verify, full, &lastWrite_);
+           jobOutcome_ = WriteBurnList(session_, list, color, verify, full, &lastWrite_);
          },
          [this] { ShowPlacement(); });
 }
@@ -66,10 +75,33 @@ void TMainForm::btnReadClick() {
     target = dialogs_->ChooseFolder(this, "Select save directory");
     if (target.isEmpty()) return;
   }
-  // Several games into a folder ask before replacing a file there; the save dialog asked for one.
+  // Several games into a folder ask before replacing a file there, with "yes to
+  // all" and "no to all"; the save dialog asked for one. A kept file's game is not read.
+  std::vector<bool> wanted(rows.size(), true);
+  size_t kept = 0;
+  if (rows.size() > 1) {
+    const std::vector<std::string> files = GameFiles(session_, rows, EnginePath(target));
+    int forAll = 0;  // kIdYesToAll or kIdNoToAll once given
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (!IsRegularFile(files[i])) continue;
+      const int answer = forAll != 0 ? forAll
+                                     : dialogs_->MsgBox(this, QString::fromStdString(ReplaceFileText(files[i])),
+                                                        "Replace", MsgButtons::YesNoAll, MsgIcon::Warning,
+                                                        MsgDefault::Yes);
+      CheckRControl();
+      if (answer == kIdYesToAll || answer == kIdNoToAll) forAll = answer;
+      wanted[i] = answer == kIdYes || answer == kIdYesToAll;
+      kept += wanted[i] ? 0 : 1;
+    }
+  }
+  if (kept == rows.size()) {
+    // Every file kept: nothing to read, and the status says so.
+    ShowReadSums(true, kept, rows.size());
+    return;
+  }
   RunJob(OperationRunner::Kind::Operation,
-         [this, rows, target = EnginePath(target)] { ReadGames(session_, rows, target, true); },
-         [this] { ShowReadSums(true); });
+         [this, rows, wanted, target = EnginePath(target)] { jobOutcome_ = ReadGames(session_, rows, target, wanted); },
+         [this, kept, asked = rows.size()] { ShowReadSums(true, kept, asked); });
 }
 
 void TMainForm::btnEraseChipClick() { FormatClick(btnEraseChip, false); }
@@ -79,10 +111,12 @@ void TMainForm::FormatClick(QPushButton* sender, bool wholeChip) {
   if (ClickTaken(sender)) return;
   formatClicked_ = {sender->objectName(), ""};
   const bool erase = KeyTracker::Instance().RightCtrlDown();
+  if (!AskFirst(FormatQuestion(session_, erase, wholeChip))) return;
   if (RunJob(OperationRunner::Kind::Operation,
              [this, erase, wholeChip] {
+               jobOutcome_ = FormatOrErase(session_, erase, wholeChip);
                // The erase says its time itself; the quick format's is told here.
-               if (FormatOrErase(session_, erase, wholeChip) == Outcome::Done && !erase) host_.TellFormatComplete();
+               if (jobOutcome_ && !erase) host_.TellFormatComplete();
              })) {
     cancelOnClose_ = false;  // it has no Stop: closing the window lets it finish
   }
@@ -101,7 +135,7 @@ void TMainForm::btnReadSRAMClick() {
   saveFileName_ = answer.paths.front();
   saveDefaultExt_ = answer.filterIndex == 0 ? "sav" : "";
   RunJob(OperationRunner::Kind::Operation,
-         [this, path = EnginePath(saveFileName_)] { ReadSaveRam(session_, path); },
+         [this, path = EnginePath(saveFileName_)] { jobOutcome_ = ReadSaveRam(session_, path); },
          [this] { ShowReadSums(false); });
 }
 
@@ -111,15 +145,29 @@ void TMainForm::btnWriteSRAMClick() {
   if (!answer.Chosen()) return;
   openDefaultExt_.clear();
   // A player's progress is replaced: asked first, and backed up beside the file written.
-  auto backup = std::make_shared<std::string>();
+  const std::string path = EnginePath(answer.paths.front());
+  const SaveRamReplace replace = PrepareSaveRamReplace(session_, path, true);
+  if (!replace.outcome) {
+    // As a job's failure is told: in its notices, or else in a box of its own.
+    TellNotices(replace.outcome.notices);
+    const std::string untold = replace.outcome.notices.empty() ? UntoldFailureText({replace.outcome.failure}) : "";
+    if (!untold.empty()) {
+      dialogs_->MsgBox(this, QString::fromStdString(untold), "Error", MsgButtons::Ok, MsgIcon::Error, MsgDefault::Yes);
+    }
+    return;
+  }
+  if (!AskFirst(replace.question)) {
+    if (!replace.backup.empty()) ReleaseOutputName(replace.backup);
+    return;
+  }
   RunJob(
       OperationRunner::Kind::Operation,
-      [this, backup, path = EnginePath(answer.paths.front()), verify = cbCheck->isChecked()] {
-        if (ReplaceSaveRam(session_, path, verify, true, backup.get()) != Outcome::Done) backup->clear();
+      [this, path, backup = replace.backup, verify = cbCheck->isChecked()] {
+        jobOutcome_ = ReplaceSaveRam(session_, path, verify, backup);
       },
-      [this, backup] {
-        if (!backup->empty()) {
-          host_.SetStatus(kPanelOperation, "The save RAM it replaced is in \"" + *backup + "\".");
+      [this, backup = replace.backup] {
+        if (jobOutcome_ && !backup.empty()) {
+          host_.SetStatus(kPanelOperation, "The save RAM it replaced is in \"" + backup + "\".");
         }
       });
 }
@@ -165,7 +213,10 @@ void TMainForm::AddFiles(const QStringList& paths) {
   if (State() == WindowState::Running) return;  // the burn list is locked with the window
   for (const QString& path : paths) {
     const size_t before = burnList_.Count();
-    if (burnList_.AddFile(EnginePath(path), host_) != AddResult::Added) continue;
+    if (Notice refusal; burnList_.AddFile(EnginePath(path), &refusal) != AddResult::Added) {
+      TellNotices({refusal});
+      continue;
+    }
     // The new item stands where the list's order put it: the first place that differs.
     size_t at = 0;
     while (at < before && lvROMs->topLevelItem(static_cast<int>(at))->data(0, Qt::UserRole).toString() ==

@@ -96,10 +96,22 @@ void TMainForm::CopyChecksums() {
 
 // ---- How an operation ended ----------------------------------------------------------
 
-void TMainForm::TellUntoldFailure() {
+void TMainForm::TellNotices(const std::vector<Notice>& notices) {
+  for (const Notice& notice : notices) {
+    // A notice without a caption is the program's own: it bears the window's.
+    const QString caption = notice.caption.empty() ? windowTitle() : Shown(notice.caption);
+    dialogs_->MsgBox(this, Shown(notice.text), caption, MsgButtons::Ok, notice.icon, MsgDefault::Yes);
+  }
+}
+
+bool TMainForm::AskFirst(const Question& question) {
+  return host_.Ask(question);
+}
+
+void TMainForm::TellUntoldFailure(const Outcome& outcome) {
   // A Stop or the close question is the user's own doing: the status says how it ended.
   const JobRecord record = host_.Record();
-  if (runner_.StopAsked() || record.boxesTold > 0 || verdictShown_) return;
+  if (runner_.StopAsked() || !outcome.notices.empty() || verdictShown_) return;
   const std::string text = UntoldFailureText(record.failures);
   if (text.empty()) return;
   dialogs_->MsgBox(this, Shown(text), "Error", MsgButtons::Ok, MsgIcon::Error, MsgDefault::Yes);
@@ -110,14 +122,14 @@ void TMainForm::ShowVerdict(const Verdict& verdict) {
   verdictShown_ = true;
 }
 
-void TMainForm::ShowReadSums(bool checkDat) {
+void TMainForm::ShowReadSums(bool checkDat, size_t kept, size_t asked) {
   const JobRecord record = host_.Record();
   std::vector<FileSums> files;
   std::shared_ptr<const DatIndex> dat;
   std::string datError;
   const QString datPath = DatFileChoice();
   if (checkDat && !datPath.isEmpty()) dat = datCache_.Get(EnginePath(datPath), datError);
-  for (const JobRecord::File& file : record.files) {
+  for (const MadeFile& file : jobOutcome_.files) {
     FileSums sums{file.path, file.digests, "", false};
     if (dat) {
       sums.datVerdict = DatVerdict(*dat, file.digests);
@@ -130,8 +142,8 @@ void TMainForm::ShowReadSums(bool checkDat) {
   sumsLines_ = lines.join('\n');
   CopySumsMenu->setEnabled(!files.empty());
   operationStatus_->SetDetails(sumsLines_);
-  if (files.empty()) return;
-  std::string status = SumsStatus(files, dat != nullptr);
+  if (files.empty() && kept == 0) return;
+  std::string status = SumsStatus(files, dat != nullptr, kept, asked);
   if (!datError.empty()) status += "; the DAT file cannot be used: " + datError;
   // A failure the read ended with stays in view; the checksums are in the tool tip.
   if (!record.failures.empty()) return;

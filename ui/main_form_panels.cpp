@@ -82,7 +82,7 @@ void TMainForm::BuildPanels() {
   for (QPushButton* blank : {gbAdvance->btnBlankCheck, gbTest->BitBtn2}) {
     connect(blank, &QPushButton::clicked, this, [this, blank] {
       if (ClickTaken(blank)) return;
-      RunJob(OperationRunner::Kind::Operation, [this] { BlankCheckChip(session_); });
+      RunJob(OperationRunner::Kind::Operation, [this] { jobOutcome_ = BlankCheckChip(session_); });
     });
   }
   connect(btnTestSRAM, &QPushButton::clicked, this, [this] { btnTestSRAMClick(btnTestSRAM); });
@@ -174,7 +174,9 @@ void TMainForm::imgConnectClick() {
 void TMainForm::InstallRuleAtStart() {
   // Only Linux takes a file of ours; Windows and macOS are told in the device advice.
   if constexpr (kHostSystem == HostSystem::Linux) {
-    InstallDriverFiles(host_, ruleFolders_, InstallRulesCommandHere());
+    Notice told;
+    InstallDriverFiles(ruleFolders_, InstallRulesCommandHere(), &told);
+    if (!told.text.empty()) TellNotices({told});
   }
 }
 
@@ -196,7 +198,7 @@ void TMainForm::btnReadAllClick() {
   if (gbAdvance->Edit1->text().isEmpty()) return;
   RunJob(OperationRunner::Kind::Operation,
          [this, size = gbAdvance->cbSize->currentIndex(), path = EnginePath(gbAdvance->Edit1->text())] {
-           AdvancedRead(session_, size, path);
+           jobOutcome_ = AdvancedRead(session_, size, path);
          },
          [this] { ShowReadSums(true); });
 }
@@ -208,7 +210,7 @@ void TMainForm::btnWriteAllClick() {
   if (!IsRegularFile(path)) return;
   RunJob(OperationRunner::Kind::Operation,
          [this, path, verify = cbCheck->isChecked(), full = cbFull->isChecked()] {
-           AdvancedWrite(session_, path, verify, full);
+           jobOutcome_ = AdvancedWrite(session_, path, verify, full);
          });
 }
 
@@ -228,13 +230,13 @@ void TMainForm::btnTestSRAMClick(QPushButton* sender) {
   // The caption says which pass the click asks for: Test's the full pass, any other
   // writes only; the clicked button is the operation's.
   pass.writeOnly = caption != captions::kTest;
+  // The flash pass overwrites page 1 from address 0: games there are asked about first.
+  if (pass.mode == TestMode::Rom && TestMayOverwriteGames(session_) &&
+      !AskFirst({kTestOverwriteQuestion, "Write", MsgIcon::Question})) {
+    return;
+  }
   testClicked_ = {sender->objectName(), caption};
   RunJob(OperationRunner::Kind::Operation, [this, pass] {
-    // The flash pass overwrites page 1 from address 0: games there are asked about first.
-    if (pass.mode == TestMode::Rom && TestMayOverwriteGames(session_) &&
-        host_.AskToDestroy(kTestOverwriteQuestion, "Write", MsgIcon::Question) != kIdYes) {
-      return;
-    }
     RunTestPass(session_, pass, [this](const Verdict& v) { host_.Post([this, v] { ShowVerdict(v); }); });
   });
 }
@@ -250,10 +252,10 @@ void TMainForm::BitBtn1Click() {
 
 void TMainForm::btnTestFormatClick() {
   if (ClickTaken(gbTest->btnTestFormat)) return;
+  // The whole chip loses its games, on pages nobody here has listed too: asked
+  // as the advanced panel's whole-chip format is.
+  if (!AskFirst({kBlankQuestion, "Format", MsgIcon::Question})) return;
   if (RunJob(OperationRunner::Kind::Operation, [this] {
-        // The whole chip loses its games, on pages nobody here has listed too: asked
-        // as the advanced panel's whole-chip format is.
-        if (host_.AskToDestroy(kBlankQuestion, "Format", MsgIcon::Question) != kIdYes) return;
         BlankTestCard(session_, [this](const Verdict& v) { host_.Post([this, v] { ShowVerdict(v); }); });
       })) {
     cancelOnClose_ = false;  // a format runs to its end

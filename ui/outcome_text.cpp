@@ -45,16 +45,21 @@ std::string SumsLine(const FileSums& file) {
   return line;
 }
 
-std::string SumsStatus(const std::vector<FileSums>& files, bool withDat) {
-  if (files.empty()) return "";
+std::string SumsStatus(const std::vector<FileSums>& files, bool withDat, size_t kept, size_t asked) {
+  const std::string keptText = kept == 0 ? std::string()
+                                         : std::to_string(files.size()) + " of " + std::to_string(asked) +
+                                               " files read, " + std::to_string(kept) + " kept";
+  if (files.empty()) return keptText;
   if (files.size() == 1) {
     const FileSums& file = files.front();
     const std::string sums = "CRC32 " + file.digests.crc32 + ", SHA-1 " + file.digests.sha1;
-    if (file.datVerdict.empty()) return sums;
+    const std::string before = keptText.empty() ? "" : keptText + "; ";
+    if (file.datVerdict.empty()) return before + sums;
     // "not in the DAT (CRC32 ...)" names the CRC32 already.
-    return file.datMatch ? file.datVerdict + "; " + sums : file.datVerdict + "; SHA-1 " + file.digests.sha1;
+    return before + (file.datMatch ? file.datVerdict + "; " + sums : file.datVerdict + "; SHA-1 " + file.digests.sha1);
   }
-  std::string text = std::to_string(files.size()) + " files read (CRC32 and SHA-1 in this panel's tool tip)";
+  std::string text = (keptText.empty() ? std::to_string(files.size()) + " files read" : keptText) +
+                     " (CRC32 and SHA-1 in this panel's tool tip)";
   if (withDat) {
     const auto matches = std::count_if(files.begin(), files.end(), [](const FileSums& f) { return f.datMatch; });
     text += "; " + std::to_string(matches) + " of them match the DAT";

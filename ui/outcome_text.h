@@ -28,7 +28,9 @@ struct FileSums {
 // One line per file, as cartivo-cli prints them: "CRC32 x  SHA-1 y  PATH", and the verdict.
 std::string SumsLine(const FileSums& file);
 // The status panel after the read: the one file's verdict and checksums, or
-// how many files were read (their lines are in the panel's tool tip).
-std::string SumsStatus(const std::vector<FileSums>& files, bool withDat);
+// how many files were read (their lines are in the panel's tool tip). When the
+// user kept `kept` of the `asked` files that existed, it begins with how many
+// were read of how many and how many kept: "1 of 3 files read, 2 kept".
+std::string SumsStatus(const std::vector<FileSums>& files, bool withDat, size_t kept = 0, size_t asked = 0);
 
 }  // namespace cartivo

@@ -69,22 +69,12 @@ int WindowHost::AskOnWindowThread(const std::string& text, const std::string& ca
   return answer;
 }
 
-int WindowHost::MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
-                       MsgIcon icon) {
-  if (buttons == MsgButtons::Ok) {
-    const std::lock_guard lock(mutex_);
-    ++record_.boxesTold;
-  }
-  return Ask(text, caption, buttons, icon, MsgDefault::Yes);
+bool WindowHost::Ask(const Question& question) {
+  return AskAnyThread(question.text, question.caption, MsgButtons::YesNo, question.icon, MsgDefault::No) == kIdYes;
 }
 
-// Questions that destroy: No is the default, so that Return never destroys.
-int WindowHost::AskToDestroy(const std::string& text, const std::string& caption, MsgIcon icon) {
-  return Ask(text, caption, MsgButtons::YesNo, icon, MsgDefault::No);
-}
-
-int WindowHost::Ask(const std::string& text, const std::string& caption, MsgButtons buttons,
-                    MsgIcon icon, MsgDefault byDefault) {
+int WindowHost::AskAnyThread(const std::string& text, const std::string& caption, MsgButtons buttons,
+                             MsgIcon icon, MsgDefault byDefault) {
   if (QThread::currentThread() == form_.thread()) {
     return AskOnWindowThread(text, caption, buttons, icon, byDefault);
   }
@@ -172,10 +162,12 @@ void WindowHost::BeginOperation(OperationKind operation, bool stoppable) {
   Post([this, operation, stoppable] { form_.BeginOperation(form_.ButtonNameOf(operation), stoppable); });
 }
 
-void WindowHost::EndOperation(OperationKind operation) {
+void WindowHost::OperationEnded(OperationKind operation) {
   // The operation is over: a Stop asked of it does not reach the end steps that follow.
   form_.runner_.OperationEnded();
-  Post([this, operation] { form_.EndOperation(form_.ButtonNameOf(operation), form_.CaptionOf(operation)); });
+  Post([this, operation] {
+    form_.RestoreOperationButton(form_.ButtonNameOf(operation), form_.CaptionOf(operation));
+  });
 }
 
 void WindowHost::ConnectionChanged(bool connected) {
@@ -193,40 +185,12 @@ void WindowHost::CardListChanged() {
   Post([this, view = ViewOf(form_.GetSession())] { form_.RefreshCardList(view); });
 }
 
-std::string WindowHost::Caption() const {
-  const std::lock_guard lock(mutex_);
-  return caption_;
-}
-
-void WindowHost::SetCaption(const std::string& caption) {
-  {
-    const std::lock_guard lock(mutex_);
-    caption_ = caption;
-  }
-  Post([this, shown = QString::fromStdString(caption)] { form_.setWindowTitle(shown); });
-}
-
 void WindowHost::OnFailure(const Failure& failure) {
   {
     const std::lock_guard lock(mutex_);
     record_.failures.push_back(failure);
   }
   OperationHost::OnFailure(failure);
-}
-
-void WindowHost::ReadFileStarted(const std::string& path) {
-  readPath_ = path;
-  readDigests_ = StreamDigests();
-}
-
-void WindowHost::ReadFileData(std::span<const uint8_t> bytes) { readDigests_.Update(bytes); }
-
-void WindowHost::ReadFileFinished() {
-  const Digests digests = readDigests_.Result();
-  const std::lock_guard lock(mutex_);
-  // A file read again in the same job counts once, as it is now.
-  std::erase_if(record_.files, [&](const JobRecord::File& file) { return file.path == readPath_; });
-  record_.files.push_back({readPath_, digests});
 }
 
 void WindowHost::StartRecord() {

@@ -2,8 +2,7 @@
 // thread (ui/operation_runner.h): every call that shows something is posted to
 // the window's thread in the order it was made, except that a status text or a
 // bar position still on its way is overtaken by the newest; a question waits
-// there for the user's answer; the texts and the bar's position an engine
-// reads back are kept here. On the window's own thread everything happens at once.
+// there for the user's answer. On the window's own thread everything happens at once.
 #pragma once
 
 #include <atomic>
@@ -13,23 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "support/digests.h"
 #include "support/operation_host.h"
 
 namespace cartivo {
 
 class TMainForm;
 
-// What a job told the user and left behind: its failures, how many boxes it
-// showed, and the files its reads completed with their checksums.
+// The failures a job reported as it ran (its end steps' too); what it wrote and
+// what it has to tell come back in its Outcome.
 struct JobRecord {
   std::vector<Failure> failures;
-  int boxesTold = 0;  // message boxes with OK only: a result or a failure said
-  struct File {
-    std::string path;
-    Digests digests;
-  };
-  std::vector<File> files;
 };
 
 class WindowHost : public OperationHost {
@@ -37,31 +29,23 @@ class WindowHost : public OperationHost {
   explicit WindowHost(TMainForm& form) : form_(form) {}
 
   void SetStatus(int panel, const std::string& text) override;
-  std::string Status(int panel) const override;
+  std::string Status(int panel) const;
   void SetProgress(int position) override;
-  int Progress() const override { return progress_; }
-  int MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
-             MsgIcon icon) override;
-  int AskToDestroy(const std::string& text, const std::string& caption, MsgIcon icon) override;
+  // From either thread; from the job's, it waits for the window's answer.
+  bool Ask(const Question& question) override;
   void ShowBusyPanel(const std::string& caption) override;
   void HideBusyPanel() override;
   void BeginOperation(OperationKind operation, bool stoppable) override;
-  void EndOperation(OperationKind operation) override;
+  void OperationEnded(OperationKind operation) override;
   void ConnectionChanged(bool connected) override;
   void DeviceStateChanged() override;
   void CardListChanged() override;
-  std::string Caption() const override;
-  void SetCaption(const std::string& caption) override;
   void OnFailure(const Failure& failure) override;
   // A completion text ("Write complete.  Time used: ...") stays in view until the
   // next operation's texts replace it; the identification that ends every
   // operation empties only what is not one (an old error of the link).
   void OnProgress(const ProgressEvent& event) override;
   void OnAnswered() override;
-  // Checksums of each file a read writes, made as the data passes on the job's thread.
-  void ReadFileStarted(const std::string& path) override;
-  void ReadFileData(std::span<const uint8_t> bytes) override;
-  void ReadFileFinished() override;
 
   // After a quick format that ended well: its completion text with the time the
   // format took (the header slots cleared), kept like the engines' own.
@@ -79,15 +63,14 @@ class WindowHost : public OperationHost {
 
  private:
   // A question from either thread; from the job's, it waits for the window's answer.
-  int Ask(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon,
-          MsgDefault byDefault);
+  int AskAnyThread(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon,
+                   MsgDefault byDefault);
   int AskOnWindowThread(const std::string& text, const std::string& caption, MsgButtons buttons,
                         MsgIcon icon, MsgDefault byDefault);
 
   TMainForm& form_;
   mutable std::mutex mutex_;
   std::string status_[2];
-  std::string caption_;
   std::atomic<int> progress_{0};
   std::atomic<bool> statusOnItsWay_[2] = {false, false};
   std::atomic<bool> progressOnItsWay_{false};
@@ -98,8 +81,6 @@ class WindowHost : public OperationHost {
   bool formatting_ = false;
   std::chrono::steady_clock::time_point formatStart_;
   double formatDays_ = -1;
-  std::string readPath_;
-  StreamDigests readDigests_;  // the file being read; the job's thread only
 };
 
 }  // namespace cartivo

@@ -65,9 +65,8 @@ void BM_WriteEngineThroughWindow(benchmark::State& state) {
     bool ok = false;
     runner.Start(OperationRunner::Kind::Operation, [&] {
       form.Host().BeginOperation(OperationKind::AdvancedWrite, true);
-      ok = WriteToCard(session, {source, nullptr, false}, WriteMode::Flash, false);
-      session.Busy = false;
-      form.Host().EndOperation(OperationKind::AdvancedWrite);
+      ok = WriteToCard(session, {source, nullptr, false}, WriteMode::Flash, false).Done();
+      form.Host().OperationEnded(OperationKind::AdvancedWrite);
     });
     // The window's loop runs as it does for the user, until the job's end has reached it.
     while (runner.Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -33,7 +33,7 @@ class BurnListTest : public ::testing::Test {
     std::vector<std::string> paths;
     for (size_t i = 0; i < sizes.size(); ++i) {
       paths.push_back(Rom("f" + std::to_string(i), sizes[i]));
-      EXPECT_EQ(list.AddFile(paths.back(), host), AddResult::Added) << "size " << sizes[i];
+      EXPECT_EQ(AddTo(list, paths.back(), host), AddResult::Added) << "size " << sizes[i];
     }
     return paths;
   }
@@ -99,7 +99,7 @@ TEST_F(BurnListTest, SpaceCheckCountsTheMenuOnceForANonEmptyList) {
     AddAll(c.listed);
     host.boxes.clear();
     const std::string path = Rom("next", c.next);
-    const AddResult result = list.AddFile(path, host);
+    const AddResult result = AddTo(list, path, host);
     if (c.fits) {
       EXPECT_EQ(result, AddResult::Added);
       EXPECT_TRUE(host.boxes.empty());
@@ -132,8 +132,8 @@ TEST_F(BurnListTest, RoomForTheNextCountsTheMenuOnceForANonEmptyList) {
 
 TEST_F(BurnListTest, RefusedFileDoesNotStopASmallerOneAfterIt) {
   AddAll({2 * M});
-  EXPECT_EQ(list.AddFile(Rom("big", 2 * M), host), AddResult::NoSpace);
-  EXPECT_EQ(list.AddFile(Rom("small", 512 * K), host), AddResult::Added);
+  EXPECT_EQ(AddTo(list, Rom("big", 2 * M), host), AddResult::NoSpace);
+  EXPECT_EQ(AddTo(list, Rom("small", 512 * K), host), AddResult::Added);
   EXPECT_EQ(Paths(), (std::vector<std::string>{dir / "small", dir / "f0"}));
 }
 
@@ -168,8 +168,8 @@ TEST_F(BurnListTest, ItemCarriesHeaderTitleAndSizeText) {
   WriteFile(game, MakeRom("PUZZLE", 0x8000));
   const std::string tiny = dir / "tiny.gb";
   WriteFile(tiny, std::vector<uint8_t>(200, 0x41));
-  ASSERT_EQ(list.AddFile(game, host), AddResult::Added);
-  ASSERT_EQ(list.AddFile(tiny, host), AddResult::Added);
+  ASSERT_EQ(AddTo(list, game, host), AddResult::Added);
+  ASSERT_EQ(AddTo(list, tiny, host), AddResult::Added);
   ASSERT_EQ(list.Count(), 2u);
   EXPECT_EQ(list[0].path, tiny);
   EXPECT_EQ(list[0].title, "");
@@ -221,7 +221,7 @@ TEST_F(BurnListTest, PatchedCopyGivesTheSizeAndTheRoom) {
     WriteFile(path, MakeRom("PATCHME", static_cast<uint32_t>(c.length), 3));
     std::filesystem::remove(dir / "game.ips");
     if (!c.patch.empty()) WriteFile(dir / "game.ips", c.patch);
-    ASSERT_EQ(list.AddFile(path, host), AddResult::Added);
+    ASSERT_EQ(AddTo(list, path, host), AddResult::Added);
     EXPECT_EQ(list[0].title, "PATCHME");
     EXPECT_EQ(list[0].size, c.size);
     EXPECT_EQ(list[0].placedSize, c.placed);
@@ -261,7 +261,7 @@ TEST_F(BurnListTest, AGameWithASizeCodeTheListingDoesNotKnowIsRefused) {
       WriteFile(dir / "odd.ips", {'P', 'A', 'T', 'C', 'H', 0x00, 0x01, 0x48, 0x00, 0x01,
                                   static_cast<uint8_t>(c.code), 'E', 'O', 'F'});
     }
-    const AddResult result = list.AddFile(path, host);
+    const AddResult result = AddTo(list, path, host);
     if (!c.refused) {
       EXPECT_EQ(result, AddResult::Added);
       EXPECT_TRUE(host.boxes.empty());
@@ -308,32 +308,32 @@ TEST_F(BurnListTest, PathThatIsNotAReadableFileIsSkippedWithAMessage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     host.boxes.clear();
-    EXPECT_EQ(list.AddFile(c.path, host), AddResult::Unreadable);
+    EXPECT_EQ(AddTo(list, c.path, host), AddResult::Unreadable);
     EXPECT_TRUE(list.Empty());
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0].text, "Cannot add \"" + c.path + "\": " + c.reason);
     EXPECT_EQ(host.boxes[0].caption, "Error");
     EXPECT_EQ(host.boxes[0].icon, MsgIcon::Error);
   }
-  EXPECT_EQ(list.AddFile(Rom("good.gb", 32 * K), host), AddResult::Added);
+  EXPECT_EQ(AddTo(list, Rom("good.gb", 32 * K), host), AddResult::Added);
 }
 
 TEST_F(BurnListTest, EmptyFileIsRefusedWithAMessageAndTheNextStillAdded) {
   const std::string empty = dir / "empty.gb";
   WriteFile(empty, {});
-  EXPECT_EQ(list.AddFile(empty, host), AddResult::Empty);
+  EXPECT_EQ(AddTo(list, empty, host), AddResult::Empty);
   EXPECT_TRUE(list.Empty());
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].text, "Cannot add \"" + empty + "\": the file is empty (0 bytes).");
   EXPECT_EQ(host.boxes[0].caption, "Error");
-  EXPECT_EQ(list.AddFile(Rom("good.gb", 32 * K), host), AddResult::Added);
+  EXPECT_EQ(AddTo(list, Rom("good.gb", 32 * K), host), AddResult::Added);
 }
 
 TEST_F(BurnListTest, FileThatCannotBeOpenedIsSkippedWithAMessage) {
   if (::geteuid() == 0) GTEST_SKIP() << "root opens files whatever their rights";
   const std::string locked = Rom("locked.gb", 32 * K);
   ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
-  EXPECT_EQ(list.AddFile(locked, host), AddResult::Unreadable);
+  EXPECT_EQ(AddTo(list, locked, host), AddResult::Unreadable);
   EXPECT_TRUE(list.Empty());
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].text, "Cannot add \"" + locked + "\": the file cannot be opened.");

@@ -118,7 +118,7 @@ class PageImageTest : public ::testing::Test {
   std::string Add(const std::string& name, int64_t size) {
     const std::string path = dir / name;
     WriteFile(path, MakeRom(name, static_cast<uint32_t>(size), static_cast<uint8_t>(++seed)));
-    EXPECT_EQ(list.AddFile(path, host), AddResult::Added) << name;
+    EXPECT_EQ(AddTo(list, path, host), AddResult::Added) << name;
     return path;
   }
   // The image the list should give: the menu, then each listed file's bytes
@@ -200,7 +200,7 @@ TEST_F(PageImageTest, LayoutTables) {
     list.RemoveAll();
     for (size_t i = 0; i < c.added.size(); ++i) Add("g" + std::to_string(i) + ".gb", c.added[i]);
     ASSERT_EQ(list.Count(), c.added.size());
-    PageImageResult result = BuildPageImage(list, false, host);
+    PageImageResult result = BuildPageImage(list, false);
     ExpectImage(result, c.places, ListedContents(), c.length, Menu());
   }
   EXPECT_TRUE(host.boxes.empty());
@@ -249,12 +249,12 @@ TEST_F(PageImageTest, OddLengthsArePaddedAndPlacedWhereTheListingLooks) {
       Bytes rom = MakeRom("ODD" + std::to_string(i), static_cast<uint32_t>(c.added[i].length),
                           static_cast<uint8_t>(++seed), c.added[i].sizeCode);
       WriteFile(path, rom);
-      ASSERT_EQ(list.AddFile(path, host), AddResult::Added);
+      ASSERT_EQ(AddTo(list, path, host), AddResult::Added);
     }
     std::vector<int64_t> listedRoom;
     for (const auto& item : list.Items()) listedRoom.push_back(item.placedSize);
     EXPECT_EQ(listedRoom, c.placed) << "the burn list counts the room each takes";
-    PageImageResult result = BuildPageImage(list, false, host);
+    PageImageResult result = BuildPageImage(list, false);
     ExpectImage(result, c.places, ListedContents(), c.length, Menu(), c.placed);
   }
   EXPECT_TRUE(host.boxes.empty());
@@ -271,7 +271,7 @@ TEST_F(PageImageTest, ColorChangesTwoHeaderBytesOfTheCopyOnly) {
 
   for (const bool color : {true, false}) {
     SCOPED_TRACE(color ? "Color" : "no Color");
-    PageImageResult result = BuildPageImage(list, color, host);
+    PageImageResult result = BuildPageImage(list, color);
     ExpectImage(result, {0x8000, 0x10000}, ListedContents(), 0x18000, color ? colored : shipped);
     EXPECT_EQ(Menu(), shipped);
   }
@@ -303,7 +303,7 @@ TEST_F(PageImageTest, EachGameIsTakenUpToItsListedSizeFromWhatIsThereNow) {
   // came after the listing too): 0x10002 bytes, more than its header's 64K, so it
   // takes 128K at 0x20000. The shrunk 0x5000 bytes take the 128K their header
   // declares, at 0x40000; the deleted file adds nothing at the end 0x60000.
-  PageImageResult result = BuildPageImage(list, false, host);
+  PageImageResult result = BuildPageImage(list, false);
   ExpectImage(result, {0x8000, 0x20000, 0x40000, 0x60000},
               {grownRom, patchedCopy, shrunkRom, Bytes()}, 0x60000, Menu(),
               {0x8000, 0x20000, 0x20000, 0});
@@ -317,7 +317,7 @@ TEST_F(PageImageTest, DeletedFileLeavesTheFollowingGamesPlacedAsIfUnlisted) {
   std::filesystem::remove(gone);  // listed second (newest first among equal sizes)
   ASSERT_EQ(list[1].path, gone);
   auto contents = ListedContents();
-  PageImageResult result = BuildPageImage(list, false, host);
+  PageImageResult result = BuildPageImage(list, false);
   ExpectImage(result, {0x8000, 0x10000, 0x10000}, contents, 0x18000, Menu());
 }
 
@@ -328,7 +328,7 @@ TEST_F(PageImageTest, ImagePastFourMegabytesIsRefusedAndDeleted) {
   // A patch put beside it after it was listed makes it a byte longer than its
   // header's 2M: it takes 4M, at 0x400000, and the image would end at 0x800000.
   WriteFile(dir / "big.ips", {'P', 'A', 'T', 'C', 'H', 0x20, 0x00, 0x00, 0x00, 0x01, 0xAB, 'E', 'O', 'F'});
-  const PageImageResult result = BuildPageImage(list, false, host);
+  const PageImageResult result = BuildPageImage(list, false);
   EXPECT_EQ(result.status, PageImageStatus::TooLarge);
   EXPECT_EQ(result.message,
             "The games do not fit in one page: the image would end at 0x800000, past the page "
@@ -344,7 +344,7 @@ TEST_F(PageImageTest, PatchErrorDiscardsTheImageAndEveryCopy) {
   WriteFile(dir / "good.ips", {'P', 'A', 'T', 'C', 'H', 0x00, 0x01, 0x50, 0x00, 0x01, 0xEE,
                                'E', 'O', 'F'});
   WriteFile(dir / "bad.ips", {'P', 'A', 'T', 'C', 'X', 'E', 'O', 'F'});
-  const PageImageResult result = BuildPageImage(list, false, host);
+  const PageImageResult result = BuildPageImage(list, false);
   EXPECT_EQ(result.status, PageImageStatus::PatchError);
   EXPECT_EQ(result.message, "IPS Patch error!");
   EXPECT_EQ(result.item, bad);
@@ -355,7 +355,7 @@ TEST_F(PageImageTest, PatchErrorDiscardsTheImageAndEveryCopy) {
 TEST_F(PageImageTest, MissingMenuIsCreateFileError) {
   Add("a.gb", 32 * K);
   Add("b.gb", 32 * K);
-  const PageImageResult result = BuildPageImage(list, false, host, "NO_SUCH_MENU");
+  const PageImageResult result = BuildPageImage(list, false, "NO_SUCH_MENU");
   EXPECT_EQ(result.status, PageImageStatus::MenuMissing);
   EXPECT_EQ(result.message, "Create file error!");
   EXPECT_TRUE(TempFilesLeft().empty());
@@ -374,19 +374,19 @@ TEST_F(PageImageTest, FullDiskIsFileOpenErrorAndTheImageIsDeleted) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    host.boxes.clear();
     PageImageResult result;
     {
       DiskFullAfter full(c.room);
-      result = BuildPageImage(list, false, host);
+      result = BuildPageImage(list, false);
     }
     EXPECT_EQ(result.status, PageImageStatus::FileOpenError);
     EXPECT_EQ(result.message, "File open error!");
     EXPECT_FALSE(result.file);
     EXPECT_TRUE(TempFilesLeft().empty());
-    ASSERT_EQ(host.boxes.size(), c.resourceBox ? 1u : 0u);
+    ASSERT_EQ(result.notices.size(), c.resourceBox ? 1u : 0u);
     if (c.resourceBox) {
-      EXPECT_EQ(host.boxes[0].caption, "资源错误");
+      EXPECT_EQ(result.notices[0].caption, "资源错误");
+      EXPECT_EQ(result.notices[0].icon, MsgIcon::Error);
     }
   }
 }

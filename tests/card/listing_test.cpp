@@ -215,12 +215,10 @@ TEST(ScanPage, FailedReadEndsTheScanWithZeroGamesKeepingRows) {
     card.sim->ClearFrames();
     // The fifth read (at 0x30000) fails: two games have been found by then.
     c.inject(card.sim->Faults(), card.sim->FrameCount() + 4);
-    card.session.Busy = true;
     ShowGameInfo(card.session);
     EXPECT_EQ(CardInfoCaption(card.session),
               " Card Information [0 Game(s) Total, Size: 0K, Free: 32M] ");
     EXPECT_EQ(card.host.status[kPanelOperation], "Error Code: " + std::to_string(c.error));
-    EXPECT_FALSE(card.session.Busy);
     EXPECT_THAT(RowsOf(card.session), ElementsAreArray<Row>({
                                           {"SMALL", "256K", 0x8000, 0x8000},
                                           {"MEDIUM", "512K", 0x10000, 0x10000},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "burn/burn_list.h"
 #include "support/operation_host.h"
 
 namespace cartivo::testing {
@@ -24,23 +25,21 @@ class RecordingHost : public OperationHost {
     status[panel] = text;
     statusHistory[panel].push_back(text);
   }
-  std::string Status(int panel) const override { return status[panel]; }
   void SetProgress(int position) override {
     progress = position;
     progressHistory.push_back(position);
   }
-  int Progress() const override { return progress; }
   void BetweenBlocks() override {
     ++eventPumps;
     if (onEvents) onEvents();
   }
-  int MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
-             MsgIcon icon) override {
-    boxes.push_back({text, caption, buttons, icon});
-    if (answers.empty()) return buttons == MsgButtons::YesNo ? kIdYes : kIdOk;
+  // A question: recorded as its box, answered from the script (yes by default).
+  bool Ask(const Question& question) override {
+    boxes.push_back({question.text, question.caption, MsgButtons::YesNo, question.icon});
+    if (answers.empty()) return true;
     const int answer = answers.front();
     answers.pop_front();
-    return answer;
+    return answer == kIdYes;
   }
   void ShowBusyPanel(const std::string& caption) override {
     busyPanel = caption;
@@ -50,6 +49,11 @@ class RecordingHost : public OperationHost {
   // Answers "stop" from the (stopAfterAsks + 1)-th question on; never when negative.
   bool StopRequested() const override { return stopAfterAsks >= 0 && ++stopAsks > stopAfterAsks; }
   void ConnectionChanged(bool isConnected) override { connected = isConnected; }
+
+  // A front end's showing of an outcome's notices: each as its box, in order.
+  void Tell(const std::vector<Notice>& notices) {
+    for (const Notice& notice : notices) boxes.push_back({notice.text, notice.caption, MsgButtons::Ok, notice.icon});
+  }
 
   std::string status[2];
   std::vector<std::string> statusHistory[2];
@@ -65,5 +69,13 @@ class RecordingHost : public OperationHost {
   int stopAfterAsks = -1;
   mutable int stopAsks = 0;
 };
+
+// Adds a file to the burn list as the front ends do: a refusal is shown as its box.
+inline AddResult AddTo(BurnList& list, const std::string& path, RecordingHost& host) {
+  Notice refusal;
+  const AddResult result = list.AddFile(path, &refusal);
+  if (result != AddResult::Added) host.Tell({refusal});
+  return result;
+}
 
 }  // namespace cartivo::testing

@@ -21,6 +21,7 @@ class SimCard {
     MakeChipImage(imagePath, chipSize, contents);
     session.adapterAddress = "sim:" + imagePath;
     session.openAdapter = AdapterOpenerWith({});
+    session.cancel = &stop;
   }
   // Opens the link, identifies the chip and lists the selected page.
   bool Connect() {
@@ -40,6 +41,7 @@ class SimCard {
   TempDir dir;
   std::string imagePath;
   RecordingHost host;
+  CancelToken stop;  // the Stop button: the engines end at their next block once it is set
   Session session;
   SimAdapter* sim = nullptr;
 };

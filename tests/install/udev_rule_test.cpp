@@ -32,13 +32,20 @@ class RuleInstall : public ::testing::Test {
   std::string lib = dir / "lib";
   RecordingHost host;
   const std::string command = "sudo cartivo-cli install-rules";
+  // As the window does it: the box it gets to show, shown.
+  RuleInstallResult Install(const RuleFolders& folders) {
+    Notice told;
+    const RuleInstallResult result = InstallDriverFiles(folders, command, &told);
+    if (!told.text.empty()) host.Tell({told});
+    return result;
+  }
 };
 
 TEST_F(RuleInstall, RuleInEitherFolderMeansNothingWrittenAndNoBox) {
   for (const std::string& folder : {etc, lib}) {
     const std::string present = folder + "/60-cartivo.rules";
     WriteFile(present, {'#', '\n'});  // its content is not looked at
-    const auto result = InstallDriverFiles(host, Folders(), command);
+    const auto result = Install(Folders());
     EXPECT_EQ(result.status, RuleStatus::Present);
     EXPECT_EQ(result.path, present);
     EXPECT_TRUE(host.boxes.empty());
@@ -49,7 +56,7 @@ TEST_F(RuleInstall, RuleInEitherFolderMeansNothingWrittenAndNoBox) {
 }
 
 TEST_F(RuleInstall, MissingRuleIsWrittenAndTheBoxGivesItsPath) {
-  const auto result = InstallDriverFiles(host, Folders(), command);
+  const auto result = Install(Folders());
   const std::string path = etc + "/60-cartivo.rules";
   EXPECT_EQ(result.status, RuleStatus::Installed);
   EXPECT_EQ(result.path, path);
@@ -66,7 +73,7 @@ TEST_F(RuleInstall, MissingRuleIsWrittenAndTheBoxGivesItsPath) {
   EXPECT_EQ(host.boxes[0].text,
             "Driver install to Linux\n\nRule Path: " + path + "\n\nPlug the adapter in again to use it.");
   // The next start finds it.
-  EXPECT_EQ(InstallDriverFiles(host, Folders(), command).status, RuleStatus::Present);
+  EXPECT_EQ(Install(Folders()).status, RuleStatus::Present);
   EXPECT_EQ(host.boxes.size(), 1u);
 }
 
@@ -74,7 +81,7 @@ TEST_F(RuleInstall, UnwritableFolderGivesTheBoxWithTheCommand) {
   // A folder below a plain file cannot be written, not even by root.
   WriteFile(dir / "file", {1});
   const RuleFolders folders{dir / "file/rules.d", {dir / "file/rules.d", lib}};
-  const auto result = InstallDriverFiles(host, folders, command);
+  const auto result = Install(folders);
   EXPECT_EQ(result.status, RuleStatus::Failed);
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].caption, "Driver Install");

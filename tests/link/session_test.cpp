@@ -39,12 +39,10 @@ class SessionTest : public ::testing::Test {
 TEST(SessionNoLink, ReadBlockSendsNothingAndTouchesNothing) {
   RecordingHost host;
   Session session(host);
-  session.Busy = true;
   host.SetStatus(kPanelOperation, "Write complete.");
   uint8_t buffer[512];
   std::fill(std::begin(buffer), std::end(buffer), 0xA5);
   EXPECT_FALSE(session.ReadBlock(Command::ReadFlash, 0, 512, buffer));
-  EXPECT_TRUE(session.Busy);
   EXPECT_EQ(host.status[kPanelOperation], "Write complete.");
   EXPECT_EQ(host.statusHistory[kPanelOperation].size(), 1u);
   EXPECT_EQ(buffer[0], 0xA5);
@@ -82,17 +80,15 @@ TEST_F(SessionTest, ReadBlockAddsThePageBase) {
 
 TEST_F(SessionTest, ReadBlockDeliversTheBytesAndReportsNothing) {
   session().PageBase = 0x400000;
-  session().Busy = true;
   std::vector<uint8_t> buffer(512);
   ASSERT_TRUE(session().ReadBlock(Command::ReadFlash, 0x8000, 512, buffer.data()));
   const auto rom = MakeRom("PAGE2", 0x8000, 7);
   EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), rom.begin()));
-  EXPECT_TRUE(session().Busy);
   EXPECT_TRUE(card.host.statusHistory[kPanelOperation].empty());
 }
 
-// Every way a read can fail reports "Error Code: " and a number and clears Busy.
-TEST_F(SessionTest, ReadBlockFailuresReportAndClearBusy) {
+// Every way a read can fail reports "Error Code: " and a number.
+TEST_F(SessionTest, ReadBlockFailuresReport) {
   struct Case {
     const char* name;
     void (*inject)(SimFaults&, int64_t nextFrame);
@@ -109,10 +105,8 @@ TEST_F(SessionTest, ReadBlockFailuresReportAndClearBusy) {
     faults() = SimFaults{};
     c.inject(faults(), card.sim->FrameCount());
     card.host.SetStatus(kPanelOperation, "");
-    session().Busy = true;
     std::vector<uint8_t> buffer(512);
     EXPECT_FALSE(session().ReadBlock(Command::ReadFlash, 0, 512, buffer.data())) << c.name;
-    EXPECT_FALSE(session().Busy) << c.name;
     EXPECT_EQ(Panel1(), "Error Code: " + std::to_string(c.error)) << c.name;
     EXPECT_EQ(session().LastError(), c.error) << c.name;
     EXPECT_TRUE(session().Connected()) << c.name;  // a failed frame never closes the link
@@ -186,7 +180,6 @@ TEST_F(SessionTest, WriteBlockFailsWhenUnpluggedWithoutReporting) {
 }
 
 TEST_F(SessionTest, EraseBlockAnswers) {
-  session().Busy = true;
   EXPECT_TRUE(session().EraseBlock(0x400000));
   EXPECT_EQ(card.sim->Chip()[0x408134], 0xFF);  // the block was erased
   ASSERT_EQ(card.sim->Frames().size(), 1u);
@@ -204,9 +197,8 @@ TEST_F(SessionTest, EraseBlockAnswers) {
   EXPECT_FALSE(session().EraseBlock(0x40000));
   EXPECT_EQ(session().LastError(), LinkErrorNumber(LinkFailure::Gone));
 
-  // The erase engine reports; the command itself does not, nor does it touch Busy.
+  // The erase engine reports; the command itself does not.
   EXPECT_TRUE(card.host.statusHistory[kPanelOperation].empty());
-  EXPECT_TRUE(session().Busy);
 }
 
 TEST_F(SessionTest, EraseBlockShortOrMissingAnswer) {

@@ -29,7 +29,6 @@
 #include "burn/burn_list.h"
 #include "burn/page_image.h"
 #include "menu_support.h"
-#include "support/quiet_host.h"
 
 namespace cartivo::menutest {
 namespace {
@@ -467,13 +466,12 @@ TEST_P(MenuEmuTest, OddLengthsFromThePageImageAreFoundAndStarted) {
   odd.push_back(0xC9);  // one byte more than the 32 KiB its header says
   const auto plain = MakeGame("PLAIN", 0x8000, 0x53);
   BurnList list;
-  QuietHost host;
   for (const auto& [name, rom] : {std::pair{"forty.gb", forty}, std::pair{"odd.gb", odd}, std::pair{"plain.gb", plain}}) {
     std::ofstream(dir / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(rom.data()), static_cast<std::streamsize>(rom.size()));
-    ASSERT_EQ(list.AddFile((dir / name).string(), host), AddResult::Added);
+    ASSERT_EQ(list.AddFile((dir / name).string()), AddResult::Added);
   }
-  const PageImageResult result = BuildPageImage(list, GetParam().colorImage, host);
+  const PageImageResult result = BuildPageImage(list, GetParam().colorImage);
   ASSERT_EQ(result.status, PageImageStatus::Ok) << result.message;
   // The image has no name: read through its open handle, from its start.
   std::vector<uint8_t> image(static_cast<size_t>(result.length));

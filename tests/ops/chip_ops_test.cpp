@@ -33,8 +33,9 @@ TEST(WholeChip, FormatEraseAndBlankCheckCoverTheIdentifiedChip) {
     EXPECT_EQ(erase.back().address, size - 0x20000);
 
     card.sim->ClearFrames();
-    EXPECT_TRUE(BlankCheckChip(card.session));
-    EXPECT_EQ(card.host.boxes.back().text, "OK!");
+    const Outcome blank = BlankCheckChip(card.session);
+    EXPECT_TRUE(blank);
+    EXPECT_EQ(blank.notices, (std::vector<Notice>{{MessageLevel::Info, "Blank Check", "OK!", MsgIcon::Information}}));
     EXPECT_EQ(card.FramesOf(Command::ReadFlash).size(), size / 4096);
 
     card.sim->ClearFrames();
@@ -54,8 +55,7 @@ TEST(QuickFormat, AFrameThatDoesNotGoOutIsAFailedFormat) {
     ASSERT_EQ(card.session.cardRows.size(), 1u);
     card.sim->ClearFrames();
     card.sim->Faults().unplugAfterFrames = card.sim->FrameCount() + 1;  // slot 1's frame is lost
-    card.session.Busy = true;
-    EXPECT_EQ(FormatOrErase(card.session, false, wholeChip), Outcome::Failed);
+    EXPECT_EQ(FormatOrErase(card.session, false, wholeChip).ending, Ending::Failed);
     EXPECT_EQ(card.FramesOf(Command::WriteFlash).size(), 1u);  // no frames sent into the void
     // The status still names the failure after the chip was identified again.
     EXPECT_EQ(card.host.status[kPanelOperation], "Error Code: 19");
@@ -70,10 +70,12 @@ TEST(QuickFormat, WriteStopsWhenItsFormatFails) {
   WriteFile(rom, MakeRom("A", 0x8000));
   card.sim->ClearFrames();
   card.sim->Faults().unplugAfterFrames = card.sim->FrameCount() + 5;
-  EXPECT_FALSE(WriteToCard(card.session, {rom, nullptr, false}, WriteMode::Flash, false));
+  const Outcome written = WriteToCard(card.session, {rom, nullptr, false}, WriteMode::Flash, false);
+  EXPECT_EQ(written.ending, Ending::Failed);
+  EXPECT_EQ(written.failure.kind, FailKind::Transport);
+  EXPECT_EQ(written.failure.cause, 19);
   EXPECT_EQ(card.FramesOf(Command::WriteFlash).size(), 5u);
   EXPECT_EQ(card.host.status[kPanelOperation], "Error Code: 19");
-  EXPECT_FALSE(card.session.Busy);
 }
 
 TEST(QuickFormat, AStopRequestedOfTheProgramEndsItBeforeTheNextSlot) {
@@ -83,7 +85,9 @@ TEST(QuickFormat, AStopRequestedOfTheProgramEndsItBeforeTheNextSlot) {
     ASSERT_TRUE(card.Connect());
     card.sim->ClearFrames();
     card.host.stopAfterAsks = 2;  // Ctrl-C comes while slot 2 is next
-    EXPECT_FALSE(QuickFormat(card.session, wholeChip));
+    const Outcome format = QuickFormat(card.session, wholeChip);
+    EXPECT_EQ(format.ending, Ending::Stopped);
+    EXPECT_EQ(format.failure.kind, FailKind::FormatStopped);
     const auto frames = card.FramesOf(Command::WriteFlash);
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames.back().address, 0x8130u);
@@ -109,7 +113,7 @@ TEST(BlankCheck, AnUnfinishedCheckSaysWhatHappenedNotWhereDirtWas) {
        [](SimCard& c) {
          int pumps = 0;
          c.host.onEvents = [&c, pumps]() mutable {
-           if (++pumps == 5) c.session.Busy = false;  // two per block: a stop in the third
+           if (++pumps == 5) c.stop.Cancel();  // two per block: a stop in the third
          };
        },
        "Blank check stopped at 0x00002000 (the chip was not checked from there on)."},
@@ -119,12 +123,15 @@ TEST(BlankCheck, AnUnfinishedCheckSaysWhatHappenedNotWhereDirtWas) {
     SimCard card(0x800000);
     ASSERT_TRUE(card.Connect());
     c.inject(card);
-    EXPECT_FALSE(BlankCheckChip(card.session));
+    const Outcome blank = BlankCheckChip(card.session);
+    EXPECT_FALSE(blank);
     EXPECT_EQ(card.host.status[kPanelOperation], c.status);
-    ASSERT_FALSE(card.host.boxes.empty());
-    EXPECT_EQ(card.host.boxes.back().text, c.status);
-    EXPECT_EQ(card.host.boxes.back().caption, "Blank Check");
-    EXPECT_EQ(card.host.boxes.back().text.find("Error in"), std::string::npos);
+    ASSERT_FALSE(blank.notices.empty());
+    EXPECT_EQ(blank.notices.back().text, c.status);
+    EXPECT_EQ(blank.notices.back().caption, "Blank Check");
+    EXPECT_EQ(blank.notices.back().icon, MsgIcon::Error);
+    EXPECT_EQ(blank.notices.back().text.find("Error in"), std::string::npos);
+    EXPECT_TRUE(card.host.boxes.empty());  // the front end shows the notices, not the flow
   }
 }
 
@@ -136,13 +143,20 @@ TEST(ReadGames, AGameClaimingMoreThanItsPageIsReadToThePageEndAndSaidToBeCut) {
   ASSERT_EQ(card.session.cardRows[0].size, 0x400000);
   card.sim->ClearFrames();
   const std::string out = card.dir / "huge.gb";
-  EXPECT_FALSE(ReadGames(card.session, {0}, out));
+  const Outcome read = ReadGames(card.session, {0}, out);
+  EXPECT_FALSE(read);
   EXPECT_EQ(ReadFile(out).size(), 0x400000u - 0x8000);
+  // The file is whole as far as the page goes, with the checksums of what it holds.
+  ASSERT_EQ(read.files.size(), 1u);
+  EXPECT_EQ(read.files[0].path, out);
+  EXPECT_EQ(read.files[0].digests.size, 0x400000 - 0x8000);
   uint64_t last = 0;
   for (const auto& f : card.FramesOf(Command::ReadFlash)) last = std::max<uint64_t>(last, f.address + f.length);
   EXPECT_EQ(last, 0x400000u);  // nothing of page 2
-  ASSERT_FALSE(card.host.boxes.empty());
-  EXPECT_THAT(card.host.boxes.back().text,
+  ASSERT_EQ(read.notices.size(), 1u);
+  EXPECT_EQ(read.notices[0].caption, "Read");
+  EXPECT_EQ(read.notices[0].icon, MsgIcon::Warning);
+  EXPECT_THAT(read.notices[0].text,
               ::testing::HasSubstr("\"HUGE\" is cut: its header claims 4194304 bytes from 0x008000"));
 }
 

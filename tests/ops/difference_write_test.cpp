@@ -23,11 +23,11 @@ class DifferenceWrite : public ::testing::Test {
   }
   bool Write(bool verify, bool readBack, bool full, WriteReport* report = nullptr) {
     BurnList list;
-    if (list.AddFile(path, card.host) != AddResult::Added) return false;
+    if (AddTo(list, path, card.host) != AddResult::Added) return false;
     WriteSource source{"", &list, false};
     source.fullWrite = full;
     card.sim->ClearFrames();
-    return WriteToCard(card.session, source, WriteMode::Flash, verify, readBack, report);
+    return WriteToCard(card.session, source, WriteMode::Flash, verify, readBack, report).Done();
   }
   std::vector<RecordedFrame> Writes() const { return card.FramesOf(Command::WriteFlash); }
 

@@ -121,13 +121,14 @@ TEST_F(EngineTest, SaveRamReadOnPageTwoCarriesThePageBase) {
 
 TEST_F(EngineTest, EraseAnsweredWithZeroNamesBlockZeroAsZero) {
   card.sim->Faults().eraseAnswerZero = true;
-  EXPECT_FALSE(EraseBlocks(card.session, false));
+  const Outcome erase = EraseBlocks(card.session, false);
+  EXPECT_EQ(erase.ending, Ending::Failed);
   EXPECT_EQ(card.host.status[kPanelOperation], "Address: 0, Erase error!");
-  ASSERT_EQ(card.host.boxes.size(), 1u);
-  EXPECT_EQ(card.host.boxes[0].text, "Address: 0, Erase error!");
-  EXPECT_EQ(card.host.boxes[0].caption, "Error");
+  ASSERT_EQ(erase.notices.size(), 1u);
+  EXPECT_EQ(erase.notices[0].text, "Address: 0, Erase error!");
+  EXPECT_EQ(erase.notices[0].caption, "Error");
+  EXPECT_EQ(erase.notices[0].icon, MsgIcon::Information);
   EXPECT_EQ(card.FramesOf(Command::EraseBlock).size(), 1u);
-  EXPECT_FALSE(card.session.Busy);
 }
 
 TEST_F(EngineTest, EraseOfPageTwoStepsThroughItsBlocks) {
@@ -154,10 +155,12 @@ TEST_F(EngineTest, BlankCheckFindsTheFirstProgrammedByteFromAddressZero) {
   EXPECT_EQ(BlankCheck(card.session), 0x1000000);  // blank: the end of the 16 MiB chip
   card.sim->Chip()[0x12345] = 0x7F;
   card.sim->ClearFrames();
-  EXPECT_FALSE(BlankCheckChip(card.session));
+  const Outcome blank = BlankCheckChip(card.session);
+  EXPECT_EQ(blank.ending, Ending::Failed);
   EXPECT_EQ(card.host.status[kPanelOperation], "Error in 0x00012345");
-  EXPECT_EQ(card.host.boxes.back().text, "Error in 0x00012345");
-  EXPECT_EQ(card.host.boxes.back().caption, "Blank Check");
+  ASSERT_FALSE(blank.notices.empty());
+  EXPECT_EQ(blank.notices.back().text, "Error in 0x00012345");
+  EXPECT_EQ(blank.notices.back().caption, "Blank Check");
   EXPECT_EQ(card.FramesOf(Command::ReadFlash).front().address, 0u);  // page 2 selected, still 0
   EXPECT_EQ(card.FramesOf(Command::ReadFlash).size(), 0x13u);
 }
@@ -186,9 +189,11 @@ TEST_F(EngineTest, StopBetweenBlocksEndsTheWriteAndKeepsWhatWasSent) {
   card.session.PageBase = 0;
   long pumps = 0;
   card.host.onEvents = [&] {
-    if (++pumps == 200) card.session.Busy = false;  // the Stop click
+    if (++pumps == 200) card.stop.Cancel();  // the Stop click
   };
-  EXPECT_FALSE(WriteToCard(card.session, {path, nullptr, false}, WriteMode::SaveRam, false));
+  const Outcome written = WriteToCard(card.session, {path, nullptr, false}, WriteMode::SaveRam, false);
+  EXPECT_EQ(written.ending, Ending::Stopped);
+  EXPECT_EQ(written.failure.kind, FailKind::None);  // the user's own stop is no failure
   const auto frames = card.FramesOf(Command::WriteSave);
   EXPECT_GT(frames.size(), 0u);
   EXPECT_LT(frames.size(), 0x10000u / 32);
@@ -199,11 +204,14 @@ TEST_F(EngineTest, StopBetweenBlocksEndsTheWriteAndKeepsWhatWasSent) {
 TEST_F(EngineTest, UnplugMidReadLeavesNoFileAndReportsTheCode) {
   const std::string path = card.dir / "dump.bin";
   card.sim->Faults().unplugAfterFrames = card.sim->FrameCount() + 5;
-  EXPECT_FALSE(ReadToFile(card.session, 0, 0x10000, Command::ReadFlash, path));
+  const Outcome read = ReadToFile(card.session, 0, 0x10000, Command::ReadFlash, path);
+  EXPECT_EQ(read.ending, Ending::Failed);
+  EXPECT_EQ(read.failure.kind, FailKind::ReadFailed);
+  EXPECT_EQ(read.failure.cause, 19);
+  EXPECT_TRUE(read.files.empty());
   EXPECT_EQ(card.host.statusHistory[kPanelOperation].end()[-2], "Error Code: 19");
   EXPECT_EQ(card.host.status[kPanelOperation], "Read failed: no file was written (\"" + path + "\").");
   EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_FALSE(card.session.Busy);
 }
 
 TEST_F(EngineTest, ReadIntoAFolderThatCannotHoldTheFileFailsWithoutReading) {

@@ -131,11 +131,10 @@ TEST(ErasedFrames, TheReadBackComparesTheBlocksLeftOut) {
   const uint32_t inPadding = kBlock + 0x4321;  // in a block of padding, far from its start
   ASSERT_EQ(NeededOffsets(source).count(inPadding / 32 * 32), 0u);
   card.sim->Faults().wrongByteAddress = inPadding;
-  card.host.answers = {kIdYes};
-
-  EXPECT_FALSE(AdvancedWrite(card.session, path));
-  ASSERT_FALSE(card.host.boxes.empty());
-  EXPECT_EQ(card.host.boxes.back().text, VerifyFailedText(inPadding));
+  const Outcome written = AdvancedWrite(card.session, path);
+  EXPECT_FALSE(written);
+  ASSERT_FALSE(written.notices.empty());
+  EXPECT_EQ(written.notices.back().text, VerifyFailedText(inPadding));
 }
 
 }  // namespace

@@ -46,10 +46,11 @@ class FactoryTest : public ::testing::Test {
     for (const auto& v : labels) texts.push_back(v.text);
     return texts;
   }
-  // A Stop click as the window delivers it: nested in the engine's event pumping.
+  // A Stop click as the window delivers it: the cancel token, set between two blocks.
   void StopWhen(std::function<bool()> condition) {
+    card.stop.Reset();
     card.host.onEvents = [this, condition] {
-      if (card.session.Busy && condition()) EndOperation(card.session, OperationKind::TestPass);
+      if (!card.stop.Cancelled() && condition()) card.stop.Cancel();
     };
   }
 
@@ -89,7 +90,6 @@ TEST_F(FactoryTest, RomPassFormatsPageOneWritesAndReadsBackFromZero) {
     EXPECT_EQ(reads[k].length, 4096u);
   }
   EXPECT_EQ(ReadFile(card.dir / "work/GBTestROM.gb"), bytes);
-  EXPECT_FALSE(card.session.Busy);
 }
 
 TEST_F(FactoryTest, OneWrongByteGivesItsOffsetInRed) {
@@ -155,7 +155,6 @@ TEST_F(FactoryTest, StopAtEachStepGivesItsVerdict) {
       EXPECT_EQ(writes, 128u + 2048u);
       EXPECT_EQ(reads, after);  // the read ends at its next poll
     }
-    EXPECT_FALSE(card.session.Busy);
   }
 }
 
@@ -224,7 +223,7 @@ TEST_F(FactoryTest, APassThatEndsWithoutTheCardsOwnVerdictSaysWhy) {
        {"FAILED in 00000000", VerdictColour::Red}, TestFault::Stopped, ""},
       {"Stop clicked in the read-back",
        [this] { StopWhen([this] { return card.FramesOf(Command::ReadFlash).size() >= 1; }); },
-       {"CANCLED", VerdictColour::Black}, TestFault::None, ""},
+       {"CANCLED", VerdictColour::Black}, TestFault::Stopped, ""},
       {"the card returns a wrong byte",
        [this] {
          card.sim->Faults().wrongByteAddress = 0x1234;
@@ -239,6 +238,7 @@ TEST_F(FactoryTest, APassThatEndsWithoutTheCardsOwnVerdictSaysWhy) {
     card.host.stopAfterAsks = -1;
     card.host.stopAsks = 0;
     card.host.onEvents = nullptr;
+    card.stop.Reset();
     ASSERT_TRUE(card.Connect());
     card.sim->Faults() = {};
     card.sim->ClearFrames();

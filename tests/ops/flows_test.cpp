@@ -12,6 +12,7 @@
 #include "common/sim_fixture.h"
 #include "ops/flows.h"
 #include "support/chips.h"
+#include "support/digests.h"
 #include "support/temp_file.h"
 
 namespace cartivo::testing {
@@ -29,7 +30,7 @@ class FlowTest : public ::testing::Test {
   std::string AddRom(const std::string& name, const std::string& title, uint32_t size, uint8_t seed) {
     const std::string path = card->dir / name;
     WriteFile(path, MakeRom(title, size, seed));
-    EXPECT_EQ(list.AddFile(path, card->host), AddResult::Added);
+    EXPECT_EQ(AddTo(list, path, card->host), AddResult::Added);
     return path;
   }
   std::unique_ptr<SimCard> card;
@@ -42,7 +43,7 @@ TEST_F(FlowTest, OneGameIsWrittenAloneAfterTheFormatAndThePageIsListedAgain) {
   SelectPage(card->session, 1);
   card->sim->ClearFrames();
   // The full write: the page's format, then every frame of the game.
-  ASSERT_EQ(WriteBurnList(card->session, list, false, true, true), Outcome::Done);
+  ASSERT_EQ(WriteBurnList(card->session, list, false, true, true).ending, Ending::Done);
   const auto writes = card->FramesOf(Command::WriteFlash);
   ASSERT_EQ(writes.size(), 128u + 32768u);
   EXPECT_EQ(writes[128].address, 0x400000u);  // the game itself, no menu in front
@@ -51,7 +52,6 @@ TEST_F(FlowTest, OneGameIsWrittenAloneAfterTheFormatAndThePageIsListedAgain) {
   ASSERT_EQ(card->session.cardRows.size(), 1u);
   EXPECT_EQ(card->session.cardRows[0].title, "BIG");
   EXPECT_EQ(card->sim->LastPage(), 0x400000u);  // SetPage with the page base at the end
-  EXPECT_FALSE(card->session.Busy);
   EXPECT_EQ(card->host.status[kPanelOperation], "");  // the identification emptied it
 }
 
@@ -59,7 +59,7 @@ TEST_F(FlowTest, TwoGamesGoBehindTheMenuAndTheImageIsGoneAfterwards) {
   Start();
   AddRom("a.gb", "ALPHA", 0x8000, 1);
   AddRom("b.gb", "BETA", 0x8000, 2);
-  ASSERT_EQ(WriteBurnList(card->session, list, true), Outcome::Done);
+  ASSERT_EQ(WriteBurnList(card->session, list, true).ending, Ending::Done);
   ASSERT_EQ(card->session.cardRows.size(), 2u);
   EXPECT_EQ(card->session.cardRows[0].offset, 0x8000);
   EXPECT_EQ(card->session.cardRows[1].offset, 0x10000);
@@ -74,16 +74,22 @@ TEST_F(FlowTest, TwoGamesGoBehindTheMenuAndTheImageIsGoneAfterwards) {
   EXPECT_TRUE(fs::is_empty(fs::path(probe).parent_path()));
 }
 
-TEST_F(FlowTest, NoToTheOverwriteQuestionSendsNothing) {
+// The front end asks before the write, with the flow's question; the flow asks nothing.
+TEST_F(FlowTest, TheOverwriteQuestionNamesThePageOnlyWhenItListsGames) {
   Start({{0, MakeRom("OLD", 0x8000)}});
   AddRom("new.gb", "NEW", 0x8000, 3);
-  card->host.answers = {kIdNo};
-  EXPECT_EQ(WriteBurnList(card->session, list, false), Outcome::Declined);
-  ASSERT_EQ(card->host.boxes.size(), 1u);
-  EXPECT_EQ(card->host.boxes[0].text, "Are you sure to overwrite old games in \"Page NO. 1 (32M)\"?");
-  EXPECT_EQ(card->host.boxes[0].caption, "Write");
-  EXPECT_EQ(card->host.boxes[0].icon, MsgIcon::Question);
-  EXPECT_TRUE(card->sim->Frames().empty());
+  const Question overwrite = OverwriteGamesQuestion(card->session);
+  EXPECT_EQ(overwrite.text, "Are you sure to overwrite old games in \"Page NO. 1 (32M)\"?");
+  EXPECT_EQ(overwrite.caption, "Write");
+  EXPECT_EQ(overwrite.icon, MsgIcon::Question);
+  const Outcome check = CheckBurnListWrite(card->session, list);
+  EXPECT_TRUE(check);
+  EXPECT_TRUE(check.notices.empty());
+  ASSERT_TRUE(WriteBurnList(card->session, list, false));
+  EXPECT_TRUE(card->host.boxes.empty());
+  // The page now holds the new game; an empty page asks nothing.
+  FormatOrErase(card->session, false, false);
+  EXPECT_FALSE(OverwriteGamesQuestion(card->session).Asked());
 }
 
 TEST_F(FlowTest, AListingThatFailedIsNoBaseForAWrite) {
@@ -95,11 +101,17 @@ TEST_F(FlowTest, AListingThatFailedIsNoBaseForAWrite) {
   SelectPage(card->session, 0);
   ASSERT_EQ(CardListError(card->session), "Error Code: 5");
   card->sim->ClearFrames();
-  EXPECT_EQ(WriteBurnList(card->session, list, false), Outcome::Failed);
+  // The check a front end makes first refuses it, and so does the write itself.
+  const Outcome check = CheckBurnListWrite(card->session, list);
+  const Outcome written = WriteBurnList(card->session, list, false);
+  for (const Outcome* outcome : {&check, &written}) {
+    EXPECT_EQ(outcome->ending, Ending::Failed);
+    ASSERT_EQ(outcome->notices.size(), 1u);
+    EXPECT_EQ(outcome->notices[0].text,
+              "The games of \"Page NO. 1 (32M)\" could not be listed (Error Code: 5); nothing was written.");
+    EXPECT_EQ(outcome->notices[0].icon, MsgIcon::Error);
+  }
   EXPECT_TRUE(card->sim->Frames().empty());
-  ASSERT_EQ(card->host.boxes.size(), 1u);
-  EXPECT_EQ(card->host.boxes[0].text,
-            "The games of \"Page NO. 1 (32M)\" could not be listed (Error Code: 5); nothing was written.");
   EXPECT_EQ(card->sim->Chip()[0x134], 'O');
 }
 
@@ -111,13 +123,17 @@ TEST_F(FlowTest, AdvancedWriteRefusesEmptyAndOversizedFilesBeforeAnyFrame) {
   WriteFile(empty, {});
   WriteFile(huge, std::vector<uint8_t>(0x800000 + 1, 0x55));  // one byte more than the chip
   WriteFile(exact, std::vector<uint8_t>(0x800000, 0xFF));
-  EXPECT_FALSE(AdvancedWrite(card->session, empty));
-  EXPECT_FALSE(AdvancedWrite(card->session, huge));
+  const Outcome emptyWrite = AdvancedWrite(card->session, empty);
+  const Outcome hugeWrite = AdvancedWrite(card->session, huge);
+  EXPECT_FALSE(emptyWrite);
+  EXPECT_FALSE(hugeWrite);
   EXPECT_TRUE(card->sim->Frames().empty());
-  ASSERT_EQ(card->host.boxes.size(), 2u);
-  EXPECT_EQ(card->host.boxes[0].text, "\"" + empty + "\" is empty; nothing was written.");
-  EXPECT_EQ(card->host.boxes[1].text,
+  ASSERT_EQ(emptyWrite.notices.size(), 1u);
+  ASSERT_EQ(hugeWrite.notices.size(), 1u);
+  EXPECT_EQ(emptyWrite.notices[0].text, "\"" + empty + "\" is empty; nothing was written.");
+  EXPECT_EQ(hugeWrite.notices[0].text,
             "\"" + huge + "\" holds 8388609 bytes, more than the chip's 8388608; nothing was written.");
+  EXPECT_EQ(hugeWrite.notices[0].caption, "Error");
   card->sim->SetRecording(false);
   EXPECT_TRUE(AdvancedWrite(card->session, exact));  // the whole chip fits
 }
@@ -128,7 +144,16 @@ TEST_F(FlowTest, SeveralGamesReadIntoAFolderKeepEveryTitleApart) {
          {0x10000, MakeRom("PUZZLE", 0x8000, 3)}});
   ASSERT_EQ(card->session.cardRows.size(), 3u);
   TempDir out;
-  ASSERT_TRUE(ReadGames(card->session, {0, 1, 2}, out.path().string()));
+  const Outcome read = ReadGames(card->session, {0, 1, 2}, out.path().string());
+  ASSERT_TRUE(read);
+  // Each file with the checksums of what it holds, in the order read.
+  ASSERT_EQ(read.files.size(), 3u);
+  EXPECT_EQ(read.files[1].path, (out.path() / "_.._EVIL.GB").string());
+  EXPECT_EQ(read.files[1].digests.size, 0x8000);
+  StreamDigests evil;
+  const auto evilBytes = MakeRom("../EVIL", 0x8000, 2);
+  evil.Update(evilBytes);
+  EXPECT_EQ(read.files[1].digests.sha256, evil.Result().sha256);
   EXPECT_EQ(ReadFile(out.path() / "PUZZLE.GB"), MakeRom("PUZZLE", 0x8000, 1));
   EXPECT_EQ(ReadFile(out.path() / "PUZZLE (2).GB"), MakeRom("PUZZLE", 0x8000, 3));
   EXPECT_EQ(ReadFile(out.path() / "_.._EVIL.GB"), MakeRom("../EVIL", 0x8000, 2));
@@ -145,16 +170,19 @@ TEST_F(FlowTest, StopDuringTheSecondGameLeavesItUnwrittenAndTheThirdUnread) {
   TempDir out;
   long blocks = 0;
   card->host.onEvents = [&] {
-    if (card->session.Busy && ++blocks == 2 * 64 + 20) card->session.Busy = false;
+    if (++blocks == 2 * 64 + 20) card->stop.Cancel();
   };
-  EXPECT_FALSE(ReadGames(card->session, {0, 1, 2}, out.path().string()));
+  const Outcome read = ReadGames(card->session, {0, 1, 2}, out.path().string());
+  EXPECT_EQ(read.ending, Ending::Stopped);
+  EXPECT_EQ(read.failure.kind, FailKind::ReadStopped);
+  ASSERT_EQ(read.files.size(), 1u);  // the first game only
+  EXPECT_EQ(read.files[0].path, out.path().string() + "/ONE.GB");
   EXPECT_EQ(fs::file_size(out.path() / "ONE.GB"), 0x40000u);
   EXPECT_FALSE(fs::exists(out.path() / "TWO.GB"));  // nothing that looks like a game
   EXPECT_FALSE(fs::exists(out.path() / "THREE.GB"));
   EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator()), 1);
   EXPECT_EQ(card->host.status[kPanelOperation],
             "Read stopped: no file was written (\"" + out.path().string() + "/TWO.GB\").");
-  EXPECT_FALSE(card->session.Busy);
 }
 
 TEST_F(FlowTest, OneSelectedGameOnPageTwoReadsFromItsChipAddress) {
@@ -186,7 +214,7 @@ TEST_F(FlowTest, AdvancedReadTakesTheChipFromZeroAndRestoresThePage) {
   EXPECT_EQ(card->session.PageBase, 0x400000);
 }
 
-TEST_F(FlowTest, FormatAndEraseAskByModeAndScope) {
+TEST_F(FlowTest, FormatAndEraseQuestionsGoByModeAndScope) {
   Start();
   SelectPage(card->session, 1);
   struct Case {
@@ -201,18 +229,13 @@ TEST_F(FlowTest, FormatAndEraseAskByModeAndScope) {
       {true, false, "Are you sure to erase \"Page NO. 2 (32M)\"?", "Erase", MsgIcon::Error},
   };
   for (const auto& c : cases) {
-    card->host.boxes.clear();
-    card->host.answers = {kIdNo};
-    card->sim->ClearFrames();
-    EXPECT_EQ(FormatOrErase(card->session, c.erase, c.whole), Outcome::Declined);
-    ASSERT_EQ(card->host.boxes.size(), 1u);
-    EXPECT_EQ(card->host.boxes[0].text, c.text);
-    EXPECT_EQ(card->host.boxes[0].caption, c.caption);
-    EXPECT_EQ(card->host.boxes[0].icon, c.icon);
-    EXPECT_TRUE(card->sim->Frames().empty());
+    const Question question = FormatQuestion(card->session, c.erase, c.whole);
+    EXPECT_EQ(question.text, c.text);
+    EXPECT_EQ(question.caption, c.caption);
+    EXPECT_EQ(question.icon, c.icon);
   }
   card->sim->ClearFrames();
-  EXPECT_EQ(FormatOrErase(card->session, true, true), Outcome::Done);
+  EXPECT_EQ(FormatOrErase(card->session, true, true).ending, Ending::Done);
   EXPECT_EQ(card->FramesOf(Command::EraseBlock).size(), 64u);
   EXPECT_EQ(card->FramesOf(Command::EraseBlock).front().address, 0u);
 }
@@ -233,9 +256,9 @@ TEST_F(FlowTest, AGameShorterThanItsHeaderIsPaddedWhenWrittenAlone) {
   auto rom = MakeRom("TRIMMED", 0x80000, 6);  // declares 512 KiB
   rom.resize(0x50000);                         // ends inside the third erase block
   WriteFile(path, rom);
-  ASSERT_EQ(list.AddFile(path, card->host), AddResult::Added);
+  ASSERT_EQ(AddTo(list, path, card->host), AddResult::Added);
   card->sim->ClearFrames();
-  ASSERT_EQ(WriteBurnList(card->session, list, false), Outcome::Done) << card->host.status[kPanelOperation];
+  ASSERT_EQ(WriteBurnList(card->session, list, false).ending, Ending::Done) << card->host.status[kPanelOperation];
   // The blocks past the file's end are erased by a frame of 0xFF at their first byte.
   std::vector<uint32_t> erasing;
   for (const auto& f : card->FramesOf(Command::WriteFlash)) {
@@ -267,7 +290,7 @@ TEST_F(FlowTest, ASetThatExactlyFillsThePageIsTakenAndWritten) {
   }
   ASSERT_EQ(list.Count(), std::size(sizes)) << (card->host.boxes.empty() ? "" : card->host.boxes.back().text);
   EXPECT_EQ(list.FreeCaption(), " Ready to burn (Size: 32M, Free: 0K) ");
-  ASSERT_EQ(WriteBurnList(card->session, list, false), Outcome::Done) << card->host.status[kPanelOperation];
+  ASSERT_EQ(WriteBurnList(card->session, list, false).ending, Ending::Done) << card->host.status[kPanelOperation];
   const auto& rows = card->session.cardRows;
   ASSERT_EQ(rows.size(), std::size(sizes));
   EXPECT_EQ(rows.back().title, "GAME 2048K");
@@ -282,18 +305,19 @@ TEST_F(FlowTest, AGameItsPatchMakesLongerThanItsHeaderIsToldOfAtTheWrite) {
   AddRom("short.gb", "SHORT", 0x8000, 2);
   WriteFile(card->dir / "long.gb", MakeRom("LONG", 0x8000, 3));
   WriteFile(card->dir / "long.ips", {'P', 'A', 'T', 'C', 'H', 0x00, 0x80, 0x00, 0x00, 0x02, 0x11, 0x22, 'E', 'O', 'F'});
-  ASSERT_EQ(list.AddFile(card->dir / "long.gb", card->host), AddResult::Added);
-  card->host.answers = {kIdOk, kIdNo};
-  EXPECT_EQ(WriteBurnList(card->session, list, false), Outcome::Declined);
-  ASSERT_EQ(card->host.boxes.size(), 2u);
-  EXPECT_EQ(card->host.boxes[0].text,
+  ASSERT_EQ(AddTo(list, card->dir / "long.gb", card->host), AddResult::Added);
+  // The check comes before the question, and sends nothing.
+  const Outcome check = CheckBurnListWrite(card->session, list);
+  EXPECT_TRUE(check);
+  ASSERT_EQ(check.notices.size(), 1u);
+  EXPECT_EQ(check.notices[0].text,
             "\"" + (card->dir / "long.gb") +
                 "\": its IPS patch makes the game 32770 bytes, longer than the 32768 its header declares (size "
                 "code 0x00): it is written whole, but the card lists it as 256K and reads back only its first "
                 "32768 bytes.");
-  EXPECT_EQ(card->host.boxes[0].caption, "Write");
-  EXPECT_EQ(card->host.boxes[0].icon, MsgIcon::Warning);
-  EXPECT_EQ(card->host.boxes[1].icon, MsgIcon::Question);
+  EXPECT_EQ(check.notices[0].caption, "Write");
+  EXPECT_EQ(check.notices[0].icon, MsgIcon::Warning);
+  EXPECT_TRUE(OverwriteGamesQuestion(card->session).Asked());
   EXPECT_TRUE(card->sim->Frames().empty());
 }
 
@@ -330,9 +354,9 @@ TEST_F(FlowTest, OddLengthsAndLongerPatchedGamesAreWrittenWholeAndListed) {
       rom.insert(rom.end(), {0x33, 0x44});
     }
     written[g.title] = rom;
-    ASSERT_EQ(list.AddFile(path, card->host), AddResult::Added) << g.title;
+    ASSERT_EQ(AddTo(list, path, card->host), AddResult::Added) << g.title;
   }
-  ASSERT_EQ(WriteBurnList(card->session, list, false), Outcome::Done) << card->host.status[kPanelOperation];
+  ASSERT_EQ(WriteBurnList(card->session, list, false).ending, Ending::Done) << card->host.status[kPanelOperation];
   const auto& rows = card->session.cardRows;
   ASSERT_EQ(rows.size(), std::size(games));
   for (const auto& g : games) {

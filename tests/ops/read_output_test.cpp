@@ -41,18 +41,18 @@ class ReadOutputTest : public ::testing::Test {
   std::string folder = card.dir / "out";
 };
 
-enum class Ending { Stop, Unplug, ShortReply, DiskFull };
+enum class Break { Stop, Unplug, ShortReply, DiskFull };
 
 TEST_F(ReadOutputTest, AReadThatDoesNotFinishLeavesTheOldFileAndNothingElse) {
   struct Case {
     const char* name;
-    Ending ending;
+    Break ending;
     const char* says;
   } const cases[] = {
-      {"stopped at the fourth block", Ending::Stop, "Read stopped: "},
-      {"adapter gone at the sixth frame", Ending::Unplug, "Read failed: "},
-      {"short reply", Ending::ShortReply, "Read failed: "},
-      {"disk full", Ending::DiskFull, "File write error! ("},
+      {"stopped at the fourth block", Break::Stop, "Read stopped: "},
+      {"adapter gone at the sixth frame", Break::Unplug, "Read failed: "},
+      {"short reply", Break::ShortReply, "Read failed: "},
+      {"disk full", Break::DiskFull, "File write error! ("},
   };
   for (const auto& c : cases) {
     for (const bool old : {true, false}) {
@@ -61,22 +61,24 @@ TEST_F(ReadOutputTest, AReadThatDoesNotFinishLeavesTheOldFileAndNothingElse) {
       fs::remove(path);
       if (old) WriteFile(path, OldFile());
       ASSERT_TRUE(card.Connect());
+      card.stop.Reset();
       card.session.PageBase = 0;
       long pumps = 0;
       card.host.onEvents = [&] {
-        if (c.ending == Ending::Stop && ++pumps == 4) card.session.Busy = false;
+        if (c.ending == Break::Stop && ++pumps == 4) card.stop.Cancel();
       };
-      if (c.ending == Ending::Unplug) card.sim->Faults().unplugAfterFrames = card.sim->FrameCount() + 5;
-      if (c.ending == Ending::ShortReply) card.sim->Faults().shortReplyAtFrame = card.sim->FrameCount() + 3;
-      bool read = false;
+      if (c.ending == Break::Unplug) card.sim->Faults().unplugAfterFrames = card.sim->FrameCount() + 5;
+      if (c.ending == Break::ShortReply) card.sim->Faults().shortReplyAtFrame = card.sim->FrameCount() + 3;
+      Outcome read;
       {
         std::unique_ptr<DiskFullAfter> full;
-        if (c.ending == Ending::DiskFull) full = std::make_unique<DiskFullAfter>(0x6000);
+        if (c.ending == Break::DiskFull) full = std::make_unique<DiskFullAfter>(0x6000);
         read = ReadToFile(card.session, 0, 0x20000, Command::ReadFlash, path);
       }
       card.host.onEvents = nullptr;
-      EXPECT_FALSE(read);
-      EXPECT_FALSE(card.session.Busy);
+      // A stop is the user's; anything else failed. Either way no file was made.
+      EXPECT_EQ(read.ending, c.ending == Break::Stop ? Ending::Stopped : Ending::Failed);
+      EXPECT_TRUE(read.files.empty());
       if (old) {
         EXPECT_TRUE(ReadFile(path) == OldFile()) << "the old file was changed";
         EXPECT_EQ(FolderNames(folder), std::set<std::string>{"GAME.gb"});

@@ -43,12 +43,13 @@ TEST(TypedOutcome, ABlankCheckThatLostTheAdapterNamesTheTransfersError) {
   SimAdapter* sim = card.Connect();
   ASSERT_NE(sim, nullptr);
   sim->Faults().unplugAfterFrames = sim->FrameCount() + 3;
-  EXPECT_FALSE(BlankCheckChip(card.session));
-  ASSERT_FALSE(card.host.boxes.empty());
-  EXPECT_EQ(card.host.boxes.back().text,
+  const Outcome blank = BlankCheckChip(card.session);
+  EXPECT_EQ(blank.ending, Ending::Failed);
+  ASSERT_FALSE(blank.notices.empty());
+  EXPECT_EQ(blank.notices.back().text,
             "Blank check failed at 0x00003000: Error Code: 19 (the chip was not checked from there on).");
-  EXPECT_EQ(card.host.LastFailure().kind, FailKind::Transport);
-  EXPECT_EQ(card.host.LastFailure().cause, 19);
+  EXPECT_EQ(blank.failure.kind, FailKind::Transport);
+  EXPECT_EQ(blank.failure.cause, 19);
 }
 
 TEST(TypedOutcome, AFailedFormatIsToldAgainAfterTheEndStepsAsAFailure) {
@@ -57,8 +58,9 @@ TEST(TypedOutcome, AFailedFormatIsToldAgainAfterTheEndStepsAsAFailure) {
   ASSERT_NE(sim, nullptr);
   SelectPage(card.session, 0);
   sim->Faults().unplugAfterFrames = sim->FrameCount() + 1;
-  card.session.Busy = true;
-  EXPECT_EQ(FormatOrErase(card.session, false, false), Outcome::Failed);
+  const Outcome format = FormatOrErase(card.session, false, false);
+  EXPECT_EQ(format.ending, Ending::Failed);
+  EXPECT_EQ(format.failure.kind, FailKind::Transport);
   // Told once by the format, once more after the identification emptied the panel.
   ASSERT_GE(card.host.failures.size(), 2u);
   EXPECT_EQ(card.host.failures.back().kind, FailKind::Transport);

@@ -42,7 +42,7 @@ void AddNewGames(SimCard& card, const std::vector<uint32_t>& sizes, BurnList& li
     const std::string path = card.dir / (title + ".gb");
     files[title] = MakeRom(title, sizes[i], static_cast<uint8_t>(i + 1));
     WriteFile(path, files[title]);
-    ASSERT_EQ(list.AddFile(path, card.host), AddResult::Added);
+    ASSERT_EQ(AddTo(list, path, card.host), AddResult::Added);
   }
 }
 
@@ -72,8 +72,8 @@ TEST(WriteOrder, HeadersGoLastAndEveryEraseBlockStartsWithItsFirstFrame) {
     const std::string flashPath = card.dir / "flash.bin";
     WriteFile(flashPath, MakeRom("FLASHED", c.flashSize, 7));
     card.sim->ClearFrames();
-    const bool ok = c.games.empty() ? AdvancedWrite(card.session, flashPath, false)
-                                    : WriteBurnList(card.session, list, false, false) == Outcome::Done;
+    const bool ok = c.games.empty() ? AdvancedWrite(card.session, flashPath, false).Done()
+                                    : WriteBurnList(card.session, list, false, false).Done();
     ASSERT_TRUE(ok);
     SelectPage(card.session, c.page);  // the advanced write lists nothing itself
 
@@ -157,7 +157,7 @@ TEST(WriteOrder, AWriteBrokenOffAnywhereListsOnlyWholeGames) {
       std::map<std::string, Bytes> files;
       AddNewGames(card, c.games, list, files);
       if (HasFatalFailure()) return;
-      ASSERT_EQ(WriteBurnList(card.session, list, false, false), Outcome::Done);
+      ASSERT_EQ(WriteBurnList(card.session, list, false, false).ending, Ending::Done);
       total = static_cast<int64_t>(card.FramesOf(Command::WriteFlash).size());
       ASSERT_GT(total, 128);
       ASSERT_LE(total, 128 + imageEnd / 32);
@@ -178,10 +178,10 @@ TEST(WriteOrder, AWriteBrokenOffAnywhereListsOnlyWholeGames) {
       if (HasFatalFailure()) return;
       card.sim->Faults().unplugAfterFrames = card.sim->FrameCount() + k;
       const Outcome outcome = WriteBurnList(card.session, list, false, false);
-      EXPECT_EQ(outcome, k < total ? Outcome::Failed : Outcome::Done);
+      EXPECT_EQ(outcome.ending, k < total ? Ending::Failed : Ending::Done);
       if (k < total) {
-        ASSERT_FALSE(card.host.boxes.empty());
-        EXPECT_EQ(card.host.boxes.back().text, UnfinishedWriteText(WriteTarget::Page, "Page NO. 1 (32M)"));
+        ASSERT_FALSE(outcome.notices.empty());
+        EXPECT_EQ(outcome.notices.back().text, UnfinishedWriteText(WriteTarget::Page, "Page NO. 1 (32M)"));
       }
 
       card.sim->Faults().unplugAfterFrames = -1;  // plugged in again

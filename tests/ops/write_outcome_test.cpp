@@ -30,21 +30,27 @@ class WriteOutcome : public ::testing::Test {
     for (size_t i = 0; i < save.size(); ++i) save[i] = static_cast<uint8_t>(i * 5 + 1);
     WriteFile(card.dir / "in.sav", save);
   }
+  // Runs the flow and shows its notices as a front end does.
   bool Run(Flow flow, bool verify, bool full = false) {
+    const Outcome outcome = Flowed(flow, verify, full);
+    card.host.Tell(outcome.notices);
+    return outcome.Done();
+  }
+  Outcome Flowed(Flow flow, bool verify, bool full) {
     BurnList list;
     switch (flow) {
       case Flow::TwoGames:
-        list.AddFile(card.dir / "b.gb", card.host);
+        AddTo(list, card.dir / "b.gb", card.host);
         [[fallthrough]];
       case Flow::OneGame:
-        list.AddFile(card.dir / "a.gb", card.host);
-        return WriteBurnList(card.session, list, false, verify, full) == Outcome::Done;
+        AddTo(list, card.dir / "a.gb", card.host);
+        return WriteBurnList(card.session, list, false, verify, full);
       case Flow::Flash:
         return AdvancedWrite(card.session, card.dir / "raw.bin", verify, full);
       case Flow::SaveRam:
         return WriteSaveRam(card.session, card.dir / "in.sav", verify);
     }
-    return false;
+    return {};
   }
   // Changes the card's byte at `address` (bare) once the read-back begins: what
   // a worn contact shows. The write itself went out whole.
@@ -56,7 +62,7 @@ class WriteOutcome : public ::testing::Test {
       done = true;
     };
   }
-  // The messages (the overwrite questions answered yes are left out).
+  // The messages.
   std::vector<std::string> BoxTexts() const {
     std::vector<std::string> texts;
     for (const auto& box : card.host.boxes) {
@@ -107,7 +113,6 @@ TEST_F(WriteOutcome, WritesReadBackByDefaultAndNameTheFirstDifference) {
     EXPECT_FALSE(Run(c.flow, true));
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{VerifyFailedText(c.spoilAt)});
     EXPECT_EQ(card.host.boxes.back().icon, MsgIcon::Error);
-    EXPECT_FALSE(card.session.Busy);
     card.host.boxes.clear();
   }
 }
@@ -141,12 +146,13 @@ TEST_F(WriteOutcome, AWriteThatDidNotFinishSaysSoAndWhatToDo) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(card.Connect());
     card.host.boxes.clear();
+    card.stop.Reset();
     std::filesystem::remove(card.dir / "a.ips");
     if (c.patchError) WriteFile(card.dir / "a.ips", {'N', 'O', 'P', 'E'});
     if (c.unplugAfter >= 0) card.sim->Faults().unplugAfterFrames = card.sim->FrameCount() + c.unplugAfter;
     long pumps = 0;
     card.host.onEvents = [&] {
-      if (c.stopAtPump > 0 && ++pumps == c.stopAtPump) card.session.Busy = false;
+      if (c.stopAtPump > 0 && ++pumps == c.stopAtPump) card.stop.Cancel();
     };
     EXPECT_FALSE(Run(c.flow, true, c.full));
     EXPECT_EQ(BoxTexts(), c.boxes);

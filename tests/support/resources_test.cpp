@@ -15,10 +15,10 @@ using testing::TempDir;
 
 TEST(SaveResourceToFile, WritesTheMenuProgram) {
   TempDir dir;
-  RecordingHost host;
+  Notice failed;
   const std::string path = dir / "menu.gb";
   testing::WriteFile(path, std::vector<uint8_t>(100'000, 0x11));  // replaced, not merged
-  ASSERT_TRUE(SaveResourceToFile(kMenuResource, kMenuResourceType, path, &host));
+  ASSERT_TRUE(SaveResourceToFile(kMenuResource, kMenuResourceType, path, &failed));
   const auto bytes = ReadFile(path);
   ASSERT_EQ(bytes.size(), 32'768u);
   // The card listing knows the menu by its header: the signature and the title ZA16D.
@@ -27,17 +27,17 @@ TEST(SaveResourceToFile, WritesTheMenuProgram) {
   EXPECT_EQ(bytes[0x132], 0x33);
   EXPECT_EQ(bytes[0x133], 0x3E);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[0x134])), "ZA16D");
-  EXPECT_TRUE(host.boxes.empty());
+  EXPECT_TRUE(failed.text.empty());
   const auto embedded = FindResource(kMenuResource, kMenuResourceType);
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), embedded.begin(), embedded.end()));
 }
 
 TEST(SaveResourceToFile, UnknownResourceIsFalseAndSilent) {
   TempDir dir;
-  RecordingHost host;
-  EXPECT_FALSE(SaveResourceToFile("NOSUCH", kMenuResourceType, dir / "x", &host));
-  EXPECT_FALSE(SaveResourceToFile(kMenuResource, "RT_UDEV", dir / "x", &host));  // wrong type
-  EXPECT_TRUE(host.boxes.empty());
+  Notice failed;
+  EXPECT_FALSE(SaveResourceToFile("NOSUCH", kMenuResourceType, dir / "x", &failed));
+  EXPECT_FALSE(SaveResourceToFile(kMenuResource, "RT_UDEV", dir / "x", &failed));  // wrong type
+  EXPECT_TRUE(failed.text.empty());
   EXPECT_FALSE(std::filesystem::exists(dir / "x"));
   EXPECT_TRUE(FindResource("NOSUCH", kMenuResourceType).empty());
 }
@@ -46,13 +46,11 @@ TEST(SaveResourceToFile, FailedWriteShowsTheResourceErrorAndStillTrue) {
   TempDir dir;
   // A folder that is not there, and a full disk (the write fails when flushed).
   for (const std::string& path : {dir / "no/such/folder/menu.gb", std::string("/dev/full")}) {
-    RecordingHost host;
-    EXPECT_TRUE(SaveResourceToFile(kMenuResource, kMenuResourceType, path, &host)) << path;
-    ASSERT_EQ(host.boxes.size(), 1u) << path;
-    EXPECT_EQ(host.boxes[0].text, "找不到资源数据！\r\nREROZO/RT_MENU");
-    EXPECT_EQ(host.boxes[0].caption, "资源错误");
-    EXPECT_EQ(host.boxes[0].buttons, MsgButtons::Ok);
-    EXPECT_EQ(host.boxes[0].icon, MsgIcon::Error);
+    Notice failed;
+    EXPECT_TRUE(SaveResourceToFile(kMenuResource, kMenuResourceType, path, &failed)) << path;
+    EXPECT_EQ(failed.text, "找不到资源数据！\r\nREROZO/RT_MENU") << path;
+    EXPECT_EQ(failed.caption, "资源错误");
+    EXPECT_EQ(failed.icon, MsgIcon::Error);
   }
 }
 

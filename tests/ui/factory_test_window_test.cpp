@@ -196,7 +196,6 @@ class FactoryTestWindow : public QObject {
     QVERIFY(t.w.CountOf(Command::WriteFlash) < size_t{128 + 2048} || duringRead);
     QVERIFY(t.w.CountOf(Command::ReadFlash) < size_t{16});
     QCOMPARE(clicked->text(), caption);
-    QVERIFY(!t.w.session().Busy);
   }
 
   void missingTestFileAsksForOneWithTheModesFilter() {

@@ -63,7 +63,6 @@ class Operations : public QObject {
     QCOMPARE(w.Get("btnRead")->text(), QString("&Read"));
     QVERIFY(w.Get<QWidget>("pMain")->isEnabled());
     QVERIFY(w.Get("btnRead")->isEnabled());
-    QVERIFY(!w.session().Busy);
     QCOMPARE(w.Get<QProgressBar>("ProgressBar")->value(), 0);
     // What the stop left, past the identification that empties the status.
     QCOMPARE(w.Status(1), "Read stopped: no file was written (\"" + QString::fromStdString(target) + "\").");
@@ -126,7 +125,6 @@ class Operations : public QObject {
       const auto chip = ReadFile(w.imagePath);
       QVERIFY(std::equal(chip.begin(), chip.begin() + 0x40000, ReadFile(rom).begin()));
     }
-    QVERIFY(!w.session().Busy);
     QCOMPARE(w.Get("btnWrite")->text(), QString("&Write"));
   }
 

@@ -72,7 +72,6 @@ class ReadKeepsFile : public QObject {
     const size_t readsSent = ending == "unplug" ? readsSeen : w.CountOf(reads);
     QVERIFY(readsSent > 0);
     QVERIFY(readsSent < (reads == Command::ReadSave ? 32u : 256u));  // it did not finish
-    QVERIFY(!w.session().Busy);
     if (old) {
       QVERIFY(ReadFile(target) == before);
     } else {

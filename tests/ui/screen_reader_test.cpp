@@ -59,7 +59,7 @@ class ScreenReaderView : public QObject {
         shown << operation->text();
         heard << Name(operation);
       }
-      return !w.session().Busy && !shown.isEmpty();
+      return w.form->Idle() && !shown.isEmpty();
     });
     w.Get("btnBlankCheck")->click();
     w.WaitIdle();

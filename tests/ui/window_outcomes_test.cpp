@@ -98,17 +98,23 @@ class WindowOutcomes : public QObject {
     QTest::addColumn<int>("existing");         // of PUZZLE.GB, RACER.GB, ZELDA.GB, from the first
     QTest::addColumn<QList<int>>("answers");
     QTest::addColumn<QString>("replaced");     // one letter a file: r replaced (or new), k kept
-    QTest::newRow("yes, then no") << 2 << QList<int>{kIdYes, kIdNo} << "rkr";
-    QTest::newRow("no, then yes") << 2 << QList<int>{kIdNo, kIdYes} << "krr";
-    QTest::newRow("yes to all") << 2 << QList<int>{kIdYesToAll} << "rrr";
-    QTest::newRow("no to all") << 2 << QList<int>{kIdNoToAll} << "kkr";
-    QTest::newRow("no to all, every file there") << 3 << QList<int>{kIdNoToAll} << "kkk";
+    QTest::addColumn<QString>("said");         // how the status begins: what was read, what kept
+    QTest::newRow("yes, then no") << 2 << QList<int>{kIdYes, kIdNo} << "rkr"
+                                  << "2 of 3 files read, 1 kept (CRC32 and SHA-1 in this panel's tool tip)";
+    QTest::newRow("no, then yes") << 2 << QList<int>{kIdNo, kIdYes} << "krr"
+                                  << "2 of 3 files read, 1 kept (CRC32 and SHA-1 in this panel's tool tip)";
+    QTest::newRow("yes to all") << 2 << QList<int>{kIdYesToAll} << "rrr"
+                                << "3 files read (CRC32 and SHA-1 in this panel's tool tip)";
+    QTest::newRow("no to all") << 2 << QList<int>{kIdNoToAll} << "kkr" << "1 of 3 files read, 2 kept; CRC32 ";
+    QTest::newRow("no to all, every file there") << 3 << QList<int>{kIdNoToAll} << "kkk"
+                                                 << "0 of 3 files read, 3 kept";
   }
 
   void severalGamesAskBeforeReplacing() {
     QFETCH(int, existing);
     QFETCH(QList<int>, answers);
     QFETCH(QString, replaced);
+    QFETCH(QString, said);
     const std::vector<std::vector<uint8_t>> games = {MakeRom("PUZZLE", 0x8000, 1), MakeRom("RACER", 0x8000, 2),
                                                      MakeRom("ZELDA", 0x8000, 3)};
     Window w(0x800000, {{0x0, games[0]}, {0x8000, games[1]}, {0x10000, games[2]}});
@@ -136,8 +142,9 @@ class WindowOutcomes : public QObject {
     for (size_t i = 0; i < files.size(); ++i) {
       QVERIFY2(ReadFile(files[i]) == (replaced[static_cast<int>(i)] == 'r' ? games[i] : old), files[i].c_str());
     }
-    // A kept file's game is not read at all.
+    // A kept file's game is not read at all, and the status does not count it as read.
     QCOMPARE(w.CountOf(Command::ReadFlash), static_cast<size_t>(replaced.count('r')) * 8);
+    QVERIFY2(w.Status(1).startsWith(said), qPrintable(w.Status(1)));
     QCOMPARE(w.Get("btnRead")->text(), QString("&Read"));
   }
 

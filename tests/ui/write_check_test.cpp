@@ -74,7 +74,6 @@ class WriteCheckWindow : public QObject {
       QCOMPARE(boxes[0].caption, QString("Write"));
       QCOMPARE(boxes[0].icon, MsgIcon::Error);
     }
-    QVERIFY(!w.session().Busy);
     QCOMPARE(w.Get("btnWrite")->text(), QString("&Write"));
   }
 

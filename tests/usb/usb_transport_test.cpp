@@ -138,11 +138,9 @@ TEST_F(UsbTransport, AShortPacketEndsAReadAndTheNextReplyIsUntouched) {
   ASSERT_TRUE(Connect());
   usb.CutNextReply(100);
   std::vector<uint8_t> block(4096);
-  session.Busy = true;
   EXPECT_FALSE(session.ReadBlock(Command::ReadFlash, 0, 4096, block.data()));
   // Ended by the short packet, not by the time-out.
   EXPECT_EQ(Status(), "Error Code: 5");
-  EXPECT_FALSE(session.Busy);
   EXPECT_EQ(usb.Discarded(), 1u);  // the second request, which nothing would fill
   const auto chip = usb.Chip();
   EXPECT_TRUE(std::equal(block.begin(), block.begin() + 100, chip.begin()));
@@ -156,10 +154,8 @@ TEST_F(UsbTransport, AReplyThatNeverComesFailsAfterTheTimeOut) {
   ASSERT_TRUE(Connect());
   usb.Silence();
   std::vector<uint8_t> block(512);
-  session.Busy = true;
   EXPECT_FALSE(session.ReadBlock(Command::ReadFlash, 0, 512, block.data()));
   EXPECT_EQ(Status(), "Error Code: 110");
-  EXPECT_FALSE(session.Busy);
   EXPECT_EQ(session.ReadChipId(), 0);  // still silent
   EXPECT_EQ(Status(), "Error Code: 110");
 }
@@ -221,9 +217,10 @@ TEST_F(UsbTransport, AFailedFrameIsToldAtTheNextAndNothingBehindItIsSent) {
   for (const auto& [dataFrame, lastTaken] : {std::pair<int64_t, uint32_t>{10, 0x180}, {1023, 0x140}}) {
     usb.StallAfter(128 + dataFrame);
     const auto before = usb.Frames().size();
-    EXPECT_FALSE(WriteToCard(session, {rom, nullptr, false}, WriteMode::Flash, false));
+    const Outcome written = WriteToCard(session, {rom, nullptr, false}, WriteMode::Flash, false);
+    EXPECT_EQ(written.ending, Ending::Failed) << dataFrame;
+    EXPECT_EQ(written.failure.cause, 32) << dataFrame;
     EXPECT_EQ(Status(), "Error Code: 32") << dataFrame;
-    EXPECT_FALSE(session.Busy);
     const auto taken = usb.Frames();
     ASSERT_EQ(taken.size(), before + 128 + static_cast<size_t>(dataFrame)) << dataFrame;
     EXPECT_EQ(taken.back().address, lastTaken);
@@ -242,9 +239,9 @@ TEST_F(UsbTransport, PulledOutInTheMiddleOfAnOperation) {
   };
   const Case cases[] = {
       {"write", 128 + 300,
-       [&](Session& s) { return WriteToCard(s, {rom, nullptr, false}, WriteMode::Flash, false); }},
+       [&](Session& s) { return WriteToCard(s, {rom, nullptr, false}, WriteMode::Flash, false).Done(); }},
       {"read", 5,
-       [&](Session& s) { return ReadToFile(s, 0, 0x20000, Command::ReadFlash, dir / "out.gb"); }},
+       [&](Session& s) { return ReadToFile(s, 0, 0x20000, Command::ReadFlash, dir / "out.gb").Done(); }},
       {"listing", 10,
        [&](Session& s) {
          ShowGameInfo(s);  // the earlier cases left one game at the page's start
@@ -305,10 +302,9 @@ TEST_F(UsbTransport, ThreeGamesBehindTheMenuAreWrittenListedAndReadBackByteEqual
     roms[titles[i]] = MakeRom(titles[i], 0x8000, static_cast<uint8_t>(20 + i));
     const std::string path = dir / (std::string(titles[i]) + ".gb");
     WriteFile(path, roms[titles[i]]);
-    ASSERT_EQ(list.AddFile(path, host), AddResult::Added);
+    ASSERT_EQ(AddTo(list, path, host), AddResult::Added);
   }
-  host.answers = {kIdYes};  // overwrite the games on the page
-  ASSERT_EQ(WriteBurnList(session, list, false), Outcome::Done);
+  ASSERT_TRUE(WriteBurnList(session, list, false));
   EXPECT_EQ(host.statusHistory[kPanelOperation].end()[-1], "");  // identified again
   ASSERT_EQ(session.cardRows.size(), 3u);
 
