@@ -45,7 +45,7 @@ std::unique_ptr<Link> OpenSim(const AdapterAddress& address, std::string* why, O
     // The simulated adapter is plugged in while its image exists.
     std::error_code error;
     *failure = std::filesystem::exists(platform::PathFromUtf8(address.path), error) ? OpenFailure::Unusable
-                                                                                   : OpenFailure::NotPresent;
+                                                                                    : OpenFailure::NotPresent;
   }
   return sim;
 }

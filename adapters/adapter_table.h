@@ -23,7 +23,7 @@ struct AdapterAddress;
 // How this run opens a simulated adapter's card image.
 struct SimImageUse {
   bool createMissing = false;  // a missing image becomes an erased 8 MiB chip (the commands that write)
-  bool readOnly = false;       // the image and its save file are opened for reading only (commands that only read)
+  bool readOnly = false;  // the image and its save file are opened for reading only (commands that only read)
 };
 
 // One form of adapter address.

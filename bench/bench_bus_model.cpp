@@ -76,11 +76,20 @@ void ModelPageWrite(benchmark::State& state, bool readBack) {
 }
 
 void BM_ModelPageWrite(benchmark::State& state) { ModelPageWrite(state, false); }
-BENCHMARK(BM_ModelPageWrite)->Arg(1)->Arg(4)->Arg(kUsbWriteQueueDepth)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelPageWrite)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(kUsbWriteQueueDepth)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The card limit stays the write's own: reading back adds bus time, not card time.
 void BM_ModelPageWriteVerify(benchmark::State& state) { ModelPageWrite(state, true); }
-BENCHMARK(BM_ModelPageWriteVerify)->Arg(1)->Arg(kUsbWriteQueueDepth)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelPageWriteVerify)
+    ->Arg(1)
+    ->Arg(kUsbWriteQueueDepth)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A page of eight 512 KiB ROMs padded as the bank-switching test ROMs are:
 // `codeBytes` at the start of each 16 KiB bank, 0xFF after. With `noPadding` every
@@ -111,7 +120,8 @@ struct ModelledWrite {
   double seconds = 0, cardSeconds = 0, frames = 0;
 };
 
-ModelledWrite ModelWrite(const std::string& source, const BusParams& p, bool readBack, benchmark::State& state) {
+ModelledWrite ModelWrite(const std::string& source, const BusParams& p, bool readBack,
+                         benchmark::State& state) {
   QuietHost host;
   Session session(host);
   auto link = std::make_unique<BusModelLink>(p);
@@ -151,13 +161,19 @@ void ModelPaddedPageWrite(benchmark::State& state, bool readBack) {
 
 void BM_ModelPaddedPageWrite(benchmark::State& state) { ModelPaddedPageWrite(state, false); }
 BENCHMARK(BM_ModelPaddedPageWrite)
-    ->Args({160, 1})->Args({160, kUsbWriteQueueDepth})->Args({1300, 1})->Args({1300, kUsbWriteQueueDepth})
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
+    ->Args({160, 1})
+    ->Args({160, kUsbWriteQueueDepth})
+    ->Args({1300, 1})
+    ->Args({1300, kUsbWriteQueueDepth})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ModelPaddedPageWriteVerify(benchmark::State& state) { ModelPaddedPageWrite(state, true); }
 BENCHMARK(BM_ModelPaddedPageWriteVerify)
-    ->Args({160, kUsbWriteQueueDepth})->Args({1300, kUsbWriteQueueDepth})
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
+    ->Args({160, kUsbWriteQueueDepth})
+    ->Args({1300, kUsbWriteQueueDepth})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ModelRead(benchmark::State& state) {
   const BusParams p = Params(state);

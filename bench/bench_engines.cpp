@@ -14,8 +14,8 @@
 #include "ops/write_engine.h"
 #include "sim/sim_adapter.h"
 #include "support/log.h"
-#include "support/quiet_host.h"
 #include "support/operation_host.h"
+#include "support/quiet_host.h"
 
 using namespace cartivo;
 namespace fs = std::filesystem;

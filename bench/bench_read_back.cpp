@@ -10,9 +10,9 @@
 #include "link/session.h"
 #include "ops/read_back.h"
 #include "ops/write_engine.h"
-#include "support/quiet_host.h"
 #include "sim/sim_adapter.h"
 #include "support/digests.h"
+#include "support/quiet_host.h"
 
 using namespace cartivo;
 namespace fs = std::filesystem;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "burn/burn_list.h"
-#include "card/listing.h"
 #include "bus_model.h"
+#include "card/listing.h"
 #include "common/rom_builder.h"
 #include "link/session.h"
 #include "link/usb_link.h"
@@ -104,7 +104,7 @@ BENCHMARK(BM_RewriteSamePage)->Iterations(1)->Unit(benchmark::kMillisecond);
 // Seven games behind the menu, then the same seven and an eighth of 256 KiB.
 void BM_RewriteOneGameAdded(benchmark::State& state) {
   const std::vector<std::pair<const char*, uint32_t>> seven = {
-      {"G32K", 0x8000}, {"G64K", 0x10000}, {"G128K", 0x20000}, {"G256K", 0x40000},
+      {"G32K", 0x8000},   {"G64K", 0x10000}, {"G128K", 0x20000}, {"G256K", 0x40000},
       {"G512K", 0x80000}, {"G1M", 0x100000}, {"G1MB", 0x100000}};
   std::vector<std::string> paths;
   uint8_t seed = 1;

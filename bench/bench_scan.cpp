@@ -15,8 +15,8 @@
 #include "card/listing.h"
 #include "link/session.h"
 #include "sim/sim_adapter.h"
-#include "support/quiet_host.h"
 #include "support/operation_host.h"
+#include "support/quiet_host.h"
 
 using namespace cartivo;
 

@@ -97,8 +97,7 @@ void BusModelLink::FillReply(std::span<uint8_t> into) {
   owedDone_ += into.size();
 }
 
-IoResult BusModelLink::Exchange(std::span<const uint8_t> request, std::span<uint8_t> reply,
-                                int timeoutMs) {
+IoResult BusModelLink::Exchange(std::span<const uint8_t> request, std::span<uint8_t> reply, int timeoutMs) {
   if (p_.depth <= 1) return Link::Exchange(request, reply, timeoutMs);
   Flush();
   // The reply's requests wait on the bus before the request goes out.

@@ -45,8 +45,7 @@ class BusModelLink : public Link {
   IoResult Write(std::span<const uint8_t> bytes) override;
   int Flush() override;
   IoResult Read(std::span<uint8_t> into, int timeoutMs) override;
-  IoResult Exchange(std::span<const uint8_t> request, std::span<uint8_t> reply,
-                    int timeoutMs) override;
+  IoResult Exchange(std::span<const uint8_t> request, std::span<uint8_t> reply, int timeoutMs) override;
   std::string Address() const override { return "model"; }
 
   double NowUs() const { return host_; }
@@ -63,18 +62,18 @@ class BusModelLink : public Link {
   void FillReply(std::span<uint8_t> into);
 
   BusParams p_;
-  double host_ = 0;       // when the host makes its next move
-  double bus_ = 0;        // when the bus is free
-  double bufferFree_ = 0; // when the adapter's endpoint takes the next packet
-  double cardFree_ = 0;   // when the card is done with what it was given
-  double replyReady_ = 0; // when the owed reply can start
+  double host_ = 0;        // when the host makes its next move
+  double bus_ = 0;         // when the bus is free
+  double bufferFree_ = 0;  // when the adapter's endpoint takes the next packet
+  double cardFree_ = 0;    // when the card is done with what it was given
+  double replyReady_ = 0;  // when the owed reply can start
   double cardBusy_ = 0;
   double packets_ = 0;
   int64_t frames_ = 0;
   std::deque<double> completions_;  // frames on their way, by completion time
-  std::vector<uint8_t> card_;        // what was written, from address 0
-  uint32_t owedAddress_ = 0;         // where the owed reply reads
-  size_t owedDone_ = 0;              // bytes of it already returned
+  std::vector<uint8_t> card_;       // what was written, from address 0
+  uint32_t owedAddress_ = 0;        // where the owed reply reads
+  size_t owedDone_ = 0;             // bytes of it already returned
 };
 
 }  // namespace cartivo

@@ -48,8 +48,9 @@ std::string PatchedPastHeaderText(const WrittenGame& game) {
   if (declared == 0 || h.size <= declared) return "";
   return "its IPS patch makes the game " + std::to_string(h.size) + " bytes, longer than the " +
          std::to_string(declared) + " its header declares (size code 0x" +
-         HexPadded(static_cast<uint32_t>(h.sizeCode), 2) + "): it is written whole, but the card lists it as " +
-         SizeText(declared) + " and reads back only its first " + std::to_string(declared) + " bytes";
+         HexPadded(static_cast<uint32_t>(h.sizeCode), 2) +
+         "): it is written whole, but the card lists it as " + SizeText(declared) +
+         " and reads back only its first " + std::to_string(declared) + " bytes";
 }
 
 AddResult BurnList::AddFile(const std::string& path, Notice* refusal) {
@@ -72,12 +73,13 @@ AddResult BurnList::AddFile(const std::string& path, Notice* refusal) {
     return refuse(AddResult::Unlisted, "Cannot add \"" + path + "\": " + unlisted + ".");
   }
   const int64_t placed = PaddedRomSize(written.size, written.sizeCode);
-  if (RoomForNext() < placed) return refuse(AddResult::NoSpace, "ROM space not enough! \"" + path + "\" was not added.");
+  if (RoomForNext() < placed)
+    return refuse(AddResult::NoSpace, "ROM space not enough! \"" + path + "\" was not added.");
   // Before the first item of equal or greater size: the newest of equal sizes stands first.
   const auto at = std::find_if(items_.begin(), items_.end(),
                                [&](const BurnItem& item) { return item.placedSize >= placed; });
-  items_.insert(at, {path, header.title, SizeText(written.size), written.size, placed,
-                     PatchedPastHeaderText(game)});
+  items_.insert(
+      at, {path, header.title, SizeText(written.size), written.size, placed, PatchedPastHeaderText(game)});
   return AddResult::Added;
 }
 

@@ -40,7 +40,8 @@ HeaderCheck ParseHeader(std::span<const uint8_t> head, int64_t fileSize) {
   for (uint32_t i = kTitleOffset; i < kHeaderChecksumOffset; ++i) {
     c.headerSum = static_cast<uint8_t>(c.headerSum - head[i] - 1);
   }
-  c.globalChecksum = static_cast<uint16_t>(head[kGlobalChecksumOffset] << 8 | head[kGlobalChecksumOffset + 1]);
+  c.globalChecksum =
+      static_cast<uint16_t>(head[kGlobalChecksumOffset] << 8 | head[kGlobalChecksumOffset + 1]);
   return c;
 }
 
@@ -58,9 +59,8 @@ void AddProblems(HeaderCheck& c) {
   if (c.sizeFromCode < 0) {
     c.problems.push_back("size code " + Hex2(c.sizeCode) + " is not a known ROM size");
   } else if (c.sizeFromCode != c.fileSize) {
-    c.problems.push_back("size code " + Hex2(c.sizeCode) + " stands for " +
-                         std::to_string(c.sizeFromCode) + " bytes, the file has " +
-                         std::to_string(c.fileSize));
+    c.problems.push_back("size code " + Hex2(c.sizeCode) + " stands for " + std::to_string(c.sizeFromCode) +
+                         " bytes, the file has " + std::to_string(c.fileSize));
   }
 }
 
@@ -76,8 +76,8 @@ uint16_t SumExceptChecksum(std::span<const uint8_t> bytes, int64_t at) {
 }  // namespace
 
 HeaderCheck CheckRomHeader(std::span<const uint8_t> rom) {
-  HeaderCheck c = ParseHeader(rom.first(std::min<size_t>(rom.size(), kHeaderEnd)),
-                              static_cast<int64_t>(rom.size()));
+  HeaderCheck c =
+      ParseHeader(rom.first(std::min<size_t>(rom.size(), kHeaderEnd)), static_cast<int64_t>(rom.size()));
   c.globalSum = SumExceptChecksum(rom, 0);
   AddProblems(c);
   return c;

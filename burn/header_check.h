@@ -21,14 +21,14 @@ constexpr uint32_t kHeaderEnd = 0x150;
 struct HeaderCheck {
   bool readable = false;  // the file could be opened and read
   int64_t fileSize = 0;
-  std::string title;      // ListTitle
+  std::string title;  // ListTitle
   bool logoOk = false;
   uint8_t sizeCode = 0;
-  int64_t sizeFromCode = -1;  // bytes the size code stands for; -1 for an unknown code
-  uint8_t headerChecksum = 0;  // as stored at 0x14D
-  uint8_t headerSum = 0;       // as computed over 0x134..0x14C
-  uint16_t globalChecksum = 0;  // as stored at 0x14E (big-endian)
-  uint16_t globalSum = 0;       // as computed over the whole file but those two bytes
+  int64_t sizeFromCode = -1;          // bytes the size code stands for; -1 for an unknown code
+  uint8_t headerChecksum = 0;         // as stored at 0x14D
+  uint8_t headerSum = 0;              // as computed over 0x134..0x14C
+  uint16_t globalChecksum = 0;        // as stored at 0x14E (big-endian)
+  uint16_t globalSum = 0;             // as computed over the whole file but those two bytes
   std::vector<std::string> problems;  // one line each, empty when the header is sound
 };
 

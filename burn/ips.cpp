@@ -1,6 +1,5 @@
 #include "burn/ips.h"
 
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -107,7 +106,8 @@ std::vector<std::string> IpsCandidatesFor(const std::string& romPath) {
   const std::string bare = BareFileName(romPath);
   std::vector<std::string> found;
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(platform::PathFromUtf8(folder.empty() ? "." : folder), ec)) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(platform::PathFromUtf8(folder.empty() ? "." : folder), ec)) {
     const std::string name = platform::Utf8Of(entry.path().filename());
     if (name.size() != bare.size() + 4 || name.compare(0, bare.size(), bare) != 0 ||
         name[bare.size()] != '.') {

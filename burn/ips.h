@@ -10,9 +10,9 @@
 namespace cartivo {
 
 enum class IpsResult {
-  NoPatch = 0,     // no patch file: the ROM is used as it is
-  Patched = 1,     // the path now names the patched copy; the caller deletes it
-  PatchError = -1, // the patch exists but cannot be applied; nothing is left behind
+  NoPatch = 0,      // no patch file: the ROM is used as it is
+  Patched = 1,      // the path now names the patched copy; the caller deletes it
+  PatchError = -1,  // the patch exists but cannot be applied; nothing is left behind
 };
 
 // The caller's message for a patch error (shown with the window caption and the error icon)

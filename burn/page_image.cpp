@@ -171,7 +171,8 @@ LoneGame PadLoneGame(std::FILE* game) {
   }
   std::array<uint8_t, 64 * 1024> block;
   for (int64_t left = length; left > 0;) {
-    const size_t n = std::fread(block.data(), 1, static_cast<size_t>(std::min<int64_t>(left, block.size())), game);
+    const size_t n =
+        std::fread(block.data(), 1, static_cast<size_t>(std::min<int64_t>(left, block.size())), game);
     if (n == 0 || !WriteAll(copy.get(), block.data(), n)) {
       lone.cause = std::string("the padded game cannot be written: ") + std::strerror(errno);
       std::rewind(game);
@@ -239,11 +240,11 @@ PageImageResult BuildPageImage(const BurnList& list, bool color, const std::stri
     if (place + placed > kMaxPageImage) {
       // Checked on the bytes actually read: a file that shrank since it was
       // listed can move the games behind it further out, not only nearer.
-      PageImageResult failure = PageFailure(
-          PageImageStatus::TooLarge,
-          "The games do not fit in one page: the image would end at 0x" +
-              HexPadded(static_cast<uint32_t>(place + placed), 6) + ", past the page end 0x" +
-              HexPadded(static_cast<uint32_t>(kMaxPageImage), 6) + ".");
+      PageImageResult failure =
+          PageFailure(PageImageStatus::TooLarge,
+                      "The games do not fit in one page: the image would end at 0x" +
+                          HexPadded(static_cast<uint32_t>(place + placed), 6) + ", past the page end 0x" +
+                          HexPadded(static_cast<uint32_t>(kMaxPageImage), 6) + ".");
       failure.item = item.path;
       return failure;
     }

@@ -48,7 +48,7 @@ struct KeepItem {
 };
 // Where the games go when those already on the page stay there.
 struct KeptLayout {
-  bool keeps = false;          // false: no game stays; PlaceGame's places are taken
+  bool keeps = false;           // false: no game stays; PlaceGame's places are taken
   std::vector<int64_t> places;  // per item, in list order
   std::vector<bool> kept;       // per item: it stays where it stands
 };
@@ -75,13 +75,13 @@ struct PlacedGame {
 
 struct PageImageResult {
   PageImageStatus status = PageImageStatus::FileOpenError;
-  FileHandle file;       // the finished image (Ok only), open at its start; it has no name
-  int64_t length = 0;   // the image's length: the end of the last game
+  FileHandle file;                // the finished image (Ok only), open at its start; it has no name
+  int64_t length = 0;             // the image's length: the end of the last game
   std::vector<PlacedGame> games;  // per list item, in list order (Ok only)
-  std::string message;  // what to show on a failure
-  std::string item;     // the listed file that failed (patch error, too large)
-  std::string cause;    // what lies behind the message (the patch's fault, the system's reason)
-  std::vector<Notice> notices;  // what to tell besides: the menu that could not be saved
+  std::string message;            // what to show on a failure
+  std::string item;               // the listed file that failed (patch error, too large)
+  std::string cause;              // what lies behind the message (the patch's fault, the system's reason)
+  std::vector<Notice> notices;    // what to tell besides: the menu that could not be saved
 };
 
 // The game of a one-item list as Write sends it: alone from the page base, but
@@ -89,7 +89,8 @@ struct PageImageResult {
 // (PaddedRomSize), so that every erase block it occupies is erased and nothing
 // of an earlier game stays behind its end.
 struct LoneGame {
-  FileHandle file;     // the padded copy, open at its start, without a name; not open when `game` needs no padding
+  FileHandle
+      file;  // the padded copy, open at its start, without a name; not open when `game` needs no padding
   int64_t length = 0;  // with the padding
   std::string cause;   // why the copy could not be made (`file` not open then)
 };

@@ -29,9 +29,9 @@ struct SizeCode {
   bool listed;
 };
 constexpr SizeCode kSizeCodes[] = {
-    {0x00, 0x8000, true},    {0x01, 0x10000, true},   {0x02, 0x20000, true},
-    {0x03, 0x40000, true},   {0x04, 0x80000, true},   {0x05, 0x100000, true},
-    {0x06, 0x200000, true},  {0x07, 0x400000, true},  {0x08, 0x800000, false},
+    {0x00, 0x8000, true},       {0x01, 0x10000, true},      {0x02, 0x20000, true},
+    {0x03, 0x40000, true},      {0x04, 0x80000, true},      {0x05, 0x100000, true},
+    {0x06, 0x200000, true},     {0x07, 0x400000, true},     {0x08, 0x800000, false},
     {0x52, 72 * 0x4000, false}, {0x53, 80 * 0x4000, false}, {0x54, 96 * 0x4000, false},
 };
 
@@ -70,9 +70,7 @@ std::string FreeText(int64_t bytes) {
   return std::to_string(bytes / unit) + (unit == kKilobit ? "K" : "M");
 }
 
-std::string ListTitle(std::span<const uint8_t> rom) {
-  return TitleFrom(rom, kTitleOffset, kListTitleLength);
-}
+std::string ListTitle(std::span<const uint8_t> rom) { return TitleFrom(rom, kTitleOffset, kListTitleLength); }
 
 std::string CardTitle(std::span<const uint8_t> block) {
   const bool color = block.size() > kColorFlagOffset && IsColorFlag(block[kColorFlagOffset]);

@@ -47,9 +47,9 @@ std::string ListTitle(std::span<const uint8_t> rom);
 std::string CardTitle(std::span<const uint8_t> block);
 
 struct FileHeader {
-  std::string title;  // ListTitle of the first 512 bytes
-  int64_t size = 0;   // the file's size in bytes; -1 when the file is missing
-  int sizeCode = -1;  // the byte at 0x148; -1 when the file is too short to hold it
+  std::string title;       // ListTitle of the first 512 bytes
+  int64_t size = 0;        // the file's size in bytes; -1 when the file is missing
+  int sizeCode = -1;       // the byte at 0x148; -1 when the file is too short to hold it
   bool signature = false;  // the listing would see a header: BB B9 33 3E at 0x130
 };
 FileHeader ReadFileHeader(const std::string& path);

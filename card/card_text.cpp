@@ -1,5 +1,5 @@
-#include "support/status_text.h"
 #include "card/card_text.h"
+#include "support/status_text.h"
 
 #include "card/identify.h"
 #include "card/listing.h"

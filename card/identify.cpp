@@ -25,7 +25,8 @@ std::string ChipLogText(const Session& s) {
   if (!s.Connected()) return "chip: no adapter";
   if (!s.ChipKnown) return "chip " + ChipHint(s.chipId) + ": not a known chip";
   return "chip " + ChipHint(s.chipId) + ", " + std::to_string(s.pageCount) + " page(s), " +
-         (s.selectedPage >= 0 ? "page " + std::to_string(s.selectedPage + 1) + " selected" : "no page selected");
+         (s.selectedPage >= 0 ? "page " + std::to_string(s.selectedPage + 1) + " selected"
+                              : "no page selected");
 }
 }  // namespace
 

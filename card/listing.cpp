@@ -57,8 +57,7 @@ std::string ScanPage(Session& s) {
       used = 0;
       break;
     }
-    if (!s.ReadBlock(Command::ReadFlash, static_cast<int32_t>(offset), kHeaderBlockSize,
-                     block.data())) {
+    if (!s.ReadBlock(Command::ReadFlash, static_cast<int32_t>(offset), kHeaderBlockSize, block.data())) {
       s.cardListFailure = {FailKind::Transport, offset, 0, s.LastError(), ""};
       count = 0;
       used = 0;

@@ -71,7 +71,7 @@ extern const std::vector<CliCommand> kCliCommands;
 // Option value checks shared by the commands.
 std::string CheckPageValue(const std::string& value);
 std::string CheckNotEmpty(const std::string& value);
-std::string CheckDumpSize(const std::string& value);  // 32, 64, ... 16384 (KiB)
+std::string CheckDumpSize(const std::string& value);       // 32, 64, ... 16384 (KiB)
 std::string CheckPortRegisters(const std::string& value);  // sixteen hexadecimal digits
 
 // A failure with its cause named: "Error Code: 110: the adapter did not answer in

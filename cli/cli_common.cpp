@@ -8,12 +8,12 @@
 #include "card/card_text.h"
 #include "cli/cli.h"
 #include "cli/cli_host.h"
-#include "support/chips.h"
-#include "support/link_errors.h"
 #include "cli/cli_report.h"
 #include "link/session.h"
 #include "support/atomic_output.h"
+#include "support/chips.h"
 #include "support/file_util.h"
+#include "support/link_errors.h"
 #include "support/status_text.h"
 
 namespace cartivo {
@@ -36,8 +36,9 @@ std::string NamedFailureText(const Failure& f) {
   const std::string text = FailureText(f);
   if (f.kind != FailKind::Transport || f.cause <= 0) return text;
   // The link's numbers are Cartivo's own, the same on every system.
-  return text + ": " + (f.cause == kLinkTimedOut ? std::string("the adapter did not answer in time")
-                                                 : LinkErrorText(f.cause));
+  return text + ": " +
+         (f.cause == kLinkTimedOut ? std::string("the adapter did not answer in time")
+                                   : LinkErrorText(f.cause));
 }
 
 int Fail(CliContext& ctx, const std::string& message) {
@@ -66,8 +67,8 @@ long PageNumber(const std::string& text) {
   char* end = nullptr;
   errno = 0;
   const long page = std::strtol(text.c_str(), &end, 10);
-  const bool whole = !text.empty() && std::isdigit(static_cast<unsigned char>(text[0])) &&
-                     *end == '\0' && errno == 0;
+  const bool whole =
+      !text.empty() && std::isdigit(static_cast<unsigned char>(text[0])) && *end == '\0' && errno == 0;
   return whole && page >= 1 && page <= std::numeric_limits<int32_t>::max() ? page : 0;
 }
 }  // namespace
@@ -81,7 +82,8 @@ std::string CheckNotEmpty(const std::string& value) {
 }
 
 void ApplyPageOption(CliContext& ctx) {
-  if (ctx.args.Has("page")) ctx.session.PageIndex = static_cast<int32_t>(PageNumber(ctx.args.Get("page")) - 1);
+  if (ctx.args.Has("page"))
+    ctx.session.PageIndex = static_cast<int32_t>(PageNumber(ctx.args.Get("page")) - 1);
 }
 
 bool ConfirmReplace(CliContext& ctx, const std::vector<std::string>& paths) {
@@ -91,11 +93,10 @@ bool ConfirmReplace(CliContext& ctx, const std::vector<std::string>& paths) {
     if (IsRegularFile(path) && !IsStreamOutput(path)) existing.push_back(path);
   }
   if (existing.empty()) return true;
-  const std::string text =
-      existing.size() == 1
-          ? "\"" + existing[0] + "\" already exists. Do you want to replace it?"
-          : std::to_string(existing.size()) + " files already exist (\"" + existing[0] +
-                "\", ...). Do you want to replace them?";
+  const std::string text = existing.size() == 1
+                               ? "\"" + existing[0] + "\" already exists. Do you want to replace it?"
+                               : std::to_string(existing.size()) + " files already exist (\"" + existing[0] +
+                                     "\", ...). Do you want to replace them?";
   return ctx.host.MsgBox(text, "Replace", MsgButtons::YesNo, MsgIcon::Warning) == kIdYes;
 }
 
@@ -104,8 +105,8 @@ int CheckPage(CliContext& ctx) {
   ctx.host.FinishLine();
   const size_t pages = static_cast<size_t>(ctx.session.pageCount);
   const std::string page = ctx.args.Get("page");
-  SayError("--page " + page + ": page " + page + " is not on this card (" + TitleHint(ctx.session) +
-               " has " + (pages == 1 ? "page 1 only" : "pages 1 to " + std::to_string(pages)) + ")",
+  SayError("--page " + page + ": page " + page + " is not on this card (" + TitleHint(ctx.session) + " has " +
+               (pages == 1 ? "page 1 only" : "pages 1 to " + std::to_string(pages)) + ")",
            "cartivo-cli: ");
   return kExitUsage;
 }

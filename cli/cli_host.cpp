@@ -84,7 +84,8 @@ std::string ProgressLine(const ProgressEvent& e) {
   std::string line = StageName(e.stage);
   if (e.total > 0) line += " " + Mebibytes(e.done) + "/" + Mebibytes(e.total) + " MiB";
   const std::string speed = SpeedText(e.done, e.elapsedDays);
-  if (e.phase == Phase::Running && !speed.empty()) line += ", " + speed + ", " + TimeText(e.remainDays) + " left";
+  if (e.phase == Phase::Running && !speed.empty())
+    line += ", " + speed + ", " + TimeText(e.remainDays) + " left";
   return line;
 }
 }  // namespace
@@ -167,7 +168,6 @@ void CliHost::SetProgress(int position) {
   if (tty_) Draw();
 }
 
-
 namespace {
 // The run log gets every question with its answer, and every message box.
 int Logged(RunLog* log, const std::string& caption, const std::string& text, MsgButtons buttons, MsgIcon icon,
@@ -184,10 +184,10 @@ int Logged(RunLog* log, const std::string& caption, const std::string& text, Msg
 }
 }  // namespace
 
-int CliHost::MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons,
-                    MsgIcon icon) {
+int CliHost::MsgBox(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon) {
   const int answer = AskOrTell(text, caption, buttons, icon);
-  return Logged(Log(), caption, text, buttons, icon, answer, buttons != MsgButtons::Ok && assumeYes_ ? " (--yes)" : "");
+  return Logged(Log(), caption, text, buttons, icon, answer,
+                buttons != MsgButtons::Ok && assumeYes_ ? " (--yes)" : "");
 }
 
 int CliHost::AskOrTell(const std::string& text, const std::string& caption, MsgButtons buttons,

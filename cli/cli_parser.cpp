@@ -38,7 +38,8 @@ constexpr const char* kCommandFooter =
 // The commands that hold their files against a DAT.
 constexpr const char* kDatCommandFooter =
     "Also accepted here: --adapter ADDR, --yes, --quiet, --log FILE, -v, --json, and --dat FILE\n"
-    "(or CARTIVO_DAT): each file is then said to match an entry of that list of known-good dumps, or not to be in it\n"
+    "(or CARTIVO_DAT): each file is then said to match an entry of that list of known-good dumps, or not to "
+    "be in it\n"
     "(see cartivo-cli --help).";
 
 const CliCommand* FindCommand(const std::string& name) {
@@ -54,8 +55,7 @@ class HelpFormatter : public CLI::Formatter {
   std::string make_usage(const CLI::App* app, std::string name) const override {
     if (app->get_parent() == nullptr) return "usage: " + std::string(kGlobalSynopsis) + "COMMAND ...\n";
     const CliCommand* command = FindCommand(app->get_name());
-    return "usage: " + std::string(kGlobalSynopsis) +
-           (command ? command->synopsis : "help [COMMAND]") + "\n";
+    return "usage: " + std::string(kGlobalSynopsis) + (command ? command->synopsis : "help [COMMAND]") + "\n";
     (void)name;
   }
   std::string make_subcommands(const CLI::App* app, CLI::AppFormatMode /*mode*/) const override {
@@ -102,8 +102,8 @@ std::string Leftover(const std::string& arg, const Registered* chosen) {
   const CliCommand& c = *chosen->command;
   if (c.maxArgs == 0) return std::string(c.name) + " takes no argument, not " + Quoted(arg);
   return std::string(c.name) + " takes " + (c.maxArgs == 1 ? "one " : "at most ") +
-         (c.maxArgs == 1 ? std::string(c.argsName) : std::to_string(c.maxArgs)) + "; " +
-         Quoted(arg) + " is one too many";
+         (c.maxArgs == 1 ? std::string(c.argsName) : std::to_string(c.maxArgs)) + "; " + Quoted(arg) +
+         " is one too many";
 }
 
 // --json anywhere before a "--": even a command line that cannot be parsed is
@@ -121,8 +121,7 @@ bool AsksForJson(int argc, const char* const* argv) {
 
 int ParseCommandLine(int argc, const char* const* argv, ParsedCommandLine& parsed) {
   SetJsonReport(AsksForJson(argc, argv));
-  CLI::App app{"cartivo-cli " + VersionText() + ": writes and reads Game Boy flash cards",
-               "cartivo-cli"};
+  CLI::App app{"cartivo-cli " + VersionText() + ": writes and reads Game Boy flash cards", "cartivo-cli"};
   app.formatter(std::make_shared<HelpFormatter>());
   app.footer(AdapterHelpText() + kFooterAfterAdapters);
   app.allow_extras();
@@ -134,11 +133,13 @@ int ParseCommandLine(int argc, const char* const* argv, ParsedCommandLine& parse
                              ->type_name("ADDR")
                              ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   CLI::Option* dat = app.add_option("--dat")
-                         ->description("a DAT file of known-good dumps that read, dump and check "
-                                       "hold their files against")
+                         ->description(
+                             "a DAT file of known-good dumps that read, dump and check "
+                             "hold their files against")
                          ->type_name("FILE")
                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  CLI::Option* yes = app.add_flag("-y,--yes")->description("answer yes to every question (the default answer is no)");
+  CLI::Option* yes =
+      app.add_flag("-y,--yes")->description("answer yes to every question (the default answer is no)");
   CLI::Option* quiet =
       app.add_flag("-q,--quiet")->description("no progress or status lines; results and errors only");
   CLI::Option* log = app.add_option("--log")
@@ -160,13 +161,11 @@ int ParseCommandLine(int argc, const char* const* argv, ParsedCommandLine& parse
     sub->set_help_flag("-h,--help", "print this help and exit");
     Registered r{&c, sub, {}, nullptr};
     for (const CliOption& o : c.options) {
-      CLI::Option* opt =
-          o.valueName
-              ? sub->add_option("--" + std::string(o.name))
-                    ->description(o.help)
-                    ->type_name(o.valueName)
-                    ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-              : sub->add_flag("--" + std::string(o.name))->description(o.help);
+      CLI::Option* opt = o.valueName ? sub->add_option("--" + std::string(o.name))
+                                           ->description(o.help)
+                                           ->type_name(o.valueName)
+                                           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+                                     : sub->add_flag("--" + std::string(o.name))->description(o.help);
       r.options.emplace_back(&o, opt);
     }
     if (c.argsName) {

@@ -49,8 +49,8 @@ std::string FilesJson(const CliContext& ctx, const std::vector<MadeFile>& files)
   for (size_t i = 0; i < files.size(); ++i) {
     const Digests& d = files[i].digests;
     text += std::string(i ? "," : "") + "\n {\"path\":" + JsonQuote(files[i].path) +
-            ",\"size\":" + std::to_string(d.size) + ",\"crc32\":\"" + d.crc32 + "\",\"sha1\":\"" +
-            d.sha1 + "\",\"sha256\":\"" + d.sha256 + "\"" + (ctx.dat ? DatJsonFields(*ctx.dat, d) : "") + "}";
+            ",\"size\":" + std::to_string(d.size) + ",\"crc32\":\"" + d.crc32 + "\",\"sha1\":\"" + d.sha1 +
+            "\",\"sha256\":\"" + d.sha256 + "\"" + (ctx.dat ? DatJsonFields(*ctx.dat, d) : "") + "}";
   }
   return text + "]";
 }

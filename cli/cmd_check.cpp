@@ -40,13 +40,13 @@ void PrintJson(const std::vector<std::string>& paths, const std::vector<HeaderCh
     std::printf("%s\n {\"path\":%s,\"readable\":%s", i ? "," : "", JsonQuote(paths[i]).c_str(),
                 c.readable ? "true" : "false");
     if (c.readable) {
-      std::printf(",\"size\":%lld,\"title\":%s,\"logo\":%s,\"sizeCode\":%s,\"sizeFromCode\":%lld,"
-                  "\"headerChecksum\":%s,\"headerSum\":%s,\"globalChecksum\":%s,\"globalSum\":%s",
-                  static_cast<long long>(c.fileSize), JsonQuote(Latin1ToUtf8(c.title)).c_str(),
-                  c.logoOk ? "true" : "false", Hex(c.sizeCode, 2).c_str(),
-                  static_cast<long long>(c.sizeFromCode), Hex(c.headerChecksum, 2).c_str(),
-                  Hex(c.headerSum, 2).c_str(), Hex(c.globalChecksum, 4).c_str(),
-                  Hex(c.globalSum, 4).c_str());
+      std::printf(
+          ",\"size\":%lld,\"title\":%s,\"logo\":%s,\"sizeCode\":%s,\"sizeFromCode\":%lld,"
+          "\"headerChecksum\":%s,\"headerSum\":%s,\"globalChecksum\":%s,\"globalSum\":%s",
+          static_cast<long long>(c.fileSize), JsonQuote(Latin1ToUtf8(c.title)).c_str(),
+          c.logoOk ? "true" : "false", Hex(c.sizeCode, 2).c_str(), static_cast<long long>(c.sizeFromCode),
+          Hex(c.headerChecksum, 2).c_str(), Hex(c.headerSum, 2).c_str(), Hex(c.globalChecksum, 4).c_str(),
+          Hex(c.globalSum, 4).c_str());
       if (patchedSizes[i] >= 0) std::printf(",\"patchedSize\":%lld", static_cast<long long>(patchedSizes[i]));
       if (Digests d; FileDigestsFor(dat, paths[i], d)) std::printf("%s", DatJsonFields(*dat, d).c_str());
     }
@@ -58,9 +58,9 @@ void PrintJson(const std::vector<std::string>& paths, const std::vector<HeaderCh
   }
   std::printf("]");
   if (unsound > 0) {
-    std::printf(",\n \"error\":%s",
-                JsonQuote(std::to_string(unsound) + " of " + std::to_string(checks.size()) +
-                          " files have problems").c_str());
+    std::printf(",\n \"error\":%s", JsonQuote(std::to_string(unsound) + " of " +
+                                              std::to_string(checks.size()) + " files have problems")
+                                        .c_str());
   }
   std::printf("}\n");
   JsonAnswerPrinted();

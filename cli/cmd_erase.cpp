@@ -11,7 +11,8 @@ namespace cartivo {
 namespace {
 int FormatOrEraseCommand(CliContext& ctx, bool erase) {
   const bool wholeChip = ctx.args.Has("chip");
-  if (!ctx.host.Ask(FormatQuestion(ctx.session, erase, wholeChip))) return Fail(ctx, "Cancelled: nothing was changed.");
+  if (!ctx.host.Ask(FormatQuestion(ctx.session, erase, wholeChip)))
+    return Fail(ctx, "Cancelled: nothing was changed.");
   const Outcome outcome = FormatOrErase(ctx.session, erase, wholeChip);
   ctx.host.Tell(outcome);
   if (!outcome) return Fail(ctx, erase ? "Erase failed." : "Format failed.");

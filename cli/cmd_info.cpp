@@ -45,8 +45,7 @@ int CmdInfo(CliContext& ctx) {
   }
   const ChipInfo* chip = FindChip(s.chipId);
   std::printf("Adapter: %s\n", s.GetLink()->Address().c_str());
-  std::printf("Chip:    %s (%u MiB, %d page(s))\n", TitleHint(s).c_str(), chip->size >> 20,
-              chip->pages);
+  std::printf("Chip:    %s (%u MiB, %d page(s))\n", TitleHint(s).c_str(), chip->size >> 20, chip->pages);
   std::printf("Page:    %s\n", PageItemText(s.selectedPage).c_str());
   std::printf("Card:    %s\n", SummaryLine(s).c_str());
   return Finish(ctx);
@@ -62,8 +61,8 @@ int CmdList(CliContext& ctx) {
   if (!s.cardRows.empty()) std::printf("  #  Offset    Size   Game Name\n");
   for (size_t i = 0; i < s.cardRows.size(); ++i) {
     const CardRow& row = s.cardRows[i];
-    std::printf("%3zu  0x%06X  %-5s  %s\n", i + 1, static_cast<unsigned>(row.offset),
-                row.sizeText.c_str(), DisplayTitle(row.title).c_str());
+    std::printf("%3zu  0x%06X  %-5s  %s\n", i + 1, static_cast<unsigned>(row.offset), row.sizeText.c_str(),
+                DisplayTitle(row.title).c_str());
   }
   if (CardListError(s).empty()) std::printf("%s\n", CardSummary(s).c_str());
   return Finish(ctx);

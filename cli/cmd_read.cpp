@@ -73,7 +73,8 @@ int CmdRead(CliContext& ctx) {
   for (const auto& key : ctx.args.positional) {
     const long row = FindRow(s, key);
     if (row == kAmbiguous) {
-      return Usage("\"" + key + "\" names more than one game on this page; give its number (see cartivo-cli list)");
+      return Usage("\"" + key +
+                   "\" names more than one game on this page; give its number (see cartivo-cli list)");
     }
     if (row < 0) return Usage("no game \"" + key + "\" on this page (see cartivo-cli list)");
     // A game named twice is read once.
@@ -87,8 +88,10 @@ int CmdRead(CliContext& ctx) {
   std::string target = ctx.args.Get("out");
   if (rows.size() == 1) {
     const std::string name = GameFileName(s.cardRows[rows[0]].title) + ".gb";
-    if (target.empty()) target = name;
-    else if (IsFolder(target)) target = AddBackslash(target) + name;
+    if (target.empty())
+      target = name;
+    else if (IsFolder(target))
+      target = AddBackslash(target) + name;
   } else {
     if (target.empty()) target = ".";
     if (!IsFolder(target)) return Fail(ctx, "\"" + target + "\" is not a folder.");
@@ -128,10 +131,9 @@ int CmdSramRead(CliContext& ctx) {
   // Its name is taken by making the file: two runs at once never share one.
   const bool dated = ctx.args.positional.empty();
   int error = 0;
-  const std::string path =
-      dated ? TakeDatedSaveName("", s.cardRows.empty() ? "" : s.cardRows.front().title,
-                                std::chrono::system_clock::now(), error)
-            : ctx.args.positional[0];
+  const std::string path = dated ? TakeDatedSaveName("", s.cardRows.empty() ? "" : s.cardRows.front().title,
+                                                     std::chrono::system_clock::now(), error)
+                                 : ctx.args.positional[0];
   if (error != 0) return Fail(ctx, "File create error! (" + path + ": " + std::strerror(error) + ")");
   if (!dated && !ConfirmReplace(ctx, {path})) return Fail(ctx, kNothingRead);
   const Outcome read = ReadSaveRam(ctx.session, path, dated);
@@ -149,8 +151,9 @@ int CmdSramWrite(CliContext& ctx) {
   if (size == 0) return Fail(ctx, "\"" + path + "\" is empty (0 bytes); nothing was written.");
   if (size > kSaveRamSize) {
     ctx.host.FinishLine();
-    std::fprintf(stderr, "Warning: \"%s\" holds %lld bytes; save RAM takes the first %lld, the rest is not written.\n",
-                 path.c_str(), static_cast<long long>(size), static_cast<long long>(kSaveRamSize));
+    std::fprintf(
+        stderr, "Warning: \"%s\" holds %lld bytes; save RAM takes the first %lld, the rest is not written.\n",
+        path.c_str(), static_cast<long long>(size), static_cast<long long>(kSaveRamSize));
   }
   const SaveRamReplace replace = PrepareSaveRamReplace(ctx.session, path, !ctx.args.Has("no-backup"));
   ctx.host.Tell(replace.outcome);

@@ -41,7 +41,9 @@ std::string OwnPath() {
 
 std::string CheckPortRegisters(const std::string& value) {
   PortRegisters registers{};
-  return ParseRegisters(value, registers) ? "" : "takes sixteen hexadecimal digits: P0IO P1IO P2IO P3IO P0 P1 P2 P3";
+  return ParseRegisters(value, registers)
+             ? ""
+             : "takes sixteen hexadecimal digits: P0IO P1IO P2IO P3IO P0 P1 P2 P3";
 }
 
 namespace {
@@ -87,7 +89,8 @@ int CmdTest(CliContext& ctx) {
     return Fail(ctx, "Cancelled: the card was not changed.");
   }
   TestFaultInfo why;
-  const Verdict verdict = RunTestPass(ctx.session, pass, [](const Verdict&) {}, &why);
+  const Verdict verdict = RunTestPass(
+      ctx.session, pass, [](const Verdict&) {}, &why);
   ctx.host.FinishLine();
   // The verdict is the result on standard output; with --json a verdict other than
   // OK is the failure's "error", and OK is in the answer.
@@ -114,8 +117,8 @@ int CmdTest(CliContext& ctx) {
     return kExitFailed;
   }
   const std::string readBack = writeOnly ? std::string("null") : JsonQuote(ReadBackPath(pass.mode));
-  if (!PrintJsonAnswer(ctx, std::string("\"mode\":") + (rom ? "\"rom\"" : "\"sram\"") + ",\"file\":" +
-                                JsonQuote(path) + ",\"verdict\":" + JsonQuote(verdict.text) +
+  if (!PrintJsonAnswer(ctx, std::string("\"mode\":") + (rom ? "\"rom\"" : "\"sram\"") +
+                                ",\"file\":" + JsonQuote(path) + ",\"verdict\":" + JsonQuote(verdict.text) +
                                 ",\"readBack\":" + readBack)) {
     std::printf("%s\n", verdict.text.c_str());
   }
@@ -138,10 +141,12 @@ int CmdPorts(CliContext& ctx) {
   } else {
     ok = ReadPortRegisters(ctx.session, model);
   }
-  if (!ok) return Fail(ctx, "The port registers could not be exchanged: " + FailureText(ctx.host.FailureSaid()));
+  if (!ok)
+    return Fail(ctx, "The port registers could not be exchanged: " + FailureText(ctx.host.FailureSaid()));
   std::string registers;
   for (size_t i = 0; i < model.fields.size(); ++i) {
-    registers += std::string(i ? "," : "") + "\"" + kPortRegisterNames[i] + "\":" + JsonQuote(model.fields[i]);
+    registers +=
+        std::string(i ? "," : "") + "\"" + kPortRegisterNames[i] + "\":" + JsonQuote(model.fields[i]);
   }
   if (PrintJsonAnswer(ctx, std::string("\"written\":") + (ctx.args.Has("write") ? "true" : "false") +
                                ",\"registers\":{" + registers + "}")) {
@@ -184,8 +189,8 @@ int CmdInstallRules(CliContext& ctx) {
     const bool installed = result.status == RuleStatus::Installed;
     const std::string text =
         installed ? DriverInstallText(result, command) : "The rule is already in place: " + result.path;
-    return TellInstall(ctx, "\"rule\":" + JsonQuote(result.path) + ",\"installed\":" + (installed ? "true" : "false"),
-                       text);
+    return TellInstall(
+        ctx, "\"rule\":" + JsonQuote(result.path) + ",\"installed\":" + (installed ? "true" : "false"), text);
   }
 }
 

@@ -57,9 +57,9 @@ std::string WriteJson(CliContext& ctx, const BurnList& list, const WriteReport& 
              ",\"title\":" + JsonQuote(Latin1ToUtf8(item.title)) + ",\"size\":" + std::to_string(item.size) +
              ",\"sizeText\":" + JsonQuote(item.sizeText) + "}";
   }
-  return "\"page\":" + std::to_string(ctx.session.selectedPage + 1) + ",\"verified\":" +
-         JsonBool(!ctx.args.Has("no-verify")) + BlocksJson(report) + PlacementJson(report) + ",\"files\":[" + files + "],\n " +
-         GamesJsonFields(ctx.session);
+  return "\"page\":" + std::to_string(ctx.session.selectedPage + 1) +
+         ",\"verified\":" + JsonBool(!ctx.args.Has("no-verify")) + BlocksJson(report) +
+         PlacementJson(report) + ",\"files\":[" + files + "],\n " + GamesJsonFields(ctx.session);
 }
 
 }  // namespace
@@ -72,8 +72,8 @@ int CmdWrite(CliContext& ctx) {
   for (const auto& path : ctx.args.positional) {
     // An empty file is no game: written, it would only format the page's games away.
     if (IsRegularFile(path) && FileSizeByName(path) == 0) {
-      ctx.host.MsgBox("Cannot add \"" + path + "\": the file is empty (0 bytes).", "Error",
-                      MsgButtons::Ok, MsgIcon::Error);
+      ctx.host.MsgBox("Cannot add \"" + path + "\": the file is empty (0 bytes).", "Error", MsgButtons::Ok,
+                      MsgIcon::Error);
       ++refused;
     } else if (Notice refusal; list.AddFile(path, &refusal) != AddResult::Added) {
       ctx.host.MsgBox(refusal.text, refusal.caption, MsgButtons::Ok, refusal.icon);
@@ -96,12 +96,14 @@ int CmdWrite(CliContext& ctx) {
   }
   // A game alone goes to the page without the menu, whose option --color is.
   if (ctx.args.Has("color") && list.Items().size() == 1) {
-    std::fprintf(stderr, "Warning: --color does nothing for one game: it is written alone, without the menu.\n");
+    std::fprintf(stderr,
+                 "Warning: --color does nothing for one game: it is written alone, without the menu.\n");
   }
   const Outcome check = CheckBurnListWrite(ctx.session, list);
   ctx.host.Tell(check);
   if (!check) return Fail(ctx, "Write failed.");
-  if (const Question overwrite = OverwriteGamesQuestion(ctx.session); overwrite.Asked() && !ctx.host.Ask(overwrite)) {
+  if (const Question overwrite = OverwriteGamesQuestion(ctx.session);
+      overwrite.Asked() && !ctx.host.Ask(overwrite)) {
     return Fail(ctx, "Cancelled: the card was not changed.");
   }
   WriteReport report;
@@ -122,17 +124,18 @@ int CmdFlash(CliContext& ctx) {
   WarnAboutHeaders({path});
   // The window's advanced panel is out of a casual user's way; here one word would
   // overwrite the start of the card, so it asks as the page write does.
-  if (ctx.host.MsgBox("Are you sure to overwrite the card from address 0?", "Write",
-                      MsgButtons::YesNo, MsgIcon::Question) != kIdYes) {
+  if (ctx.host.MsgBox("Are you sure to overwrite the card from address 0?", "Write", MsgButtons::YesNo,
+                      MsgIcon::Question) != kIdYes) {
     return Fail(ctx, "Cancelled: the card was not changed.");
   }
   WriteReport report;
-  const Outcome written = AdvancedWrite(ctx.session, path, !ctx.args.Has("no-verify"), ctx.args.Has("full"), &report);
+  const Outcome written =
+      AdvancedWrite(ctx.session, path, !ctx.args.Has("no-verify"), ctx.args.Has("full"), &report);
   ctx.host.Tell(written);
   if (!written) return Fail(ctx, "Write failed.");
-  PrintJsonAnswer(ctx, "\"path\":" + JsonQuote(path) + ",\"offset\":0,\"size\":" +
-                           std::to_string(FileSizeByName(path)) + ",\"verified\":" +
-                           JsonBool(!ctx.args.Has("no-verify")) + BlocksJson(report));
+  PrintJsonAnswer(ctx, "\"path\":" + JsonQuote(path) +
+                           ",\"offset\":0,\"size\":" + std::to_string(FileSizeByName(path)) +
+                           ",\"verified\":" + JsonBool(!ctx.args.Has("no-verify")) + BlocksJson(report));
   return kExitOk;
 }
 

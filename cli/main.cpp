@@ -1,8 +1,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "adapters/adapter_table.h"
@@ -11,8 +11,8 @@
 #include "cli/cli.h"
 #include "cli/cli_host.h"
 #include "cli/cli_parser.h"
-#include "cli/new_image.h"
 #include "cli/cli_report.h"
+#include "cli/new_image.h"
 #include "link/run_log.h"
 #include "link/session.h"
 #include "support/atomic_output.h"

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t added = 0;
   int file = 0;
   for (size_t at = 0; at + 2 <= size && file < 16; ++file) {
-    const size_t length = (size_t{data[at]} << 8 | data[at + 1]) * 256 % static_cast<size_t>(kPageCapacity + 0x200);
+    const size_t length =
+        (size_t{data[at]} << 8 | data[at + 1]) * 256 % static_cast<size_t>(kPageCapacity + 0x200);
     at += 2;
     const size_t n = std::min(kHead, size - at);
     std::vector<uint8_t> bytes(length, 0xFF);

@@ -1,6 +1,6 @@
 // HexTextToValue: any text gives a value, never more than eight digits' worth.
-#include <cstdint>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 

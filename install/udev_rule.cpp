@@ -120,7 +120,8 @@ std::string DriverInstallText(const RuleInstallResult& result, const std::string
 RuleInstallResult InstallDriverFiles(const RuleFolders& folders, const std::string& command, Notice* told) {
   const RuleInstallResult result = InstallRuleFile(folders);
   if (result.status != RuleStatus::Present && told) {
-    *told = {MessageLevel::Info, kDriverInstallCaption, DriverInstallText(result, command), MsgIcon::Information};
+    *told = {MessageLevel::Info, kDriverInstallCaption, DriverInstallText(result, command),
+             MsgIcon::Information};
   }
   return result;
 }

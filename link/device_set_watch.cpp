@@ -68,10 +68,9 @@ class HotplugSource final : public DeviceSetWatch::Source {
   bool Start(ContextPtr context) {
     context_ = std::move(context);
     const int rc = libusb_hotplug_register_callback(
-        context_.get(),
-        LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT,
-        LIBUSB_HOTPLUG_NO_FLAGS, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
-        LIBUSB_HOTPLUG_MATCH_ANY, &HotplugSource::Callback, this, &callback_);
+        context_.get(), LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT,
+        LIBUSB_HOTPLUG_NO_FLAGS, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
+        &HotplugSource::Callback, this, &callback_);
     if (rc != LIBUSB_SUCCESS) {
       LogUsbError("libusb_hotplug_register_callback", rc);
       return false;
@@ -96,8 +95,7 @@ class HotplugSource final : public DeviceSetWatch::Source {
   const char* Method() const override { return "hotplug"; }
 
  private:
-  static int LIBUSB_CALL Callback(libusb_context*, libusb_device*, libusb_hotplug_event,
-                                  void* self) {
+  static int LIBUSB_CALL Callback(libusb_context*, libusb_device*, libusb_hotplug_event, void* self) {
     static_cast<HotplugSource*>(self)->changed_ = true;
     return 0;  // stay registered
   }
@@ -133,8 +131,8 @@ class ListSource final : public DeviceSetWatch::Source {
       return std::nullopt;
     }
     for (ssize_t i = 0; i < n; ++i) {
-      ids.push_back(static_cast<uint16_t>(libusb_get_bus_number(list[i]) << 8 |
-                                          libusb_get_device_address(list[i])));
+      ids.push_back(
+          static_cast<uint16_t>(libusb_get_bus_number(list[i]) << 8 | libusb_get_device_address(list[i])));
     }
     libusb_free_device_list(list, 1);
     std::sort(ids.begin(), ids.end());

@@ -58,9 +58,7 @@ DataFrame EncodeDataFrame(Command command, uint32_t address, std::span<const uin
   return frame;
 }
 
-bool CarriesData(Command command) {
-  return command == Command::WriteFlash || command == Command::WriteSave;
-}
+bool CarriesData(Command command) { return command == Command::WriteFlash || command == Command::WriteSave; }
 
 uint32_t ReplyLength(Command command, uint32_t length) {
   switch (command) {

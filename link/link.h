@@ -37,8 +37,7 @@ class Link {
   // A request frame and its reply: the frames before it go out first, then the
   // request, and the reply is read into `reply` (a short packet ends it early).
   // `transferred` counts reply bytes; an error of the request is reported as is.
-  virtual IoResult Exchange(std::span<const uint8_t> request, std::span<uint8_t> reply,
-                            int timeoutMs) {
+  virtual IoResult Exchange(std::span<const uint8_t> request, std::span<uint8_t> reply, int timeoutMs) {
     if (const int error = Flush(); error != 0) return {0, error};
     const IoResult sent = Write(request);
     if (sent.error != 0) return {0, sent.error};

@@ -15,8 +15,7 @@ using PortRegisters = std::array<uint8_t, 8>;  // directions P0-P3, then values 
 
 constexpr int kPortCount = 4;
 // Register order of WritePorts and of the ReadPorts reply, with the fields' labels.
-inline constexpr const char* kPortRegisterNames[8] = {"P0IO", "P1IO", "P2IO", "P3IO",
-                                                      "P0",   "P1",   "P2",   "P3"};
+inline constexpr const char* kPortRegisterNames[8] = {"P0IO", "P1IO", "P2IO", "P3IO", "P0", "P1", "P2", "P3"};
 // P3 has six pins; its registers' bits 7 and 6 are always 1 when built from the buttons.
 constexpr int PinCount(int port) { return port == 3 ? 6 : 8; }
 

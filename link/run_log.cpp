@@ -20,7 +20,8 @@ std::string Heading(const std::string& program) {
 
 // False with `error` set when the heading, the log's first line, cannot be written:
 // a log that loses its lines from the start is no log.
-bool Attach(OperationHost& host, std::unique_ptr<RunLog> log, const std::string& program, std::string* error) {
+bool Attach(OperationHost& host, std::unique_ptr<RunLog> log, const std::string& program,
+            std::string* error) {
   log->SetCauseNamer(LibusbErrorName);
   log->Info(Heading(program));
   if (!log->FirstLineWritten(error)) return false;

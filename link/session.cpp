@@ -6,9 +6,7 @@
 
 namespace cartivo {
 
-void Session::ReportError() const {
-  host_.Fail({FailKind::Transport, -1, 0, lastError_, ""});
-}
+void Session::ReportError() const { host_.Fail({FailKind::Transport, -1, 0, lastError_, ""}); }
 
 bool Session::Record(const IoResult& r, size_t expected) {
   if (r.error != 0) {
@@ -43,8 +41,7 @@ bool Session::FlushBlocks() {
   return error == 0;
 }
 
-bool Session::Exchange(std::span<const uint8_t> frame, uint8_t* into, size_t length,
-                       int timeoutMs) {
+bool Session::Exchange(std::span<const uint8_t> frame, uint8_t* into, size_t length, int timeoutMs) {
   if (!link_) {
     lastError_ = kNoLinkError;
     return false;
@@ -67,8 +64,7 @@ uint16_t Session::ReadChipId() {
   return static_cast<uint16_t>(reply[0] | (reply[1] << 8));
 }
 
-bool Session::ReadBlock(Command command, int32_t offset, uint32_t length, uint8_t* buffer,
-                        bool addPageBase) {
+bool Session::ReadBlock(Command command, int32_t offset, uint32_t length, uint8_t* buffer, bool addPageBase) {
   if (!link_) return false;
   const int64_t address = (addPageBase ? static_cast<int64_t>(PageBase) : 0) + offset;
   const auto frame = EncodeCommandFrame(command, static_cast<uint32_t>(address), length);

@@ -48,8 +48,7 @@ class Session {
   // Reads `length` bytes at PageBase + offset (or at the bare chip address when
   // addPageBase is false). Without a link: false at once, nothing sent or reported.
   // On failure: reports, false.
-  bool ReadBlock(Command command, int32_t offset, uint32_t length, uint8_t* buffer,
-                 bool addPageBase = true);
+  bool ReadBlock(Command command, int32_t offset, uint32_t length, uint8_t* buffer, bool addPageBase = true);
   // Sends one whole DataFrame; true when all 41 bytes went out. Reports nothing.
   bool WriteBlock(const DataFrame& frame);
   // Hands one DataFrame to the link, which may still be sending earlier ones, so
@@ -80,7 +79,7 @@ class Session {
   // How long a reply may take before the exchange counts as failed (ETIMEDOUT).
   int replyTimeoutMs = kReplyTimeoutMs;
   int eraseTimeoutMs = kEraseTimeoutMs;
-  std::string openError;            // why the last Reconnect found no adapter, when known
+  std::string openError;                        // why the last Reconnect found no adapter, when known
   OpenFailure openFailure = OpenFailure::None;  // the kind of that: None after a good one
 
   // Set by the front end: the Stop button, the close question, Ctrl-C. The
@@ -100,9 +99,9 @@ class Session {
   // The last identification: none yet, no link then, or the chip id was asked.
   enum class ChipQuery { None, NoLink, Asked };
   ChipQuery chipQuery = ChipQuery::None;
-  int pageCount = 0;                   // pages of the identified chip
-  int selectedPage = -1;               // 0 .. pageCount - 1, -1 = none
-  int readSizeIndex = -1;              // the advanced read size, -1 = none chosen
+  int pageCount = 0;       // pages of the identified chip
+  int selectedPage = -1;   // 0 .. pageCount - 1, -1 = none
+  int readSizeIndex = -1;  // the advanced read size, -1 = none chosen
 
   std::vector<CardRow> cardRows;
   // What the last listing counted; listedGames -1 when the page was not listed.

@@ -30,8 +30,7 @@ std::optional<TransferKind> TransferKindFromAttributes(uint8_t attributes) {
   }
 }
 
-std::optional<AdapterEndpoints> ResolveAdapterEndpoints(
-    std::span<const EndpointDescriptorData> endpoints) {
+std::optional<AdapterEndpoints> ResolveAdapterEndpoints(std::span<const EndpointDescriptorData> endpoints) {
   std::optional<TransferKind> out;
   std::optional<TransferKind> in;
   for (const auto& ep : endpoints) {
@@ -95,13 +94,20 @@ std::string LibusbVersionText() {
 
 int ErrnoFromTransferStatus(int status) {
   switch (status) {
-    case LIBUSB_TRANSFER_COMPLETED: return 0;
-    case LIBUSB_TRANSFER_TIMED_OUT: return kLinkTimedOut;
-    case LIBUSB_TRANSFER_NO_DEVICE: return kLinkGone;
-    case LIBUSB_TRANSFER_STALL: return LinkErrorNumber(LinkFailure::Stalled);
-    case LIBUSB_TRANSFER_OVERFLOW: return LinkErrorNumber(LinkFailure::Overflow);
-    case LIBUSB_TRANSFER_CANCELLED: return LinkErrorNumber(LinkFailure::Cancelled);
-    default: return kLinkIoError;  // LIBUSB_TRANSFER_ERROR and anything newer
+    case LIBUSB_TRANSFER_COMPLETED:
+      return 0;
+    case LIBUSB_TRANSFER_TIMED_OUT:
+      return kLinkTimedOut;
+    case LIBUSB_TRANSFER_NO_DEVICE:
+      return kLinkGone;
+    case LIBUSB_TRANSFER_STALL:
+      return LinkErrorNumber(LinkFailure::Stalled);
+    case LIBUSB_TRANSFER_OVERFLOW:
+      return LinkErrorNumber(LinkFailure::Overflow);
+    case LIBUSB_TRANSFER_CANCELLED:
+      return LinkErrorNumber(LinkFailure::Cancelled);
+    default:
+      return kLinkIoError;  // LIBUSB_TRANSFER_ERROR and anything newer
   }
 }
 
@@ -186,8 +192,7 @@ bool SelectConfiguration(libusb_device_handle* handle, int value) {
 
 }  // namespace
 
-std::unique_ptr<Link> OpenUsbAdapter(const UsbLinkOptions& options, std::string* why,
-                                     OpenFailure* failure) {
+std::unique_ptr<Link> OpenUsbAdapter(const UsbLinkOptions& options, std::string* why, OpenFailure* failure) {
   std::string ignored;
   if (!why) why = &ignored;
   why->clear();
@@ -225,8 +230,9 @@ std::unique_ptr<Link> OpenUsbAdapter(const UsbLinkOptions& options, std::string*
       LogUsbError("libusb_open", rc);
       if (rc == LIBUSB_ERROR_ACCESS) {
         *failure = OpenFailure::NoAccess;
-        *why = "No permission to open the adapter 4670:9394 (cartivo-cli install-rules "
-               "gives the user at the seat access).";
+        *why =
+            "No permission to open the adapter 4670:9394 (cartivo-cli install-rules "
+            "gives the user at the seat access).";
       }
       return nullptr;
     }

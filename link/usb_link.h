@@ -40,8 +40,8 @@ struct UsbLinkOptions {
 // The first adapter found, opened and claimed; null when there is none (or no USB at all).
 // `why`, when given, receives what kept an adapter that is there from being used
 // ("" when it opened, or when there is none); `failure` the kind of it.
-std::unique_ptr<Link> OpenUsbAdapter(const UsbLinkOptions& options = {},
-                                     std::string* why = nullptr, OpenFailure* failure = nullptr);
+std::unique_ptr<Link> OpenUsbAdapter(const UsbLinkOptions& options = {}, std::string* why = nullptr,
+                                     OpenFailure* failure = nullptr);
 
 // What a build made without libusb says when the adapter is asked for
 // (link/usb_absent.cpp stands in for the transport there).
@@ -70,8 +70,7 @@ struct AdapterEndpoints {
 // Finds endpoints 0x02 (OUT) and 0x81 (IN) among the first interface's
 // endpoint descriptors and the kind each declares. None when either is
 // missing or is neither bulk nor interrupt.
-std::optional<AdapterEndpoints> ResolveAdapterEndpoints(
-    std::span<const EndpointDescriptorData> endpoints);
+std::optional<AdapterEndpoints> ResolveAdapterEndpoints(std::span<const EndpointDescriptorData> endpoints);
 
 // A libusb error code (LIBUSB_ERROR_*, negative) as a link failure number
 // (support/link_errors.h); 0 for LIBUSB_SUCCESS (and any non-negative value); the

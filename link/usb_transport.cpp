@@ -92,8 +92,8 @@ class UsbLink final : public Link {
     if (bytes.size() > kFrameCapacity) {
       // Larger than one frame: not queued, sent in requests of kUsbRequestSize.
       if (const int error = Flush(); error != 0) return {0, error};
-      return SyncTransfer(kAdapterOutEndpoint, endpoints_.outKind,
-                          const_cast<uint8_t*>(bytes.data()), bytes.size(), writeTimeoutMs_);
+      return SyncTransfer(kAdapterOutEndpoint, endpoints_.outKind, const_cast<uint8_t*>(bytes.data()),
+                          bytes.size(), writeTimeoutMs_);
     }
     HandleEvents(0);
     for (;;) {
@@ -104,8 +104,8 @@ class UsbLink final : public Link {
     }
     Slot& slot = queue_[next_];
     std::copy(bytes.begin(), bytes.end(), slot.frame.begin());
-    const int rc = Submit(slot, kAdapterOutEndpoint, endpoints_.outKind, slot.frame.data(),
-                          bytes.size(), writeTimeoutMs_);
+    const int rc = Submit(slot, kAdapterOutEndpoint, endpoints_.outKind, slot.frame.data(), bytes.size(),
+                          writeTimeoutMs_);
     if (rc != LIBUSB_SUCCESS) {
       LogUsbError("write", rc);
       return {0, ErrnoFromLibusbError(rc)};
@@ -127,12 +127,10 @@ class UsbLink final : public Link {
 
   IoResult Read(std::span<uint8_t> into, int timeoutMs) override {
     if (const int error = Flush(); error != 0) return {0, error};
-    return SyncTransfer(kAdapterInEndpoint, endpoints_.inKind, into.data(), into.size(),
-                        timeoutMs);
+    return SyncTransfer(kAdapterInEndpoint, endpoints_.inKind, into.data(), into.size(), timeoutMs);
   }
 
-  IoResult Exchange(std::span<const uint8_t> request, std::span<uint8_t> reply,
-                    int timeoutMs) override {
+  IoResult Exchange(std::span<const uint8_t> request, std::span<uint8_t> reply, int timeoutMs) override {
     if (const int error = Flush(); error != 0) return {0, error};
     if (request.size() > kFrameCapacity) return Link::Exchange(request, reply, timeoutMs);
     if (reply.size() > kUsbMaxTransfer) return {0, LinkErrorNumber(LinkFailure::InvalidRequest)};
@@ -156,8 +154,8 @@ class UsbLink final : public Link {
     }
     if (failedSubmit == LIBUSB_SUCCESS) {
       std::copy(request.begin(), request.end(), request_.frame.begin());
-      failedSubmit = Submit(request_, kAdapterOutEndpoint, endpoints_.outKind,
-                            request_.frame.data(), request.size(), writeTimeoutMs_);
+      failedSubmit = Submit(request_, kAdapterOutEndpoint, endpoints_.outKind, request_.frame.data(),
+                            request.size(), writeTimeoutMs_);
     }
     if (failedSubmit != LIBUSB_SUCCESS) {
       LogUsbError("exchange", failedSubmit);
@@ -179,7 +177,8 @@ class UsbLink final : public Link {
       }
       if (part.actual < part.requested) break;  // a short packet ends the reply
     }
-    if (result.error == LinkErrorNumber(LinkFailure::Cancelled)) result.error = kLinkTimedOut;  // given up on with the request
+    if (result.error == LinkErrorNumber(LinkFailure::Cancelled))
+      result.error = kLinkTimedOut;  // given up on with the request
     if (result.error != 0) LogUsbFailure("reply", result.error);
     return result;
   }
@@ -189,18 +188,15 @@ class UsbLink final : public Link {
  private:
   static constexpr int kWaitSliceMs = 100;
 
-  int Submit(Slot& slot, uint8_t endpoint, TransferKind kind, uint8_t* data, size_t length,
-             int timeoutMs) {
+  int Submit(Slot& slot, uint8_t endpoint, TransferKind kind, uint8_t* data, size_t length, int timeoutMs) {
     libusb_transfer* t = slot.transfer.get();
     if (!t) return LIBUSB_ERROR_NO_MEM;
     const int n = static_cast<int>(length);
     const auto timeout = static_cast<unsigned>(timeoutMs);
     if (kind == TransferKind::Bulk) {
-      libusb_fill_bulk_transfer(t, handle_.get(), endpoint, data, n, OnTransferDone, &slot,
-                                timeout);
+      libusb_fill_bulk_transfer(t, handle_.get(), endpoint, data, n, OnTransferDone, &slot, timeout);
     } else {
-      libusb_fill_interrupt_transfer(t, handle_.get(), endpoint, data, n, OnTransferDone, &slot,
-                                     timeout);
+      libusb_fill_interrupt_transfer(t, handle_.get(), endpoint, data, n, OnTransferDone, &slot, timeout);
     }
     slot.busy = true;
     slot.cancelled = false;
@@ -254,8 +250,8 @@ class UsbLink final : public Link {
     }
     // Cancelled transfers come back at once; a device gone for good at the latest
     // when their own time-outs run out.
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(writeTimeoutMs_ + 1000);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(writeTimeoutMs_ + 1000);
     while (std::any_of(slots.begin(), slots.end(), [](Slot* s) { return s->busy; }) &&
            std::chrono::steady_clock::now() < deadline) {
       HandleEvents(kWaitSliceMs);
@@ -285,8 +281,7 @@ class UsbLink final : public Link {
 
   // A read or write of any length in requests of at most kUsbRequestSize, one
   // after the other, all within timeoutMs. On reads a short packet ends it.
-  IoResult SyncTransfer(uint8_t endpoint, TransferKind kind, uint8_t* data, size_t length,
-                        int timeoutMs) {
+  IoResult SyncTransfer(uint8_t endpoint, TransferKind kind, uint8_t* data, size_t length, int timeoutMs) {
     IoResult result;
     if (length == 0) return result;
     if (length > kUsbMaxTransfer) {
@@ -309,8 +304,7 @@ class UsbLink final : public Link {
       const auto timeout = static_cast<unsigned>(left.count());
       const int rc = kind == TransferKind::Bulk
                          ? libusb_bulk_transfer(handle_.get(), endpoint, at, n, &moved, timeout)
-                         : libusb_interrupt_transfer(handle_.get(), endpoint, at, n, &moved,
-                                                     timeout);
+                         : libusb_interrupt_transfer(handle_.get(), endpoint, at, n, &moved, timeout);
       result.transferred += static_cast<size_t>(std::max(moved, 0));
       if (rc != LIBUSB_SUCCESS) {
         LogUsbError(endpoint & LIBUSB_ENDPOINT_IN ? "read" : "write", rc);
@@ -329,7 +323,7 @@ class UsbLink final : public Link {
   AdapterEndpoints endpoints_;
   int writeTimeoutMs_;
 
-  std::vector<Slot> queue_;  // the ring of queued frames
+  std::vector<Slot> queue_;   // the ring of queued frames
   std::deque<size_t> order_;  // indices into queue_ in the order they were submitted
   size_t next_ = 0;
   size_t inFlight_ = 0;
@@ -343,8 +337,8 @@ class UsbLink final : public Link {
 
 std::unique_ptr<Link> MakeUsbLink(ContextPtr context, HandlePtr handle, int interfaceNumber,
                                   AdapterEndpoints endpoints, const UsbLinkOptions& options) {
-  return std::make_unique<UsbLink>(std::move(context), std::move(handle), interfaceNumber,
-                                   endpoints, options);
+  return std::make_unique<UsbLink>(std::move(context), std::move(handle), interfaceNumber, endpoints,
+                                   options);
 }
 
 }  // namespace cartivo

@@ -1,6 +1,5 @@
 #include "ops/factory_test.h"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -41,7 +40,8 @@ std::string FolderProblem(const std::string& folder, int64_t bytes) {
   }
   std::error_code ec;
   std::filesystem::remove(platform::PathFromUtf8(probe), ec);
-  if (const std::filesystem::space_info space = std::filesystem::space(platform::PathFromUtf8(folder), ec); !ec) {
+  if (const std::filesystem::space_info space = std::filesystem::space(platform::PathFromUtf8(folder), ec);
+      !ec) {
     // The administrator may use the room the file system keeps back.
     const auto room = static_cast<int64_t>(platform::RunsAsAdministrator() ? space.free : space.available);
     if (room < bytes) {
@@ -80,8 +80,8 @@ Verdict WriteReadCompare(Session& s, const TestPass& pass, const VerdictSink& sh
   const bool rom = pass.mode == TestMode::Rom;
   s.ClearLastError();
   show(Black(kVerdictWriting));
-  const Outcome written =
-      WriteToCard(s, {pass.testFile, nullptr, false}, rom ? WriteMode::Flash : WriteMode::SaveRam, pass.verify);
+  const Outcome written = WriteToCard(s, {pass.testFile, nullptr, false},
+                                      rom ? WriteMode::Flash : WriteMode::SaveRam, pass.verify);
   if (!written) {
     why = FaultOf(s, written, false, "");
     return Failed(0);
@@ -93,8 +93,8 @@ Verdict WriteReadCompare(Session& s, const TestPass& pass, const VerdictSink& sh
   show(Black(kVerdictReading));
   const std::string readBack = ReadBackPath(pass.mode);
   const int64_t length = TestLength(pass);
-  const Outcome read = ReadToFile(s, 0, static_cast<int32_t>(length),
-                                  rom ? Command::ReadFlash : Command::ReadSave, readBack);
+  const Outcome read =
+      ReadToFile(s, 0, static_cast<int32_t>(length), rom ? Command::ReadFlash : Command::ReadSave, readBack);
   if (!read) {
     const bool notCreated = read.failure.kind == FailKind::FileCreate;
     const bool transferOrStop = s.LastError() != 0 || s.CancelAsked();
@@ -112,9 +112,7 @@ Verdict WriteReadCompare(Session& s, const TestPass& pass, const VerdictSink& sh
 
 }  // namespace
 
-std::string FailedText(int64_t offset) {
-  return "FAILED in " + HexPadded(static_cast<uint32_t>(offset), 8);
-}
+std::string FailedText(int64_t offset) { return "FAILED in " + HexPadded(static_cast<uint32_t>(offset), 8); }
 
 std::string ReadBackPath(TestMode mode) {
   return mode == TestMode::Sram ? TestSramFilePath() : TestRomFilePath();

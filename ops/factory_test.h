@@ -36,8 +36,8 @@ using VerdictSink = std::function<void(const Verdict&)>;
 struct TestPass {
   TestMode mode = TestMode::Rom;
   std::string testFile;
-  bool verify = false;                  // per-block read-back during the write
-  bool writeOnly = false;               // the write alone: no read-back, no comparison
+  bool verify = false;     // per-block read-back during the write
+  bool writeOnly = false;  // the write alone: no read-back, no comparison
 };
 
 // GBTestROM.gb or GBTestSRAM.sav in the work folder.

@@ -1,10 +1,10 @@
-#include "card/card_text.h"
 #include "ops/flows.h"
+#include "card/card_text.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <set>
 
 #include "burn/burn_list.h"
@@ -12,8 +12,8 @@
 #include "card/listing.h"
 #include "link/session.h"
 #include "ops/format.h"
-#include "ops/save_name.h"
 #include "ops/read_engine.h"
+#include "ops/save_name.h"
 #include "ops/write_engine.h"
 #include "support/atomic_output.h"
 #include "support/chips.h"
@@ -32,7 +32,8 @@ std::string SelectedPageText(const Session& s) {
 // After the end steps, which list the page and identify the chip again (and so
 // clear the status): what the card now holds when the write did not end well.
 // `pageText` is taken before the write: an adapter gone meanwhile leaves no page selected.
-void TellWriteEnd(Outcome& outcome, const WriteReport& report, WriteTarget target, const std::string& pageText) {
+void TellWriteEnd(Outcome& outcome, const WriteReport& report, WriteTarget target,
+                  const std::string& pageText) {
   if (report.firstDifference >= 0) {
     outcome.Notify(MessageLevel::Error, "Write", VerifyFailedText(report.firstDifference), MsgIcon::Error);
   } else if (report.cardChanged && !report.complete) {
@@ -90,10 +91,12 @@ Outcome CheckBurnListWrite(const Session& s, const BurnList& list) {
 
 Question OverwriteGamesQuestion(const Session& s) {
   if (s.cardRows.empty()) return {};
-  return {"Are you sure to overwrite old games in \"" + SelectedPageText(s) + "\"?", "Write", MsgIcon::Question};
+  return {"Are you sure to overwrite old games in \"" + SelectedPageText(s) + "\"?", "Write",
+          MsgIcon::Question};
 }
 
-Outcome WriteBurnList(Session& s, const BurnList& list, bool color, bool verify, bool full, WriteReport* told) {
+Outcome WriteBurnList(Session& s, const BurnList& list, bool color, bool verify, bool full,
+                      WriteReport* told) {
   if (list.Items().empty()) return Outcome().Fail();
   // The front end has shown the check's notes; only a refusal is told again.
   if (Outcome check = CheckBurnListWrite(s, list); !check) return check;
@@ -119,8 +122,8 @@ void RunBurnListEndSteps(Session& s) {
 std::string GameFileName(const std::string& title) {
   std::string name = ReplaceTitleControls(title, '_');
   for (char& c : name) {
-    const bool unsafe = c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
-                        c == '<' || c == '>' || c == '|';
+    const bool unsafe = c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
+                        c == '>' || c == '|';
     if (unsafe) c = '_';
   }
   // "", ".", ".." and hidden names would not be the game's own file in the folder.
@@ -133,7 +136,8 @@ namespace {
 // at the operation's end must not wipe that from the status.
 void EndRead(Session& s, OperationKind operation, const Outcome& outcome) {
   RunEndSteps(s, operation);
-  if (outcome.failure.kind != FailKind::None) s.Host().RestoreStatus(kPanelOperation, FailureText(outcome.failure));
+  if (outcome.failure.kind != FailKind::None)
+    s.Host().RestoreStatus(kPanelOperation, FailureText(outcome.failure));
 }
 }  // namespace
 
@@ -186,11 +190,10 @@ Outcome ReadGames(Session& s, const std::vector<size_t>& rows, const std::string
     const bool goOn = game.Done() || game.failure.kind == FailKind::FileCreate;
     outcome.Take(std::move(game));
     if (end - row.offset < row.size) {
-      const std::string text = "\"" + DisplayTitle(row.title) + "\" is cut: its header claims " +
-                               std::to_string(row.size) + " bytes from 0x" +
-                               HexPadded(static_cast<uint32_t>(row.offset), 6) +
-                               ", but the page ends after " + std::to_string(end - row.offset) +
-                               "; only those were read.";
+      const std::string text =
+          "\"" + DisplayTitle(row.title) + "\" is cut: its header claims " + std::to_string(row.size) +
+          " bytes from 0x" + HexPadded(static_cast<uint32_t>(row.offset), 6) + ", but the page ends after " +
+          std::to_string(end - row.offset) + "; only those were read.";
       s.Host().Message(MessageLevel::Warning, text);
       outcome.Notify(MessageLevel::Warning, "Read", text, MsgIcon::Warning);
       if (outcome.Done()) outcome.Fail();
@@ -217,9 +220,10 @@ Outcome AdvancedWrite(Session& s, const std::string& path, bool verify, bool ful
   if (size == 0 || size > chip) {
     Outcome refused;
     refused.Notify(MessageLevel::Error, "Error",
-                   size == 0 ? "\"" + path + "\" is empty; nothing was written."
-                             : "\"" + path + "\" holds " + std::to_string(size) + " bytes, more than the chip's " +
-                                   std::to_string(chip) + "; nothing was written.",
+                   size == 0
+                       ? "\"" + path + "\" is empty; nothing was written."
+                       : "\"" + path + "\" holds " + std::to_string(size) + " bytes, more than the chip's " +
+                             std::to_string(chip) + "; nothing was written.",
                    MsgIcon::Error);
     return refused.Fail();
   }
@@ -237,8 +241,8 @@ Outcome AdvancedWrite(Session& s, const std::string& path, bool verify, bool ful
 
 Question FormatQuestion(const Session& s, bool erase, bool wholeChip) {
   const std::string scope = wholeChip ? "chip" : "\"" + SelectedPageText(s) + "\"";
-  return {std::string("Are you sure to ") + (erase ? "erase " : "format ") + scope + "?", erase ? "Erase" : "Format",
-          erase ? MsgIcon::Error : MsgIcon::Question};
+  return {std::string("Are you sure to ") + (erase ? "erase " : "format ") + scope + "?",
+          erase ? "Erase" : "Format", erase ? MsgIcon::Error : MsgIcon::Question};
 }
 
 Outcome FormatOrErase(Session& s, bool erase, bool wholeChip) {
@@ -328,8 +332,9 @@ SaveRamReplace PrepareSaveRamReplace(const Session& s, const std::string& path, 
   SaveRamReplace replace;
   // Nothing to ask about, and nothing to back up, for a file that cannot be written.
   if (!IsRegularFile(path)) {
-    const Failure failure{FailKind::SourceOpen, -1, 0, 0,
-                          path + ": " + (FileSizeByName(path) >= 0 ? "not a regular file" : std::strerror(ENOENT))};
+    const Failure failure{
+        FailKind::SourceOpen, -1, 0, 0,
+        path + ": " + (FileSizeByName(path) >= 0 ? "not a regular file" : std::strerror(ENOENT))};
     s.Host().Fail(failure);
     replace.outcome.Fail(failure);
     return replace;

@@ -46,8 +46,8 @@ Question OverwriteGamesQuestion(const Session& session);
 // alone or the page image), lists the page again and sends SetPage. Failed when
 // the list is empty, the check fails (with its notice) or the write failed.
 // With `verify` only what differs is written, unless `full`; `report` gets how the write ended.
-Outcome WriteBurnList(Session& session, const BurnList& list, bool color, bool verify = true, bool full = false,
-                      WriteReport* report = nullptr);
+Outcome WriteBurnList(Session& session, const BurnList& list, bool color, bool verify = true,
+                      bool full = false, WriteReport* report = nullptr);
 // The end steps of that write, run once after its last frame (also when it was
 // stopped): the window's look restored, the page listed again, the chip
 // identified, SetPage sent.
@@ -97,7 +97,7 @@ Outcome WriteSaveRam(Session& session, const std::string& path, bool verify = tr
 // notice). The question says what is replaced; no is the safe answer, and a
 // front end that gets no gives the backup's name up (ReleaseOutputName).
 struct SaveRamReplace {
-  Outcome outcome;  // failed when nothing may be asked or written
+  Outcome outcome;     // failed when nothing may be asked or written
   std::string backup;  // "" without a backup
   Question question;
 };

@@ -5,10 +5,10 @@
 
 #include "link/session.h"
 #include "ops/log_text.h"
+#include "ops/progress.h"
 #include "support/chips.h"
 #include "support/log.h"
 #include "support/operation_host.h"
-#include "ops/progress.h"
 #include "support/text_util.h"
 
 namespace cartivo {

@@ -18,7 +18,8 @@ std::string PageOf(int64_t address) { return "page " + std::to_string(address / 
 OperationLogText ReadLogText(const Session& s, int32_t start, int32_t end, Command command,
                              const std::string& path) {
   const std::string size = std::to_string(int64_t{end} - start) + " bytes";
-  if (command == Command::ReadSave) return {"read save RAM", At(start) + ", " + size + ", to " + Quoted(path)};
+  if (command == Command::ReadSave)
+    return {"read save RAM", At(start) + ", " + size + ", to " + Quoted(path)};
   const int64_t address = int64_t{s.PageBase} + start;
   return {"read flash", At(address) + ", " + size + " (" + PageOf(address) + "), to " + Quoted(path)};
 }

@@ -14,10 +14,12 @@ namespace cartivo {
 class Session;
 
 // "read flash" "0x408000, 32768 bytes (page 2), to \"x.gb\""
-OperationLogText ReadLogText(const Session& s, int32_t start, int32_t end, Command command, const std::string& path);
+OperationLogText ReadLogText(const Session& s, int32_t start, int32_t end, Command command,
+                             const std::string& path);
 // "write" "2 game(s) (\"a.gb\" 32768 bytes, \"b.gb\" 65536 bytes) behind the menu to page 1 at
 // 0x000000, verified after"; "write flash" "from \"x.bin\" at 0x000000"; "write save RAM" "from ..."
-OperationLogText WriteLogText(const Session& s, const WriteSource& source, WriteMode mode, bool verify, bool readBack);
+OperationLogText WriteLogText(const Session& s, const WriteSource& source, WriteMode mode, bool verify,
+                              bool readBack);
 // "erase" "page 1: 0x000000, 4194304 bytes"; "format" "chip: 256 header slots from 0x000000";
 // "blank check" "0x000000, 8388608 bytes"
 OperationLogText EraseLogText(const Session& s, bool wholeChip, int64_t total);

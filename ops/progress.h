@@ -42,7 +42,8 @@ class OperationProgress {
   // `unchanged` of `blocks`: a write that sent only the difference.
   void Complete(int64_t unchanged = -1, int64_t blocks = 0) {
     timer_.Stop();
-    host_.Report({stage_, Phase::Complete, total_, total_, timer_.StopTime - timer_.StartTime, 0, unchanged, blocks});
+    host_.Report(
+        {stage_, Phase::Complete, total_, total_, timer_.StopTime - timer_.StartTime, 0, unchanged, blocks});
   }
 
  private:

@@ -11,8 +11,8 @@
 
 namespace cartivo {
 
-ReadBackResult ReadBackAndCompare(Session& s, const std::string& path, Command command,
-                                  uint32_t address, int64_t length) {
+ReadBackResult ReadBackAndCompare(Session& s, const std::string& path, Command command, uint32_t address,
+                                  int64_t length) {
   FileHandle file(path, "rb");
   return ReadBackAndCompare(s, file.get(), command, address, length);
 }

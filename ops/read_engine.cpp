@@ -52,15 +52,17 @@ Outcome ReadToFile(Session& s, int32_t start, int32_t end, Command command, cons
   }
   if (!out.Open(path, reserved)) {
     const bool kept = !reserved && !IsStreamOutput(path) && IsRegularFile(path);
-    const Failure failure{FailKind::FileCreate, -1, 0, 0,
-                          "(" + out.Error() + ")" + (kept ? "; the old file \"" + path + "\" was kept." : "")};
+    const Failure failure{
+        FailKind::FileCreate, -1, 0, 0,
+        "(" + out.Error() + ")" + (kept ? "; the old file \"" + path + "\" was kept." : "")};
     host.Fail(failure);
     return outcome.Fail(failure);
   }
   // Whatever ends the read early, the target stays as it was; the message says so.
   const auto fail = [&](FailKind kind, const std::string& what) {
     out.Discard();
-    const Failure failure{kind, -1, 0, kind == FailKind::ReadFailed ? s.LastError() : 0, what + Unfinished(out, path)};
+    const Failure failure{kind, -1, 0, kind == FailKind::ReadFailed ? s.LastError() : 0,
+                          what + Unfinished(out, path)};
     host.Fail(failure);
     return kind == FailKind::ReadStopped ? outcome.Stop(failure) : outcome.Fail(failure);
   };

@@ -22,7 +22,7 @@ constexpr uint32_t kReadBlockSize = 4096;
 // Standard output ("-"), a pipe or a device get the data as it comes. A failure
 // says what became of `path` (the outcome's failure, also reported). `reserved`:
 // `path` is a name taken with ReserveOutputName, filled here or, on failure, given up.
-Outcome ReadToFile(Session& session, int32_t start, int32_t end, Command command,
-                   const std::string& path, bool reserved = false);
+Outcome ReadToFile(Session& session, int32_t start, int32_t end, Command command, const std::string& path,
+                   bool reserved = false);
 
 }  // namespace cartivo

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <set>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "burn/burn_list.h"
@@ -17,13 +17,13 @@
 #include "ops/log_text.h"
 #include "ops/progress.h"
 #include "ops/read_back.h"
+#include "ops/read_engine.h"
 #include "ops/write_order.h"
 #include "ops/write_plan.h"
-#include "ops/read_engine.h"
 #include "support/chips.h"
 #include "support/file_util.h"
-#include "support/temp_file.h"
 #include "support/log.h"
+#include "support/temp_file.h"
 #include "support/text_util.h"
 #include "support/work_folder.h"
 
@@ -32,9 +32,8 @@ namespace cartivo {
 namespace {
 
 std::string PageOverflowMessage(int64_t end) {
-  return "The data does not fit in one page: it would end at 0x" +
-         HexPadded(static_cast<uint32_t>(end), 6) + ", past the page end 0x" +
-         HexPadded(static_cast<uint32_t>(kPageSize), 6) + ". Nothing was written.";
+  return "The data does not fit in one page: it would end at 0x" + HexPadded(static_cast<uint32_t>(end), 6) +
+         ", past the page end 0x" + HexPadded(static_cast<uint32_t>(kPageSize), 6) + ". Nothing was written.";
 }
 
 // "PATH: reason" for a source file that could not be opened; a folder or a device
@@ -47,10 +46,10 @@ std::string OpenFailure(const std::string& path) {
 }
 
 struct OpenedSource {
-  FileHandle file;    // the named file, the patched copy, the padded game or the page image
-  std::string cause;  // why the source could not be opened, when known
-  bool fail = false;  // the engine ends at once, with `ended`
-  Outcome ended;      // its failure and notices then
+  FileHandle file;                // the named file, the patched copy, the padded game or the page image
+  std::string cause;              // why the source could not be opened, when known
+  bool fail = false;              // the engine ends at once, with `ended`
+  Outcome ended;                  // its failure and notices then
   std::vector<PlacedGame> games;  // a page image's games, per list item (none for any other source)
 };
 
@@ -182,7 +181,10 @@ struct FlushOnExit {
 class CardCopy {
  public:
   CardCopy(Session& s, int64_t length, Failure& why)
-      : s_(s), why_(why), bytes_(static_cast<size_t>(length), 0xFF), read_(static_cast<size_t>(length / kEraseBlockSize)) {}
+      : s_(s),
+        why_(why),
+        bytes_(static_cast<size_t>(length), 0xFF),
+        read_(static_cast<size_t>(length / kEraseBlockSize)) {}
   // The bytes of the blocks over [from, to) not read yet.
   int64_t Unread(int64_t from, int64_t to) const {
     int64_t n = 0;
@@ -224,13 +226,15 @@ class CardCopy {
 
 // What the card holds over the blocks the source reaches, and the slot headers of
 // the formatted page past them. False when Stop came or a read failed (told).
-bool ReadCardBefore(Session& s, CardCopy& copy, int64_t base, int64_t total, CardBefore& before, Failure& why) {
+bool ReadCardBefore(Session& s, CardCopy& copy, int64_t base, int64_t total, CardBefore& before,
+                    Failure& why) {
   OperationHost& host = s.Host();
   const int64_t known = BlocksCovering(total);
   const int64_t slots = known < kPageSize ? (kPageSize - known) / kSlotSize : 0;
   before.slotHeaders.assign(static_cast<size_t>(slots), {});
   int64_t unreadHeaders = 0;
-  for (int64_t i = 0; i < slots; ++i) unreadHeaders += copy.Has(known + i * kSlotSize) ? 0 : kSlotHeaderLength;
+  for (int64_t i = 0; i < slots; ++i)
+    unreadHeaders += copy.Has(known + i * kSlotSize) ? 0 : kSlotHeaderLength;
   OperationProgress reading(host, Stage::Reading, copy.Unread(0, known) + unreadHeaders);
   reading.Begin();
   int64_t done = 0;
@@ -245,7 +249,8 @@ bool ReadCardBefore(Session& s, CardCopy& copy, int64_t base, int64_t total, Car
     }
     host.BetweenBlocks();
     if (s.StopAsked()) return false;
-    if (!s.ReadBlock(Command::ReadFlash, static_cast<int32_t>(base + at), kSlotHeaderLength, header.data(), false)) {
+    if (!s.ReadBlock(Command::ReadFlash, static_cast<int32_t>(base + at), kSlotHeaderLength, header.data(),
+                     false)) {
       return TransferFailed(s, why);
     }
     done += kSlotHeaderLength;
@@ -286,7 +291,8 @@ bool KeepGamesInPlace(Session& s, CardCopy& copy, int64_t base, const BurnList& 
   std::set<int64_t> blocks;
   for (size_t i = 0; i < games.size(); ++i) {
     for (const int64_t at : candidates[i]) {
-      for (int64_t b = at / kEraseBlockSize; b * kEraseBlockSize < at + games[i].placedSize; ++b) blocks.insert(b);
+      for (int64_t b = at / kEraseBlockSize; b * kEraseBlockSize < at + games[i].placedSize; ++b)
+        blocks.insert(b);
     }
   }
   for (const int64_t b : blocks) toRead += copy.Has(b * kEraseBlockSize) ? 0 : kEraseBlockSize;
@@ -322,9 +328,10 @@ bool KeepGamesInPlace(Session& s, CardCopy& copy, int64_t base, const BurnList& 
     }
     FileHandle laid = NewAnonymousTempFile();
     if (!laid || !WriteAll(laid.get(), image.data(), image.size()) || std::fflush(laid.get()) != 0) {
-      return Told(host, why,
-                  {FailKind::FileOpen, -1, 0, 0,
-                   laid ? std::string("the page image cannot be written: ") + std::strerror(errno) : TempFailure()});
+      return Told(
+          host, why,
+          {FailKind::FileOpen, -1, 0, 0,
+           laid ? std::string("the page image cannot be written: ") + std::strerror(errno) : TempFailure()});
     }
     std::rewind(laid.get());
     file = std::move(laid);
@@ -374,8 +381,8 @@ bool WriteDifference(Session& s, const WriteSource& from, OpenedSource& opened, 
     return Told(host, why, {FailKind::FileRead, -1, 0, 0, ""});
   }
   CardCopy copy(s, std::max<int64_t>(BlocksCovering(total), kPageSize), why);
-  if (!opened.games.empty() &&
-      !KeepGamesInPlace(s, copy, base, *from.burnList, opened.games, source, total, opened.file, logged, told, why)) {
+  if (!opened.games.empty() && !KeepGamesInPlace(s, copy, base, *from.burnList, opened.games, source, total,
+                                                 opened.file, logged, told, why)) {
     return false;
   }
   CardBefore before;
@@ -394,7 +401,8 @@ bool WriteDifference(Session& s, const WriteSource& from, OpenedSource& opened, 
     host.BetweenBlocks();
     if (s.StopAsked()) return false;
     told.cardChanged = true;
-    if (!s.QueueBlock(EncodeDataFrame(Command::WriteFlash, static_cast<uint32_t>(base + offset), {data, n}))) {
+    if (!s.QueueBlock(
+            EncodeDataFrame(Command::WriteFlash, static_cast<uint32_t>(base + offset), {data, n}))) {
       return TransferFailed(s, why, true);
     }
     sent += kBlockData;

@@ -20,9 +20,9 @@ class BurnList;
 enum class WriteMode { Flash, SaveRam };
 
 struct WriteSource {
-  std::string path;                  // a named file, written as it is from address 0
+  std::string path;                    // a named file, written as it is from address 0
   const BurnList* burnList = nullptr;  // used when path is empty
-  bool color = false;                // the menu's Color option, for a page image
+  bool color = false;                  // the menu's Color option, for a page image
   // Every block written whatever the card holds (a card whose contacts read
   // unreliably); otherwise a flash write checked by the read-back sends only
   // what differs (write_plan.h).

@@ -67,7 +67,8 @@ class Planner {
       if (!AllZero(Now(at, kSlotHeaderLength))) clears.insert(at);
     }
     for (size_t i = 0; i < headers_.size(); ++i) {
-      if (!AllZero(headers_[i])) clears.insert(known_ + static_cast<int64_t>(i) * kSlotSize + kSlotHeaderOffset);
+      if (!AllZero(headers_[i]))
+        clears.insert(known_ + static_cast<int64_t>(i) * kSlotSize + kSlotHeaderOffset);
     }
     plan.blocks = blocks_;
     plan.clears.assign(clears.begin(), clears.end());
@@ -100,9 +101,11 @@ class Planner {
         blocks_[b] = BlockWork::Unchanged;
         continue;
       }
-      bool reachable = std::equal(now_.begin() + start, now_.begin() + start + kFrame, target_.begin() + start);
+      bool reachable =
+          std::equal(now_.begin() + start, now_.begin() + start + kFrame, target_.begin() + start);
       for (int64_t i = start; reachable && i < start + n; ++i) {
-        reachable = (now_[static_cast<size_t>(i)] & target_[static_cast<size_t>(i)]) == target_[static_cast<size_t>(i)];
+        reachable = (now_[static_cast<size_t>(i)] & target_[static_cast<size_t>(i)]) ==
+                    target_[static_cast<size_t>(i)];
       }
       blocks_[b] = reachable ? BlockWork::Program : BlockWork::Erase;
     }
@@ -121,8 +124,7 @@ class Planner {
   // Whether any byte of the game whose header stands at `bank` changes during the
   // write: a block it reaches is erased, or is programmed where the game lies.
   bool GameChanges(int64_t bank) const {
-    const CardHeader header =
-        ParseCardHeader(Now(bank, std::min<int64_t>(kHeaderBlockSize, known_ - bank)));
+    const CardHeader header = ParseCardHeader(Now(bank, std::min<int64_t>(kHeaderBlockSize, known_ - bank)));
     const int64_t length = header.isMenu ? kSlotSize : header.size > 0 ? header.size : kHeaderBankSize;
     const int64_t end = std::min(bank + length, static_cast<int64_t>(blocks_.size()) * kBlock);
     for (int64_t start = bank / kBlock * kBlock; start < end; start += kBlock) {
@@ -157,7 +159,8 @@ class Planner {
           return !std::equal(now_.begin() + offset, now_.begin() + offset + n, source_.begin() + offset);
         case BlockWork::Erase:
           // The first frame erases the block; after it a blank frame programs nothing.
-          return offset % kBlock == 0 || !AllBlank(source_.subspan(static_cast<size_t>(offset), static_cast<size_t>(n)));
+          return offset % kBlock == 0 ||
+                 !AllBlank(source_.subspan(static_cast<size_t>(offset), static_cast<size_t>(n)));
       }
       return false;
     };

@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 # A Release build with warnings as errors: what users build, held to CI's standard.
 export BUILD_TYPE="${BUILD_TYPE:-Release}"
 export CARTIVO_CMAKE_ARGS="${CARTIVO_CMAKE_ARGS:--DCARTIVO_WERROR=ON}"
+# Every C++ source in the house style (.clang-format) before anything is built.
+./scripts/check-format.sh
 ./scripts/setup.sh
 BUILD_DIR="${BUILD_DIR:-build}"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"

@@ -15,7 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 bool CreateFilled(const std::string& path, uint64_t size, uint8_t fill, platform::SysError& error) {
-  platform::File file = platform::CreateExclusive(platform::PathFromUtf8(path), platform::NewFileRights::ReadableByAll, &error);
+  platform::File file =
+      platform::CreateExclusive(platform::PathFromUtf8(path), platform::NewFileRights::ReadableByAll, &error);
   if (!file) return false;
   const std::vector<uint8_t> chunk(65536, fill);
   for (uint64_t done = 0; done < size;) {
@@ -39,8 +40,8 @@ std::unique_ptr<MappedFile> Fail(std::string* why, std::string reason) {
 
 }  // namespace
 
-std::unique_ptr<MappedFile> MappedFile::Open(const std::string& path, uint64_t createSize,
-                                             uint8_t fill, std::string* why, bool readOnly) {
+std::unique_ptr<MappedFile> MappedFile::Open(const std::string& path, uint64_t createSize, uint8_t fill,
+                                             std::string* why, bool readOnly) {
   std::error_code ec;
   const fs::file_status status = fs::status(platform::PathFromUtf8(path), ec);
   platform::SysError error;
@@ -62,8 +63,8 @@ std::unique_ptr<MappedFile> MappedFile::Open(const std::string& path, uint64_t c
     // Opening a FIFO or a device could block or have effects of its own.
     return Fail(why, "is not a regular file");
   }
-  platform::File file =
-      platform::OpenExisting(platform::PathFromUtf8(path), readOnly ? platform::Access::Read : platform::Access::ReadWrite, &error);
+  platform::File file = platform::OpenExisting(
+      platform::PathFromUtf8(path), readOnly ? platform::Access::Read : platform::Access::ReadWrite, &error);
   if (!file) return Fail(why, "cannot be opened: " + error.text);
   const int64_t size = platform::SizeOf(file);
   if (size < 0) return Fail(why, "cannot be opened: " + platform::LastError().text);
@@ -86,7 +87,9 @@ bool MappedFile::Intact() const {
   return !file_ || platform::SizeOf(file_) >= static_cast<int64_t>(mapping_.size());
 }
 
-bool MappedFile::IsFile(const std::string& path) const { return file_ && platform::SameFile(file_, platform::PathFromUtf8(path)); }
+bool MappedFile::IsFile(const std::string& path) const {
+  return file_ && platform::SameFile(file_, platform::PathFromUtf8(path));
+}
 
 // The mapping goes first, then the file (which releases the lock).
 MappedFile::~MappedFile() { mapping_ = platform::Mapping(); }

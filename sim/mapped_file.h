@@ -20,9 +20,8 @@ class MappedFile {
   // "is in use by another program", "cannot be opened: Permission denied", ...).
   // `readOnly`: the file is opened and mapped for reading only, and a missing one
   // is not created: its `createSize` bytes of `fill` live in memory only.
-  static std::unique_ptr<MappedFile> Open(const std::string& path, uint64_t createSize,
-                                          uint8_t fill, std::string* why = nullptr,
-                                          bool readOnly = false);
+  static std::unique_ptr<MappedFile> Open(const std::string& path, uint64_t createSize, uint8_t fill,
+                                          std::string* why = nullptr, bool readOnly = false);
   ~MappedFile();
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;

@@ -12,11 +12,11 @@
 
 namespace cartivo {
 
-std::unique_ptr<SimAdapter> SimAdapter::Open(const std::string& path, bool createMissing,
-                                             std::string* why, bool readOnly) {
+std::unique_ptr<SimAdapter> SimAdapter::Open(const std::string& path, bool createMissing, std::string* why,
+                                             bool readOnly) {
   std::string reason;
-  auto chip = MappedFile::Open(path, createMissing && !readOnly ? kDefaultSimChipSize : 0, 0xFF,
-                               &reason, readOnly);
+  auto chip =
+      MappedFile::Open(path, createMissing && !readOnly ? kDefaultSimChipSize : 0, 0xFF, &reason, readOnly);
   if (!chip) {
     if (why) *why = "the chip image \"" + path + "\" " + reason;
     return nullptr;
@@ -91,8 +91,7 @@ IoResult SimAdapter::Read(std::span<uint8_t> into, int timeoutMs) {
   if (Gone()) return {0, kLinkGone};
   // Gone: only the reply to the last frame accepted before the unplug can still be read.
   if (faults_.unplugAfterFrames >= 0 &&
-      (frameCount_ > faults_.unplugAfterFrames ||
-       (frameCount_ == faults_.unplugAfterFrames && !pending_))) {
+      (frameCount_ > faults_.unplugAfterFrames || (frameCount_ == faults_.unplugAfterFrames && !pending_))) {
     return {0, kLinkGone};
   }
   if (faults_.replyDelay.count() > 0) {
@@ -119,8 +118,7 @@ void SimAdapter::FillReply(std::span<uint8_t> into) {
   const Pending& owed = *pending_;
   switch (owed.command) {
     case Command::ReadChipId: {
-      const uint8_t id[4] = {static_cast<uint8_t>(chipId_), static_cast<uint8_t>(chipId_ >> 8), 0,
-                             0};
+      const uint8_t id[4] = {static_cast<uint8_t>(chipId_), static_cast<uint8_t>(chipId_ >> 8), 0, 0};
       std::copy_n(id, into.size(), into.begin());
       break;
     }

@@ -26,13 +26,13 @@ struct RecordedFrame {
   Command command;
   uint32_t address;
   uint32_t length;
-  size_t frameSize;                     // bytes the host sent (9 or 41)
+  size_t frameSize;                      // bytes the host sent (9 or 41)
   std::array<uint8_t, kBlockData> data;  // the data field of a DataFrame
 };
 
 struct SimFaults {
-  int64_t unplugAfterFrames = -1;  // frames accepted before the adapter is gone
-  int64_t shortReplyAtFrame = -1;  // the reply to this frame (counted from 0) is cut to half
+  int64_t unplugAfterFrames = -1;            // frames accepted before the adapter is gone
+  int64_t shortReplyAtFrame = -1;            // the reply to this frame (counted from 0) is cut to half
   std::optional<uint32_t> wrongByteAddress;  // flash reads see wrongByteValue there
   uint8_t wrongByteValue = 0x00;
   bool eraseAnswerZero = false;

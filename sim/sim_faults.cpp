@@ -55,8 +55,8 @@ bool ParseSimFaults(const std::string& text, SimFaults& faults) {
     } else if (key == "signal") {
       const char* rest = nullptr;
       long long signal = 0;
-      if (!ReadNumber(value, kMaxCount, number, ':', &rest) || !ReadNumber(std::string(rest + 1), 64, signal) ||
-          signal == 0) {
+      if (!ReadNumber(value, kMaxCount, number, ':', &rest) ||
+          !ReadNumber(std::string(rest + 1), 64, signal) || signal == 0) {
         return false;
       }
       faults.signalAtFrame = number;

@@ -28,11 +28,11 @@ struct UnfinishedSlot {
 static_assert(std::atomic<int>::is_always_lock_free);
 UnfinishedSlot gUnfinished[16];
 
-bool IsData(const std::string& path) {
-  return path == kStandardOutputName || (gData && path == gDataName);
-}
+bool IsData(const std::string& path) { return path == kStandardOutputName || (gData && path == gDataName); }
 
-fs::file_type TypeOf(const std::string& path, std::error_code& ec) { return fs::status(platform::PathFromUtf8(path), ec).type(); }
+fs::file_type TypeOf(const std::string& path, std::error_code& ec) {
+  return fs::status(platform::PathFromUtf8(path), ec).type();
+}
 
 }  // namespace
 
@@ -131,7 +131,8 @@ bool AtomicOutput::Open(const std::string& target, bool reserved) {
   if (IsData(target)) {
     stream_ = existed_ = true;
     platform::SysError error;
-    platform::File out = gData ? platform::Duplicate(gData, &error) : platform::DuplicateStandardOutput(&error);
+    platform::File out =
+        gData ? platform::Duplicate(gData, &error) : platform::DuplicateStandardOutput(&error);
     if (!out) return Fail(error.code);
     return Adopt(std::move(out));
   }
@@ -146,7 +147,8 @@ bool AtomicOutput::Open(const std::string& target, bool reserved) {
   }
   // Through a link the file it points to is replaced, and the link stays.
   if (existed_) {
-    if (const fs::path real = fs::canonical(platform::PathFromUtf8(target), ec); !ec) final_ = platform::Utf8Of(real);
+    if (const fs::path real = fs::canonical(platform::PathFromUtf8(target), ec); !ec)
+      final_ = platform::Utf8Of(real);
   }
   std::string name = PartialNamePattern(final_);
   platform::SysError error;
@@ -170,7 +172,8 @@ bool AtomicOutput::Commit() {
   if (stream_) return true;
   // From here the reserved name is the finished file's: a signal must not take it.
   if (reserved_) UntrackUnfinishedFile(target_);
-  if (const platform::SysError error = platform::ReplaceFile(platform::PathFromUtf8(partial_), platform::PathFromUtf8(final_))) {
+  if (const platform::SysError error =
+          platform::ReplaceFile(platform::PathFromUtf8(partial_), platform::PathFromUtf8(final_))) {
     if (reserved_) TrackUnfinishedFile(target_);
     return Fail(error.code);
   }

@@ -75,9 +75,9 @@ class AtomicOutput {
   bool Adopt(platform::File file);
 
   FileHandle file_;
-  std::string target_;     // as given
-  std::string final_;      // where the file lands (the target, or the file a link points to)
-  std::string partial_;    // the hidden file while it is written; "" once gone
+  std::string target_;   // as given
+  std::string final_;    // where the file lands (the target, or the file a link points to)
+  std::string partial_;  // the hidden file while it is written; "" once gone
   std::string error_;
   bool stream_ = false;
   bool existed_ = false;

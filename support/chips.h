@@ -19,9 +19,8 @@ static_assert(kPageSize == int32_t{1} << kPageShift);
 static_assert(kSlotsPerPage == 128);
 
 // The advanced read size list: item i stands for 2^i x 32 KiB, up to the largest chip.
-inline constexpr const char* kReadSizeItems[] = {"32K",       "64K",       "128K",      "256K",
-                                                 "512K",      "1024K(1M)", "2048K(2M)", "4096K(4M)",
-                                                 "8192K(8M)", "16384K(16M)"};
+inline constexpr const char* kReadSizeItems[] = {
+    "32K", "64K", "128K", "256K", "512K", "1024K(1M)", "2048K(2M)", "4096K(4M)", "8192K(8M)", "16384K(16M)"};
 constexpr int kReadSizeCount = static_cast<int>(std::size(kReadSizeItems));
 constexpr int32_t ReadSizeBytes(int index) { return int32_t{0x8000} << index; }
 
@@ -76,6 +75,7 @@ constexpr bool RowsAgree() {
   }
   return true;
 }
-static_assert(RowsAgree(), "each chip: pages x 4 MiB, whole erase blocks, its own read size, one id and size");
+static_assert(RowsAgree(),
+              "each chip: pages x 4 MiB, whole erase blocks, its own read size, one id and size");
 
 }  // namespace cartivo

@@ -150,8 +150,7 @@ bool DatIndex::Load(const std::string& path, std::string& error) {
   const pugi::xml_node root = doc.document_element();
   if (std::strcmp(root.name(), "datafile") != 0) {
     error = named + " is not a Logiqx DAT: its first element, at line " +
-            std::to_string(LineAt(path, root.offset_debug())) + ", is <" + root.name() +
-            ">, not <datafile>";
+            std::to_string(LineAt(path, root.offset_debug())) + ", is <" + root.name() + ">, not <datafile>";
     return false;
   }
   // MAME-style lists name their entries <machine>; the rest is the same.
@@ -163,8 +162,8 @@ bool DatIndex::Load(const std::string& path, std::string& error) {
       if (const std::string wrong = ReadRom(rom, gameName, entry); !wrong.empty()) {
         byCrc_.clear();
         sha1Only_.clear();
-        error = named + " is broken at line " + std::to_string(LineAt(path, rom.offset_debug())) +
-                ": " + wrong;
+        error =
+            named + " is broken at line " + std::to_string(LineAt(path, rom.offset_debug())) + ": " + wrong;
         return false;
       }
       // An entry without checksums (a ROM nobody has dumped) matches nothing.

@@ -27,8 +27,8 @@ inline constexpr const char* kNoDatReaderText = "this build has no DAT reader (p
 bool DatReaderBuilt();
 
 struct DatEntry {
-  std::string name;    // the game's name; the ROM's when the game has none
-  int64_t size = -1;   // -1: the list gives none
+  std::string name;   // the game's name; the ROM's when the game has none
+  int64_t size = -1;  // -1: the list gives none
   uint32_t crc32 = 0;
   std::array<uint8_t, 20> sha1{};
   bool hasCrc = false;
@@ -47,8 +47,8 @@ class DatIndex {
   size_t Size() const { return byCrc_.size() + sha1Only_.size(); }
 
  private:
-  std::vector<DatEntry> byCrc_;      // sorted by CRC32, the list's order kept among equals
-  std::vector<DatEntry> sha1Only_;   // entries with a SHA-1 and no CRC32, in the list's order
+  std::vector<DatEntry> byCrc_;     // sorted by CRC32, the list's order kept among equals
+  std::vector<DatEntry> sha1Only_;  // entries with a SHA-1 and no CRC32, in the list's order
 };
 
 // What a file's checksums say against the list: "matches: NAME", or

@@ -101,8 +101,7 @@ void StreamDigests::Update(std::span<const uint8_t> bytes) {
 Digests StreamDigests::Result() const {
   char crc[9];
   std::snprintf(crc, sizeof crc, "%08lx", static_cast<unsigned long>(state_->crc));
-  return {state_->size, crc, Finish(state_->sha1, GCRY_MD_SHA1),
-          Finish(state_->sha256, GCRY_MD_SHA256)};
+  return {state_->size, crc, Finish(state_->sha1, GCRY_MD_SHA1), Finish(state_->sha256, GCRY_MD_SHA256)};
 }
 
 bool DigestFile(const std::string& path, Digests& out, std::string* error) {
@@ -113,7 +112,9 @@ bool DigestFile(const std::string& path, Digests& out, std::string* error) {
   // A pipe or a device has no end to read to.
   std::error_code ec;
   if (!std::filesystem::is_regular_file(platform::PathFromUtf8(path), ec)) {
-    return fail(std::filesystem::exists(std::filesystem::symlink_status(platform::PathFromUtf8(path), ec)) ? 0 : ENOENT);
+    return fail(std::filesystem::exists(std::filesystem::symlink_status(platform::PathFromUtf8(path), ec))
+                    ? 0
+                    : ENOENT);
   }
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(platform::OpenStdio(path, "rb"), &std::fclose);
   if (!file) return fail(errno);

@@ -12,16 +12,16 @@ namespace cartivo {
 
 // Which operation runs: a front end maps it to its own button and caption.
 enum class OperationKind {
-  WriteList,      // the burn list's write
-  ReadGames,      // the selected card games
-  AdvancedRead,   // the chip from address 0
+  WriteList,     // the burn list's write
+  ReadGames,     // the selected card games
+  AdvancedRead,  // the chip from address 0
   AdvancedWrite,
-  FormatPage,     // format or erase of the selected page
-  FormatChip,     // format or erase of the whole chip
+  FormatPage,  // format or erase of the selected page
+  FormatChip,  // format or erase of the whole chip
   ReadSave,
   WriteSave,
-  TestPass,       // the factory test: write, read back, compare
-  TestWrite,      // the factory test's write alone
+  TestPass,   // the factory test: write, read back, compare
+  TestWrite,  // the factory test's write alone
 };
 
 // What an engine is doing. FormatSlots counts header slots, not bytes.
@@ -48,22 +48,22 @@ struct ProgressEvent {
 
 enum class FailKind {
   None,
-  Transport,     // a transfer to the adapter failed; `cause` is its number (support/link_errors.h)
-  ReadStopped,   // a read ended by Stop; `detail` says what became of its file
-  ReadFailed,    // a read ended by a failed transfer; `detail` as above
-  FileCreate,    // the target could not be created; `detail` is the "(...)" part
-  FileWrite,     // writing the target failed; `detail` is the "(...)" part and the rest
-  FileOpen,      // "Open file error!"; `detail` names why, when known
-  SourceOpen,    // "File open error!"; `detail` names why, when known
-  FileRead,      // the source ended early
-  PageImage,     // the page image could not be made
-  Patch,         // the IPS patch could not be applied; `detail` says why
-  Check,         // the per-block read-back differed at `address`
-  Verify,        // the read-back after the write differed at `address`
-  FormatStopped, // stopped before slot `address` of `total`
-  Erase,         // the erase of the block at `address` failed; `cause` when the transfer did
-  ListStopped,   // the card listing was stopped
-  NotListed,     // the page was not listed (no link, no known chip, no page)
+  Transport,      // a transfer to the adapter failed; `cause` is its number (support/link_errors.h)
+  ReadStopped,    // a read ended by Stop; `detail` says what became of its file
+  ReadFailed,     // a read ended by a failed transfer; `detail` as above
+  FileCreate,     // the target could not be created; `detail` is the "(...)" part
+  FileWrite,      // writing the target failed; `detail` is the "(...)" part and the rest
+  FileOpen,       // "Open file error!"; `detail` names why, when known
+  SourceOpen,     // "File open error!"; `detail` names why, when known
+  FileRead,       // the source ended early
+  PageImage,      // the page image could not be made
+  Patch,          // the IPS patch could not be applied; `detail` says why
+  Check,          // the per-block read-back differed at `address`
+  Verify,         // the read-back after the write differed at `address`
+  FormatStopped,  // stopped before slot `address` of `total`
+  Erase,          // the erase of the block at `address` failed; `cause` when the transfer did
+  ListStopped,    // the card listing was stopped
+  NotListed,      // the page was not listed (no link, no known chip, no page)
 };
 
 struct Failure {

@@ -39,9 +39,7 @@ int64_t FileSizeOfHandle(std::FILE* file) {
 
 // The path is taken as it is: file names here may hold '[', '*' or '?' ("Game [a].gb"),
 // and a pattern match would report the size of some other file.
-int64_t FileSizeByName(const std::string& path) {
-  return platform::SizeAt(platform::PathFromUtf8(path));
-}
+int64_t FileSizeByName(const std::string& path) { return platform::SizeAt(platform::PathFromUtf8(path)); }
 
 std::vector<uint8_t> ReadFileToBuffer(const std::string& path, int64_t& size) {
   FileHandle file(path, "rb");

@@ -38,20 +38,34 @@ std::span<const LinkFailureRow> LinkFailureTable();
 // The number of a failure kind.
 constexpr int LinkErrorNumber(LinkFailure kind) {
   switch (kind) {
-    case LinkFailure::Io: return 5;
-    case LinkFailure::InvalidRequest: return 22;
-    case LinkFailure::Access: return 13;
-    case LinkFailure::Gone: return 19;
-    case LinkFailure::NotFound: return 2;
-    case LinkFailure::Busy: return 16;
-    case LinkFailure::TimedOut: return 110;
-    case LinkFailure::Overflow: return 75;
-    case LinkFailure::Stalled: return 32;
-    case LinkFailure::Interrupted: return 4;
-    case LinkFailure::NoMemory: return 12;
-    case LinkFailure::NotSupported: return 95;
-    case LinkFailure::Cancelled: return 125;
-    case LinkFailure::Protocol: return 71;
+    case LinkFailure::Io:
+      return 5;
+    case LinkFailure::InvalidRequest:
+      return 22;
+    case LinkFailure::Access:
+      return 13;
+    case LinkFailure::Gone:
+      return 19;
+    case LinkFailure::NotFound:
+      return 2;
+    case LinkFailure::Busy:
+      return 16;
+    case LinkFailure::TimedOut:
+      return 110;
+    case LinkFailure::Overflow:
+      return 75;
+    case LinkFailure::Stalled:
+      return 32;
+    case LinkFailure::Interrupted:
+      return 4;
+    case LinkFailure::NoMemory:
+      return 12;
+    case LinkFailure::NotSupported:
+      return 95;
+    case LinkFailure::Cancelled:
+      return 125;
+    case LinkFailure::Protocol:
+      return 71;
   }
   return 5;
 }

@@ -68,8 +68,8 @@ class FileSink final : public spdlog::sinks::base_sink<std::mutex> {
     formatter_->format(msg, formatted);
     // A signal (a Stop) ends the line too: a terminal held by flow control
     // must not keep the program from ending.
-    const platform::SysError error = platform::WriteAll(
-        file_, {reinterpret_cast<const uint8_t*>(formatted.data()), formatted.size()});
+    const platform::SysError error =
+        platform::WriteAll(file_, {reinterpret_cast<const uint8_t*>(formatted.data()), formatted.size()});
     if (error) throw spdlog::spdlog_ex(error.text);
   }
   void flush_() override {}
@@ -78,10 +78,12 @@ class FileSink final : public spdlog::sinks::base_sink<std::mutex> {
   platform::File file_;
 };
 
-std::shared_ptr<spdlog::logger> MakeLogger(std::vector<spdlog::sink_ptr> sinks, std::shared_ptr<LogErrors> errors) {
+std::shared_ptr<spdlog::logger> MakeLogger(std::vector<spdlog::sink_ptr> sinks,
+                                           std::shared_ptr<LogErrors> errors) {
   auto logger = std::make_shared<spdlog::logger>("cartivo", sinks.begin(), sinks.end());
   // One line end on every system: the log reads the same wherever it was written.
-  logger->set_formatter(std::make_unique<spdlog::pattern_formatter>(kPattern, spdlog::pattern_time_type::local, "\n"));
+  logger->set_formatter(
+      std::make_unique<spdlog::pattern_formatter>(kPattern, spdlog::pattern_time_type::local, "\n"));
   logger->set_level(spdlog::level::info);
   logger->flush_on(spdlog::level::info);
   // A log that cannot be written at its first line stops the run (FirstLineWritten);
@@ -126,7 +128,8 @@ platform::File OpenLogFile(const std::string& path, std::string* error) {
     return fail(why.text);
   }
   const platform::FileKind kind = platform::KindOf(file);
-  if (kind != platform::FileKind::Regular && kind != platform::FileKind::Terminal) return fail(kNotAFileForTheLog);
+  if (kind != platform::FileKind::Regular && kind != platform::FileKind::Terminal)
+    return fail(kNotAFileForTheLog);
   return file;
 }
 
@@ -207,7 +210,8 @@ void RemoveOldRunLogs(const fs::path& folder, const fs::path& keep) {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     Entry e{"", 0, it->path()};
-    if (!it->is_regular_file(ec) || !RunLogKey(platform::Utf8Of(e.path.filename()), e.stamp, e.suffix)) continue;
+    if (!it->is_regular_file(ec) || !RunLogKey(platform::Utf8Of(e.path.filename()), e.stamp, e.suffix))
+      continue;
     logs.push_back(std::move(e));
   }
   if (logs.size() <= static_cast<size_t>(kRunLogsKept)) return;
@@ -290,7 +294,8 @@ std::string RunLog::FailureFields(const Failure& f) const {
     // transport said (libusb's name for it) goes beside it.
     const bool link = f.kind == FailKind::Transport || f.kind == FailKind::Erase;
     text += " (" + (name.empty() ? std::string() : name + ": ") +
-            (link ? LinkErrorText(f.cause) : std::error_code(f.cause, std::generic_category()).message()) + ")";
+            (link ? LinkErrorText(f.cause) : std::error_code(f.cause, std::generic_category()).message()) +
+            ")";
   }
   text += " detail=\"" + f.detail + "\"";
   return text;

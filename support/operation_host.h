@@ -60,7 +60,9 @@ class OperationHost {
   // ---- How a front end shows them; by default the composed text in panel 1 ----
   virtual void OnProgress(const ProgressEvent& event) { SetStatus(kPanelOperation, ProgressText(event)); }
   virtual void OnFailure(const Failure& failure) { SetStatus(kPanelOperation, FailureText(failure)); }
-  virtual void OnMessage(MessageLevel /*level*/, const std::string& text) { SetStatus(kPanelOperation, text); }
+  virtual void OnMessage(MessageLevel /*level*/, const std::string& text) {
+    SetStatus(kPanelOperation, text);
+  }
   virtual void OnDevice(bool chipKnown) { SetStatus(kPanelDevice, DeviceText(chipKnown)); }
   virtual void OnAnswered() { SetStatus(kPanelOperation, ""); }
 

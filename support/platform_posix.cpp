@@ -77,7 +77,8 @@ void File::Close() {
 }
 
 File CreateExclusive(const fs::path& path, NewFileRights rights, SysError* error) {
-  const int fd = Cloexec(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | kCloexec, ModeOf(rights)));
+  const int fd =
+      Cloexec(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | kCloexec, ModeOf(rights)));
   if (fd < 0) Note(error);
   return File(fd);
 }
@@ -122,7 +123,8 @@ bool IsOwnPrivateFolder(const fs::path& path) {
 bool CanWriteIn(const fs::path& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
 
 File OpenExisting(const fs::path& path, Access access, SysError* error) {
-  const int fd = Cloexec(::open(path.c_str(), (access == Access::Read ? O_RDONLY : O_RDWR) | O_NONBLOCK | kCloexec));
+  const int fd =
+      Cloexec(::open(path.c_str(), (access == Access::Read ? O_RDONLY : O_RDWR) | O_NONBLOCK | kCloexec));
   if (fd < 0) Note(error);
   return File(fd);
 }
@@ -361,10 +363,12 @@ void InstallStopHandlers(StopHandler onStop, EndingHandler onEnding) {
   sigemptyset(&ending.sa_mask);
   for (const int signal : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO
 #ifdef SIGPWR
-                           , SIGPWR
+                           ,
+                           SIGPWR
 #endif
 #ifdef SIGSTKFLT
-                           , SIGSTKFLT
+                           ,
+                           SIGSTKFLT
 #endif
        }) {
     ::sigaction(signal, &ending, nullptr);

@@ -112,11 +112,11 @@ std::string Utf8OfWide(std::wstring_view text) {
 std::string MessageOf(DWORD error) {
   wchar_t* buffer = nullptr;
   const DWORD n = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-      0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::wstring_view text(buffer ? buffer : L"", n);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' ||
-                           text.back() == L'.')) {
+  while (!text.empty() &&
+         (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.')) {
     text.remove_suffix(1);
   }
   std::string message = Utf8OfWide(text);
@@ -124,9 +124,7 @@ std::string MessageOf(DWORD error) {
   return message.empty() ? "system error " + std::to_string(error) : message;
 }
 
-SysError ErrorOf(DWORD error) {
-  return {ErrnoOf(error), static_cast<int>(error), MessageOf(error)};
-}
+SysError ErrorOf(DWORD error) { return {ErrnoOf(error), static_cast<int>(error), MessageOf(error)}; }
 
 void Note(SysError* error) {
   if (error) *error = LastError();
@@ -192,12 +190,13 @@ bool SameIdentity(HANDLE handle, const fs::path& path) {
   BY_HANDLE_FILE_INFORMATION mine{};
   if (!IdentityOf(handle, mine)) return false;
   // No rights asked: only the identity is read. Links are followed, folders may be opened.
-  const HANDLE other = ::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE other =
+      ::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (other == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION theirs{};
   const bool same = IdentityOf(other, theirs) && mine.dwVolumeSerialNumber == theirs.dwVolumeSerialNumber &&
-                    mine.nFileIndexHigh == theirs.nFileIndexHigh && mine.nFileIndexLow == theirs.nFileIndexLow;
+                    mine.nFileIndexHigh == theirs.nFileIndexHigh &&
+                    mine.nFileIndexLow == theirs.nFileIndexLow;
   ::CloseHandle(other);
   return same;
 }
@@ -237,7 +236,8 @@ fs::path PathFromUtf8(std::string_view text) {
   if (text.empty()) return {};
   const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-  if (size > 0) ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  if (size > 0)
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
   return fs::path(std::move(wide));
 }
 
@@ -301,14 +301,16 @@ bool IsOwnPrivateFolder(const fs::path& path) {
   std::vector<unsigned char> descriptor(size);
   PSID owner = nullptr;
   BOOL defaulted = FALSE;
-  if (size == 0 || !::GetFileSecurityW(path.c_str(), OWNER_SECURITY_INFORMATION, descriptor.data(), size, &size) ||
+  if (size == 0 ||
+      !::GetFileSecurityW(path.c_str(), OWNER_SECURITY_INFORMATION, descriptor.data(), size, &size) ||
       !::GetSecurityDescriptorOwner(descriptor.data(), &owner, &defaulted) || owner == nullptr) {
     return false;
   }
   const std::vector<unsigned char> user = TokenInformation(TokenUser);
   const std::vector<unsigned char> newOwner = TokenInformation(TokenOwner);
   return (!user.empty() && ::EqualSid(owner, reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid)) ||
-         (!newOwner.empty() && ::EqualSid(owner, reinterpret_cast<const TOKEN_OWNER*>(newOwner.data())->Owner));
+         (!newOwner.empty() &&
+          ::EqualSid(owner, reinterpret_cast<const TOKEN_OWNER*>(newOwner.data())->Owner));
 }
 
 bool CanWriteIn(const fs::path& folder) {
@@ -370,7 +372,8 @@ std::int64_t SizeAt(const fs::path& path) {
   ::CloseHandle(handle);
   if (!known) return -1;
   if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return 0;
-  return static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
+                                   info.nFileSizeLow);
 }
 
 bool SameFile(const File& file, const fs::path& path) { return file && SameIdentity(H(file), path); }
@@ -419,7 +422,7 @@ std::FILE* ToStdio(File file, const char* mode) {
   if (how.starts_with('a')) flags |= _O_APPEND;
   const int fd = ::_open_osfhandle(file.native(), flags);
   if (fd < 0) return nullptr;  // `file` closes the handle
-  file.Release();               // the descriptor owns it now
+  file.Release();              // the descriptor owns it now
   std::string binary(how);
   if (binary.find('b') == std::string::npos) binary += 'b';
   std::FILE* stream = ::_fdopen(fd, binary.c_str());
@@ -501,8 +504,9 @@ void Mapping::Unmap() {
 Mapping Mapping::OfFile(const File& file, std::size_t size, bool writable, SysError* error) {
   Mapping m;
   const auto wide = static_cast<std::uint64_t>(size);
-  const HANDLE section = ::CreateFileMappingW(H(file), nullptr, writable ? PAGE_READWRITE : PAGE_READONLY,
-                                              static_cast<DWORD>(wide >> 32), static_cast<DWORD>(wide), nullptr);
+  const HANDLE section =
+      ::CreateFileMappingW(H(file), nullptr, writable ? PAGE_READWRITE : PAGE_READONLY,
+                           static_cast<DWORD>(wide >> 32), static_cast<DWORD>(wide), nullptr);
   if (!section) {
     Note(error);
     return m;
@@ -616,7 +620,9 @@ std::vector<std::string> CommandLineArguments(int argc, const char* const* argv)
 
 bool IsStandardOutput(const fs::path& path) { return SameIdentity(StdHandle(StdStream::Output), path); }
 
-File DuplicateStandardOutput(SysError* error) { return DuplicateHandleOf(StdHandle(StdStream::Output), error); }
+File DuplicateStandardOutput(SysError* error) {
+  return DuplicateHandleOf(StdHandle(StdStream::Output), error);
+}
 
 File Duplicate(const File& file, SysError* error) { return DuplicateHandleOf(H(file), error); }
 
@@ -686,7 +692,8 @@ fs::path RuntimeFolder() { return {}; }
 std::string UserTag() {
   const std::vector<unsigned char> user = TokenInformation(TokenUser);
   char* text = nullptr;
-  if (user.empty() || !::ConvertSidToStringSidA(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid, &text)) {
+  if (user.empty() ||
+      !::ConvertSidToStringSidA(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid, &text)) {
     return "user";
   }
   std::string tag(text);
@@ -696,7 +703,8 @@ std::string UserTag() {
 
 bool RunsAsAdministrator() {
   const std::vector<unsigned char> elevation = TokenInformation(TokenElevation);
-  return !elevation.empty() && reinterpret_cast<const TOKEN_ELEVATION*>(elevation.data())->TokenIsElevated != 0;
+  return !elevation.empty() &&
+         reinterpret_cast<const TOKEN_ELEVATION*>(elevation.data())->TokenIsElevated != 0;
 }
 
 fs::path ProgramPath() {
@@ -719,9 +727,9 @@ std::string SystemName() {
   OSVERSIONINFOW version{};
   version.dwOSVersionInfoSize = sizeof version;
   const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-  const auto rtlGetVersion =
-      ntdll ? reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "RtlGetVersion")))
-            : nullptr;
+  const auto rtlGetVersion = ntdll ? reinterpret_cast<RtlGetVersionFn>(
+                                         reinterpret_cast<void*>(::GetProcAddress(ntdll, "RtlGetVersion")))
+                                   : nullptr;
   if (!rtlGetVersion || rtlGetVersion(&version) != 0) return "";
   SYSTEM_INFO system{};
   ::GetNativeSystemInfo(&system);

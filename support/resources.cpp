@@ -16,7 +16,8 @@ std::span<const uint8_t> FindResource(const std::string& name, const std::string
 namespace {
 // True when every byte reached the file (flushed); the resource error box otherwise.
 bool Written(bool ok, const std::string& name, const std::string& type, Notice* failed) {
-  if (!ok && failed) *failed = {MessageLevel::Error, "资源错误", "找不到资源数据！\r\n" + name + "/" + type, MsgIcon::Error};
+  if (!ok && failed)
+    *failed = {MessageLevel::Error, "资源错误", "找不到资源数据！\r\n" + name + "/" + type, MsgIcon::Error};
   return ok;
 }
 }  // namespace
@@ -31,8 +32,7 @@ bool SaveResourceToFile(const std::string& name, const std::string& type, const 
   return true;
 }
 
-bool SaveResourceToFile(const std::string& name, const std::string& type, std::FILE* file,
-                        Notice* failed) {
+bool SaveResourceToFile(const std::string& name, const std::string& type, std::FILE* file, Notice* failed) {
   const auto bytes = FindResource(name, type);
   if (bytes.empty()) return false;
   Written(file && WriteAll(file, bytes.data(), bytes.size()) && std::fflush(file) == 0, name, type, failed);

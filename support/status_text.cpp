@@ -19,14 +19,16 @@ struct StageWords {
 
 // The window's own words, spelling and spacing included.
 constexpr StageWords kStages[] = {
-    {Stage::Writing, "Writing", "Now writting...", "Now writting... Estimate remain time: ",
-     "Write complete.  Time used: "},
-    {Stage::Reading, "Reading", "Now reading...", "Now reading...  Estimate remain time: ",
-     "Read complete.  Time used: "},
-    {Stage::Verifying, "Verifying", "Now verifying...", "Now verifying...  Estimate remain time: ",
-     "Verify complete.  Time used: "},
-    {Stage::Checking, "Checking", "", "Now checking...  Estimate remain time: ", "Check complete.  Time used: "},
-    {Stage::Erasing, "Erasing", "", "Now formatting...  Estimate remain time: ", "Erase complete.  Time used: "},
+    {Stage::Writing, "Writing", "Now writting...",
+     "Now writting... Estimate remain time: ", "Write complete.  Time used: "},
+    {Stage::Reading, "Reading", "Now reading...",
+     "Now reading...  Estimate remain time: ", "Read complete.  Time used: "},
+    {Stage::Verifying, "Verifying", "Now verifying...",
+     "Now verifying...  Estimate remain time: ", "Verify complete.  Time used: "},
+    {Stage::Checking, "Checking", "",
+     "Now checking...  Estimate remain time: ", "Check complete.  Time used: "},
+    {Stage::Erasing, "Erasing", "",
+     "Now formatting...  Estimate remain time: ", "Erase complete.  Time used: "},
     {Stage::FormatSlots, "Formatting", "", "", ""},
 };
 
@@ -64,14 +66,15 @@ std::string ProgressText(const ProgressEvent& e) {
       if (e.stage == Stage::FormatSlots) return std::to_string(e.done);
       if (e.done == 0) return std::string(words.estimate) + "Unknow";
       const std::string speed = SpeedText(e.done, e.elapsedDays);
-      return std::string(words.estimate) + TimeText(e.remainDays) + (speed.empty() ? "" : "  (" + speed + ")");
+      return std::string(words.estimate) + TimeText(e.remainDays) +
+             (speed.empty() ? "" : "  (" + speed + ")");
     }
     case Phase::Complete: {
       // Only the difference went out: how much of the range it left alone says
       // more than a speed over the few bytes sent.
       if (e.unchangedBlocks >= 0) {
-        return std::string(words.complete) + TimeText(e.elapsedDays) + ", " + std::to_string(e.unchangedBlocks) +
-               " of " + std::to_string(e.blocks) + " blocks unchanged";
+        return std::string(words.complete) + TimeText(e.elapsedDays) + ", " +
+               std::to_string(e.unchangedBlocks) + " of " + std::to_string(e.blocks) + " blocks unchanged";
       }
       const std::string speed = SpeedText(e.done, e.elapsedDays);
       return std::string(words.complete) + TimeText(e.elapsedDays) + (speed.empty() ? "" : ", " + speed);

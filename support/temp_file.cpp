@@ -55,9 +55,7 @@ PrivateFolder& Folder() {
 
 }  // namespace
 
-std::string TempDirectory() {
-  return AddBackslash(platform::Utf8Of(platform::TempFolder()));
-}
+std::string TempDirectory() { return AddBackslash(platform::Utf8Of(platform::TempFolder())); }
 
 std::string TempFileName(const std::string& folder) {
   std::string name = AddBackslash(folder) + "XXXXXX";

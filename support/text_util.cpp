@@ -7,7 +7,8 @@
 namespace cartivo {
 
 std::string AddBackslash(const std::string& path) {
-  if (path.empty() || std::string_view(kPathSeparators).find(path.back()) != std::string_view::npos) return path;
+  if (path.empty() || std::string_view(kPathSeparators).find(path.back()) != std::string_view::npos)
+    return path;
   return path + kPathSeparator;
 }
 
@@ -138,11 +139,21 @@ std::string JsonQuote(const std::string& utf8) {
       continue;
     }
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           AppendEscape(out, c);
@@ -180,9 +191,7 @@ std::string ReplaceTitleControls(const std::string& bytes, char replacement) {
   return clean;
 }
 
-std::string DisplayTitle(const std::string& bytes) {
-  return Latin1ToUtf8(ReplaceTitleControls(bytes, '?'));
-}
+std::string DisplayTitle(const std::string& bytes) { return Latin1ToUtf8(ReplaceTitleControls(bytes, '?')); }
 
 std::string Latin1ToUtf8Within(const std::string& bytes, size_t maxBytes) {
   size_t fits = 0;

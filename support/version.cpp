@@ -2,8 +2,8 @@
 
 namespace cartivo {
 
-bool GetFileVersion(const std::string& /*path*/, uint32_t& major, uint32_t& minor,
-                    uint32_t& release, uint32_t& build) {
+bool GetFileVersion(const std::string& /*path*/, uint32_t& major, uint32_t& minor, uint32_t& release,
+                    uint32_t& build) {
   major = CARTIVO_VERSION_MAJOR;
   minor = CARTIVO_VERSION_MINOR;
   release = CARTIVO_VERSION_RELEASE;
@@ -14,8 +14,7 @@ bool GetFileVersion(const std::string& /*path*/, uint32_t& major, uint32_t& mino
 std::string VersionText() {
   uint32_t a = 0, b = 0, c = 0, d = 0;
   GetFileVersion("", a, b, c, d);
-  return std::to_string(a) + "." + std::to_string(b) + "." + std::to_string(c) + "." +
-         std::to_string(d);
+  return std::to_string(a) + "." + std::to_string(b) + "." + std::to_string(c) + "." + std::to_string(d);
 }
 
 }  // namespace cartivo

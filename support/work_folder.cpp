@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <system_error>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "support/platform.h"
@@ -32,7 +32,10 @@ std::string OwnFolderIn(const std::string& parent, const std::string& name) {
 std::string Usable(const std::string& folder) {
   MakeFolders(folder);
   std::error_code ec;
-  return std::filesystem::is_directory(platform::PathFromUtf8(folder), ec) && platform::CanWriteIn(platform::PathFromUtf8(folder)) ? folder : "";
+  return std::filesystem::is_directory(platform::PathFromUtf8(folder), ec) &&
+                 platform::CanWriteIn(platform::PathFromUtf8(folder))
+             ? folder
+             : "";
 }
 
 }  // namespace
@@ -45,13 +48,15 @@ std::string WorkFolderFor(const std::string& passwordHome) {
   // A home that cannot be had (the password file names /nonexistent for system
   // accounts) is passed over for a folder that can.
   for (const auto& candidate : platform::UserDataFolders("cartivo", passwordHome)) {
-    if (const std::string folder = Usable(platform::Utf8Of(candidate)); !folder.empty()) return AddBackslash(folder);
+    if (const std::string folder = Usable(platform::Utf8Of(candidate)); !folder.empty())
+      return AddBackslash(folder);
   }
   // Last resort: a folder of this user's own in the runtime folder or the temporary one.
   // A fixed shared name would let another user create it first.
   const std::string name = "cartivo-" + platform::UserTag();
   if (const auto runtime = platform::RuntimeFolder(); !runtime.empty()) {
-    if (const std::string folder = OwnFolderIn(platform::Utf8Of(runtime), "cartivo"); !folder.empty() && !Usable(folder).empty()) {
+    if (const std::string folder = OwnFolderIn(platform::Utf8Of(runtime), "cartivo");
+        !folder.empty() && !Usable(folder).empty()) {
       return AddBackslash(folder);
     }
   }

@@ -13,8 +13,8 @@ namespace cartivo {
 std::string WorkFolder();  // with a trailing separator; created when missing; "" when none can be had
 // WorkFolder with the home the password file gives for this user.
 std::string WorkFolderFor(const std::string& passwordHome);
-std::string CheckFilePath();      // CARTIVO.TMP
-std::string TestRomFilePath();    // GBTestROM.gb
-std::string TestSramFilePath();   // GBTestSRAM.sav
+std::string CheckFilePath();     // CARTIVO.TMP
+std::string TestRomFilePath();   // GBTestROM.gb
+std::string TestSramFilePath();  // GBTestSRAM.sav
 
 }  // namespace cartivo

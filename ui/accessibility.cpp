@@ -25,7 +25,9 @@ constexpr const char* kCoveredRole = "cartivoCoveredRole";
 class MainWindow : public QAccessibleWidget {
  public:
   explicit MainWindow(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
-  int childCount() const override { return QAccessibleWidget::childCount() + static_cast<int>(OpenMenus().size()); }
+  int childCount() const override {
+    return QAccessibleWidget::childCount() + static_cast<int>(OpenMenus().size());
+  }
   QAccessibleInterface* child(int index) const override {
     const int controls = QAccessibleWidget::childCount();
     if (index < controls) return QAccessibleWidget::child(index);

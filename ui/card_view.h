@@ -16,10 +16,10 @@ struct CardView {
   bool chipKnown = false;
   std::vector<std::string> pageItems;  // the page box
   int selectedPage = -1;
-  std::string titleHint;               // the title's tool tip
-  int readSizeIndex = -1;              // the advanced read size
-  std::vector<CardRow> rows;           // the card list
-  std::string infoCaption;             // " Card Information [...] "
+  std::string titleHint;      // the title's tool tip
+  int readSizeIndex = -1;     // the advanced read size
+  std::vector<CardRow> rows;  // the card list
+  std::string infoCaption;    // " Card Information [...] "
 };
 
 // A listing that did not finish counted nothing: its figures ("0 Game(s)", the
@@ -29,8 +29,8 @@ inline std::string ShownInfoCaption(const Session& s) {
 }
 
 inline CardView ViewOf(const Session& s) {
-  return {s.Connected(), s.ChipKnown,       PageItems(s),    s.selectedPage,
-          TitleHint(s),  s.readSizeIndex,   s.cardRows,      ShownInfoCaption(s)};
+  return {s.Connected(), s.ChipKnown,     PageItems(s), s.selectedPage,
+          TitleHint(s),  s.readSizeIndex, s.cardRows,   ShownInfoCaption(s)};
 }
 
 }  // namespace cartivo

@@ -61,7 +61,8 @@ std::string InstallRulesCommandHere() {
   }
 }
 
-QString ConnectionAdvice(const AdapterOpenState& session, const RuleFolders& rules, const std::string& command) {
+QString ConnectionAdvice(const AdapterOpenState& session, const RuleFolders& rules,
+                         const std::string& command) {
   if (session.connected) return {};
   switch (session.openFailure) {
     case OpenFailure::None:
@@ -101,8 +102,7 @@ void DeviceAdvice::Update(const AdapterOpenState& session, const RuleFolders& ru
   }
   if (advice == told_) return;
   told_ = advice;
-  dialogs_.MsgBox(&window_, advice, window_.windowTitle(), MsgButtons::Ok, MsgIcon::Warning,
-                  MsgDefault::Yes);
+  dialogs_.MsgBox(&window_, advice, window_.windowTitle(), MsgButtons::Ok, MsgIcon::Warning, MsgDefault::Yes);
 }
 
 }  // namespace cartivo

@@ -32,7 +32,8 @@ struct AdapterOpenState {
 inline AdapterOpenState OpenStateOf(const Session& s) { return {s.Connected(), s.openFailure, s.openError}; }
 
 // The advice for the session's last open; "" when the adapter is connected.
-QString ConnectionAdvice(const AdapterOpenState& session, const RuleFolders& rules, const std::string& command);
+QString ConnectionAdvice(const AdapterOpenState& session, const RuleFolders& rules,
+                         const std::string& command);
 
 class DeviceAdvice : public QObject {
   Q_OBJECT

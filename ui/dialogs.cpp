@@ -1,8 +1,8 @@
 #include "ui/dialogs.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -65,11 +65,20 @@ void SetUpMsgBox(QMessageBox& box, const QString& text, const QString& caption, 
   box.setWindowTitle(caption);
   box.setText(text);
   switch (icon) {
-    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
-    case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
-    case MsgIcon::None: break;
+    case MsgIcon::Information:
+      box.setIcon(QMessageBox::Information);
+      break;
+    case MsgIcon::Question:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case MsgIcon::Warning:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case MsgIcon::Error:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case MsgIcon::None:
+      break;
   }
   if (buttons == MsgButtons::YesNoAll) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll);
@@ -85,17 +94,21 @@ void SetUpMsgBox(QMessageBox& box, const QString& text, const QString& caption, 
   }
 }
 
-int QtDialogs::MsgBox(QWidget* parent, const QString& text, const QString& caption,
-                      MsgButtons buttons, MsgIcon icon, MsgDefault defaultButton) {
+int QtDialogs::MsgBox(QWidget* parent, const QString& text, const QString& caption, MsgButtons buttons,
+                      MsgIcon icon, MsgDefault defaultButton) {
   QMessageBox box(parent);
   SetUpMsgBox(box, text, caption, buttons, icon, defaultButton);
   const int pressed = box.exec();
   if (buttons == MsgButtons::Ok) return kIdOk;
   switch (pressed) {
-    case QMessageBox::Yes: return kIdYes;
-    case QMessageBox::YesToAll: return kIdYesToAll;
-    case QMessageBox::NoToAll: return kIdNoToAll;
-    default: return kIdNo;
+    case QMessageBox::Yes:
+      return kIdYes;
+    case QMessageBox::YesToAll:
+      return kIdYesToAll;
+    case QMessageBox::NoToAll:
+      return kIdNoToAll;
+    default:
+      return kIdNo;
   }
 }
 

@@ -38,8 +38,8 @@ class DialogSeam {
   virtual QString ChooseFolder(QWidget* parent, const QString& title) = 0;
   // Returns kIdOk, kIdYes or kIdNo; kIdYesToAll or kIdNoToAll too for MsgButtons::YesNoAll.
   // `defaultButton`: what Return answers in a question.
-  virtual int MsgBox(QWidget* parent, const QString& text, const QString& caption,
-                     MsgButtons buttons, MsgIcon icon, MsgDefault defaultButton) = 0;
+  virtual int MsgBox(QWidget* parent, const QString& text, const QString& caption, MsgButtons buttons,
+                     MsgIcon icon, MsgDefault defaultButton) = 0;
   // Shows a folder in the desktop's file manager; false when it could not be
   // opened. A seam that does not show folders opens none.
   virtual bool OpenFolder(const QString& /*path*/) { return false; }
@@ -59,8 +59,8 @@ class QtDialogs : public DialogSeam {
   FileAnswer OpenFiles(QWidget* parent, const FileRequest& request) override;
   FileAnswer SaveFile(QWidget* parent, const FileRequest& request) override;
   QString ChooseFolder(QWidget* parent, const QString& title) override;
-  int MsgBox(QWidget* parent, const QString& text, const QString& caption, MsgButtons buttons,
-             MsgIcon icon, MsgDefault defaultButton) override;
+  int MsgBox(QWidget* parent, const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon,
+             MsgDefault defaultButton) override;
   bool OpenFolder(const QString& path) override;
 
  private:

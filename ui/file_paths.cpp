@@ -13,8 +13,8 @@ fs::path PathOf(const QString& name) {
     // Text the system cannot hold as a name (half of a UTF-16 pair, typed or
     // pasted): its replacement characters then name no file, and the engine says so.
     const QByteArray utf8 = name.toUtf8();
-    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()),
-                                  static_cast<size_t>(utf8.size())));
+    return fs::path(
+        std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()), static_cast<size_t>(utf8.size())));
   }
 }
 
@@ -25,7 +25,8 @@ QString NameOf(const fs::path& path) {
     // A name that is not UTF-8 (a Linux file named in another encoding) is shown
     // as well as it can be.
     const std::u8string bytes = path.u8string();
-    return QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    return QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()),
+                             static_cast<qsizetype>(bytes.size()));
   }
 }
 

@@ -65,7 +65,8 @@ int Overhead(QWidget* widget) {
     option.subControls = QStyle::SC_All;
     // The style keeps a pixel free on either side of the field's text.
     return combo->width() -
-           style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width() + 2;
+           style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width() +
+           2;
   }
   return widget->width() - widget->contentsRect().width();
 }
@@ -105,7 +106,8 @@ int Left(QWidget& frame, const FitColumn& column) {
 
 int Right(QWidget& frame, const FitColumn& column) {
   int right = 0;
-  for (QWidget* widget : column) right = std::max(right, widget->mapTo(&frame, QPoint(widget->width(), 0)).x());
+  for (QWidget* widget : column)
+    right = std::max(right, widget->mapTo(&frame, QPoint(widget->width(), 0)).x());
   return right;
 }
 
@@ -171,7 +173,8 @@ int FitRows(QWidget& frame, const std::vector<FitRow>& rows, int right) {
       const FitColumn& elastic = row.columns[static_cast<size_t>(row.elastic)];
       const int give = std::min(over, std::max(0, elastic.front()->width() - kElasticMinimum));
       Resize(elastic, elastic.front()->width() - give);
-      for (size_t i = static_cast<size_t>(row.elastic) + 1; i < row.columns.size(); ++i) Shift(row.columns[i], -give);
+      for (size_t i = static_cast<size_t>(row.elastic) + 1; i < row.columns.size(); ++i)
+        Shift(row.columns[i], -give);
       over -= give;
     }
     overflow = std::max(overflow, over);

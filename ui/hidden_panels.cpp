@@ -1,8 +1,8 @@
 #include "ui/hidden_panels.h"
 
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -60,8 +60,9 @@ HiddenPanel::HiddenPanel(QWidget* parent, const char* name, const QString& capti
   scale_ = HeightScale(parent != nullptr ? parent->font() : font());
   const int top = qRound(kPanelGeometry.y() * scale_);
   shownPlace_ = QPoint(kPanelGeometry.x(), top);
-  setGeometry(QRect(shownPlace_, QSize(kPanelGeometry.width() + grow,
-                                       qRound((kPanelGeometry.y() + kPanelGeometry.height()) * scale_) - top)));
+  setGeometry(
+      QRect(shownPlace_, QSize(kPanelGeometry.width() + grow,
+                               qRound((kPanelGeometry.y() + kPanelGeometry.height()) * scale_) - top)));
   setAutoFillBackground(true);
   hide();
   if (parent != nullptr) PanelCover::Watch(*parent, *this);
@@ -90,7 +91,8 @@ TAdvancePanel::TAdvancePanel(QWidget* parent) : HiddenPanel(parent, "gbAdvance",
   edWriteAll = Make<QLineEdit>(this, "edWriteAll", {72, 45, 321, 20});
   btnWriteAllB = Make<QPushButton>(this, "btnWriteAllB", {392, 43, 22, 22}, "...");
   btnAllFormat = WholeChip(Make<QPushButton>(this, "btnAllFormat", {144, 72, 75, 25}, captions::kFormat));
-  btnBlankCheck = WholeChip(Make<QPushButton>(this, "btnBlankCheck", {248, 72, 75, 25}, captions::kBlankCheck));
+  btnBlankCheck =
+      WholeChip(Make<QPushButton>(this, "btnBlankCheck", {248, 72, 75, 25}, captions::kBlankCheck));
   Label3->setBuddy(cbSize);
   Label1->setBuddy(Edit1);
   Label4->setBuddy(edWriteAll);
@@ -100,7 +102,8 @@ TAdvancePanel::TAdvancePanel(QWidget* parent) : HiddenPanel(parent, "gbAdvance",
   // stay where they are, beside the window's Read and Write of this panel.
   const int browseRight = btnReadB->x() + btnReadB->width();
   FitRows(*this,
-          {{{{Label3}, {cbSize}, {Label1}, {Edit1}, {btnReadB}}, 3}, {{{Label4}, {edWriteAll}, {btnWriteAllB}}, 1}},
+          {{{{Label3}, {cbSize}, {Label1}, {Edit1}, {btnReadB}}, 3},
+           {{{Label4}, {edWriteAll}, {btnWriteAllB}}, 1}},
           browseRight);
   FitRows(*this, {{{{btnAllFormat}, {btnBlankCheck}}}}, kPanelGeometry.width() - 8);
   btnReadB->setAccessibleName("Choose the file to read into");
@@ -126,7 +129,8 @@ TTestPanel::TTestPanel(QWidget* parent) : HiddenPanel(parent, "gbTest", " Read /
                                "Real-time detection, suspend when find errors.");
   GroupBox1 = Make<QGroupBox>(this, "GroupBox1", {40, 208, 281, 65});
   GroupBox1->setTitle(" Advanced ");
-  btnAdvTestFormat = WholeChip(Make<QPushButton>(GroupBox1, "btnAdvTestFormat", {16, 24, 75, 25}, captions::kFormat));
+  btnAdvTestFormat =
+      WholeChip(Make<QPushButton>(GroupBox1, "btnAdvTestFormat", {16, 24, 75, 25}, captions::kFormat));
   BitBtn2 = WholeChip(Make<QPushButton>(GroupBox1, "BitBtn2", {110, 24, 75, 25}, captions::kTestBlankCheck));
   btnTestWrite->hide();
   btnTestFormat->hide();
@@ -154,8 +158,8 @@ void TTestPanel::ShowVerdict(const Verdict& verdict) {
   labCheckSRAM->setFont(font);
   labCheckSRAM->setText(text);
   labCheckSRAM->setAccessibleName(text.isEmpty() ? QString(kNoVerdict) : text);
-  SetTextColour(labCheckSRAM, QPalette::WindowText, QPalette::Window, kColours[static_cast<int>(verdict.colour)],
-                false);
+  SetTextColour(labCheckSRAM, QPalette::WindowText, QPalette::Window,
+                kColours[static_cast<int>(verdict.colour)], false);
 }
 
 }  // namespace cartivo

@@ -56,8 +56,8 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, QRe
 TIOTestForm::TIOTestForm(Session& session, QWidget* parent) : QDialog(parent), session_(session) {
   setObjectName("TIOTestForm");
   setWindowTitle("IO Test");
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
   setModal(true);
   setAttribute(Qt::WA_DeleteOnClose, false);
   BuildControls();
@@ -145,12 +145,14 @@ int TIOTestForm::FitToTexts() {
   auto pins = [](const QString& prefix, const QString& suffix, std::initializer_list<int> ports) {
     QStringList names;
     for (const int port : ports) {
-      for (int pin = PinCount(port) - 1; pin >= 0; --pin) names << QString("%1P%2%3%4").arg(prefix).arg(port).arg(pin).arg(suffix);
+      for (int pin = PinCount(port) - 1; pin >= 0; --pin)
+        names << QString("%1P%2%3%4").arg(prefix).arg(port).arg(pin).arg(suffix);
     }
     return names;
   };
   FitRow band{{named({"P0IO", "P1IO"}), named(pins("lab", "", {0, 1})), named(pins("", "IO", {0, 1})),
-               named({"Panel1"}), named(pins("", "IO", {2, 3})), named(pins("lab", "", {2, 3})), named({"P2IO"})}};
+               named({"Panel1"}), named(pins("", "IO", {2, 3})), named(pins("lab", "", {2, 3})),
+               named({"P2IO"})}};
   FitRow fields;
   for (int port = 0; port < 4; ++port) {
     fields.columns.push_back(named({QString("labP%1IO").arg(port), QString("labP%1").arg(port)}));
@@ -197,7 +199,8 @@ void TIOTestForm::ShowModel() {
       auto* value = valueButtons_[static_cast<size_t>(port)][static_cast<size_t>(pin)];
       const std::string arrow = model_.DirectionCaption(port, pin);
       direction->setText(QString::fromStdString(arrow));
-      direction->setAccessibleName(QString("P%1.%2 direction: %3").arg(port).arg(pin).arg(DirectionWord(port, arrow)));
+      direction->setAccessibleName(
+          QString("P%1.%2 direction: %3").arg(port).arg(pin).arg(DirectionWord(port, arrow)));
       value->ShowValue(QString::fromStdString(model_.ValueCaption(port, pin)), model_.ValueDown(port, pin));
     }
   }

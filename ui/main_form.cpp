@@ -1,7 +1,7 @@
+#include "ui/main_form.h"
 #include "card/card_text.h"
 #include "ui/access_keys.h"
 #include "ui/operation_buttons.h"
-#include "ui/main_form.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -33,8 +33,8 @@
 
 namespace cartivo {
 
-TMainForm::TMainForm(const std::string& adapterAddress, std::unique_ptr<DialogSeam> dialogs,
-                     QWidget* parent, const QStringList& arguments)
+TMainForm::TMainForm(const std::string& adapterAddress, std::unique_ptr<DialogSeam> dialogs, QWidget* parent,
+                     const QStringList& arguments)
     : QWidget(parent),
       host_(*this),
       session_(host_),
@@ -98,15 +98,17 @@ void TMainForm::showEvent(QShowEvent* event) {
 
 void TMainForm::FirstIdle() {
   InstallRuleAtStart();
-  RunJob(OperationRunner::Kind::Listing, [this] { Reconnect(session_); }, [this] {
-    if (mode_.advancedStart) ShowAdvancedPanel();
-    if (!mode_.advancedStart && !mode_.romTest && !mode_.sramTest) {
-      UpdateFreeCaption();
-      session_.PageIndex = cbPart->currentIndex();
-      session_.PageBase = PageBaseOf(session_.PageIndex);
-    }
-    started_ = true;
-  });
+  RunJob(
+      OperationRunner::Kind::Listing, [this] { Reconnect(session_); },
+      [this] {
+        if (mode_.advancedStart) ShowAdvancedPanel();
+        if (!mode_.advancedStart && !mode_.romTest && !mode_.sramTest) {
+          UpdateFreeCaption();
+          session_.PageIndex = cbPart->currentIndex();
+          session_.PageBase = PageBaseOf(session_.PageIndex);
+        }
+        started_ = true;
+      });
 }
 
 void TMainForm::DeviceChange() {
@@ -211,9 +213,7 @@ void TMainForm::SetStatusText(int panel, const QString& text) {
   }
 }
 
-QPushButton* TMainForm::Button(const QString& name) const {
-  return findChild<QPushButton*>(name);
-}
+QPushButton* TMainForm::Button(const QString& name) const { return findChild<QPushButton*>(name); }
 
 namespace {
 bool IsFormat(OperationKind operation) {
@@ -225,7 +225,9 @@ bool IsTest(OperationKind operation) {
 }  // namespace
 
 QString TMainForm::ButtonNameOf(OperationKind operation) const {
-  const ClickedButton* clicked = IsFormat(operation) ? &formatClicked_ : IsTest(operation) ? &testClicked_ : nullptr;
+  const ClickedButton* clicked = IsFormat(operation) ? &formatClicked_
+                                 : IsTest(operation) ? &testClicked_
+                                                     : nullptr;
   if (clicked != nullptr && !clicked->name.isEmpty()) return clicked->name;
   return ButtonOf(operation).button;
 }
@@ -241,7 +243,7 @@ WindowState TMainForm::State() const {
   if (linkHeld_) return WindowState::Running;
   if (runner_.Running()) {
     return runner_.RunningKind() == OperationRunner::Kind::Operation ? WindowState::Running
-                                                                      : WindowState::Listing;
+                                                                     : WindowState::Listing;
   }
   if (!view_.connected) return WindowState::NoDevice;
   return view_.chipKnown ? WindowState::Ready : WindowState::UnknownChip;
@@ -316,9 +318,7 @@ void TMainForm::CheckRControl() {
   }
 }
 
-void TMainForm::UpdateFreeCaption() {
-  gbWrite->setTitle(QString::fromStdString(burnList_.FreeCaption()));
-}
+void TMainForm::UpdateFreeCaption() { gbWrite->setTitle(QString::fromStdString(burnList_.FreeCaption())); }
 
 // ---- Session state in the widgets ------------------------------------------------
 
@@ -373,8 +373,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   }
   // A listing or a short exchange ends without a question.
   if (State() == WindowState::Running && !linkHeld_) {
-    const int answer = dialogs_->MsgBox(this, "Now operting, cancel it?", windowTitle(),
-                                        MsgButtons::YesNo, MsgIcon::Question, MsgDefault::No);
+    const int answer = dialogs_->MsgBox(this, "Now operting, cancel it?", windowTitle(), MsgButtons::YesNo,
+                                        MsgIcon::Question, MsgDefault::No);
     if (answer != kIdYes) {
       event->ignore();
       return;
@@ -440,6 +440,5 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   }
   return QWidget::eventFilter(watched, event);
 }
-
 
 }  // namespace cartivo

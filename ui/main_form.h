@@ -58,10 +58,8 @@ struct Verdict;
 StartMode StartModeOf(const QStringList& arguments);
 
 // Dialog filters, in the program's "Text|pattern|..." form.
-inline constexpr const char* kGamesFilter =
-    "GB Game Files (*.gb;*.gbc)|*.gb;*.gbc|All Files (*.*)|*.*";
-inline constexpr const char* kSaveFileFilter =
-    "Game Boy Save File (*.sav)|*.sav|All Files (*.*)|*.*";
+inline constexpr const char* kGamesFilter = "GB Game Files (*.gb;*.gbc)|*.gb;*.gbc|All Files (*.*)|*.*";
+inline constexpr const char* kSaveFileFilter = "Game Boy Save File (*.sav)|*.sav|All Files (*.*)|*.*";
 
 // The setting that remembers the "Write Check" box.
 inline constexpr const char* kWriteCheckSetting = "WriteCheck";
@@ -85,9 +83,8 @@ class TMainForm : public QWidget {
 
   // `adapterAddress`: an address of a form in adapters/adapter_table.h. `dialogs`: null for the real dialogs.
   // `arguments`: the command line after the program name (its start switch).
-  explicit TMainForm(const std::string& adapterAddress,
-                     std::unique_ptr<DialogSeam> dialogs = nullptr, QWidget* parent = nullptr,
-                     const QStringList& arguments = {});
+  explicit TMainForm(const std::string& adapterAddress, std::unique_ptr<DialogSeam> dialogs = nullptr,
+                     QWidget* parent = nullptr, const QStringList& arguments = {});
   ~TMainForm() override;
 
   Session& GetSession() { return session_; }
@@ -300,7 +297,7 @@ class TMainForm : public QWidget {
   BurnList burnList_;
   std::unique_ptr<DialogSeam> dialogs_;
   DeviceWatchTimer* watchTimer_ = nullptr;
-  DeviceAdvice* advice_ = nullptr;  // why there is no link, in the device panel
+  DeviceAdvice* advice_ = nullptr;            // why there is no link, in the device panel
   std::unique_ptr<FocusReturn> focusReturn_;  // back to what started an operation
   QString captionText_;
   bool firstIdleArmed_ = false;
@@ -313,7 +310,7 @@ class TMainForm : public QWidget {
   KeySequenceMatcher keys_;
   RuleFolders ruleFolders_ = RuleFoldersHere();
   DatCache datCache_;
-  QString sumsLines_;  // the last read's checksums, one file a line
+  QString sumsLines_;      // the last read's checksums, one file a line
   WriteReport lastWrite_;  // how the last burn-list write ended, written by its job
   // How the running operation ended: written by its job, read once it has ended.
   Outcome jobOutcome_;
@@ -323,11 +320,11 @@ class TMainForm : public QWidget {
   // The running operation's Stop button, and a button pressed while it was one.
   QPushButton* stopButton_ = nullptr;
   QPushButton* pressedAsStop_ = nullptr;
-  bool linkHeld_ = false;        // the port test window is open
-  bool cancelOnClose_ = true;    // a format or an erase runs to its end
-  bool closeAfterJob_ = false;   // the user closed the window during a job
-  bool devicePending_ = false;   // the device set changed while the adapter was in use
-  bool pagePending_ = false;     // the page box changed during a listing
+  bool linkHeld_ = false;       // the port test window is open
+  bool cancelOnClose_ = true;   // a format or an erase runs to its end
+  bool closeAfterJob_ = false;  // the user closed the window during a job
+  bool devicePending_ = false;  // the device set changed while the adapter was in use
+  bool pagePending_ = false;    // the page box changed during a listing
   std::deque<std::function<void()>> whenIdle_;
   std::function<void()> afterJob_;
   // Last: the running job uses the members above and is stopped before they go.

@@ -46,15 +46,17 @@ void TMainForm::btnWriteClick() {
   const Outcome check = CheckBurnListWrite(session_, burnList_);
   TellNotices(check.notices);
   if (!check) return;
-  if (const Question overwrite = OverwriteGamesQuestion(session_); overwrite.Asked() && !AskFirst(overwrite)) return;
+  if (const Question overwrite = OverwriteGamesQuestion(session_); overwrite.Asked() && !AskFirst(overwrite))
+    return;
   // The job writes its own copy: the list may change once the window is unlocked.
-  RunJob(OperationRunner::Kind::Operation,
-         [this, list = burnList_, color = cbColor->isChecked(), verify = cbCheck->isChecked(),
-          full = cbFull->isChecked()] {
-           lastWrite_ = {};
-           jobOutcome_ = WriteBurnList(session_, list, color, verify, full, &lastWrite_);
-         },
-         [this] { ShowPlacement(); });
+  RunJob(
+      OperationRunner::Kind::Operation,
+      [this, list = burnList_, color = cbColor->isChecked(), verify = cbCheck->isChecked(),
+       full = cbFull->isChecked()] {
+        lastWrite_ = {};
+        jobOutcome_ = WriteBurnList(session_, list, color, verify, full, &lastWrite_);
+      },
+      [this] { ShowPlacement(); });
 }
 
 void TMainForm::btnReadClick() {
@@ -66,8 +68,7 @@ void TMainForm::btnReadClick() {
     // The title is card data: the proposed name never leads out of the dialog's folder.
     const std::string name = GameFileName(view_.rows[rows.front()].title) + ".gb";
     saveFileName_ = ShownPath(name);
-    const FileAnswer answer =
-        dialogs_->SaveFile(this, {kGamesFilter, saveFileName_, saveDefaultExt_, ""});
+    const FileAnswer answer = dialogs_->SaveFile(this, {kGamesFilter, saveFileName_, saveDefaultExt_, ""});
     if (!answer.Chosen()) return;
     saveFileName_ = target = answer.paths.front();
     saveDefaultExt_.clear();
@@ -84,10 +85,10 @@ void TMainForm::btnReadClick() {
     int forAll = 0;  // kIdYesToAll or kIdNoToAll once given
     for (size_t i = 0; i < files.size(); ++i) {
       if (!IsRegularFile(files[i])) continue;
-      const int answer = forAll != 0 ? forAll
-                                     : dialogs_->MsgBox(this, QString::fromStdString(ReplaceFileText(files[i])),
-                                                        "Replace", MsgButtons::YesNoAll, MsgIcon::Warning,
-                                                        MsgDefault::Yes);
+      const int answer =
+          forAll != 0 ? forAll
+                      : dialogs_->MsgBox(this, QString::fromStdString(ReplaceFileText(files[i])), "Replace",
+                                         MsgButtons::YesNoAll, MsgIcon::Warning, MsgDefault::Yes);
       CheckRControl();
       if (answer == kIdYesToAll || answer == kIdNoToAll) forAll = answer;
       wanted[i] = answer == kIdYes || answer == kIdYesToAll;
@@ -99,9 +100,12 @@ void TMainForm::btnReadClick() {
     ShowReadSums(true, kept, rows.size());
     return;
   }
-  RunJob(OperationRunner::Kind::Operation,
-         [this, rows, wanted, target = EnginePath(target)] { jobOutcome_ = ReadGames(session_, rows, target, wanted); },
-         [this, kept, asked = rows.size()] { ShowReadSums(true, kept, asked); });
+  RunJob(
+      OperationRunner::Kind::Operation,
+      [this, rows, wanted, target = EnginePath(target)] {
+        jobOutcome_ = ReadGames(session_, rows, target, wanted);
+      },
+      [this, kept, asked = rows.size()] { ShowReadSums(true, kept, asked); });
 }
 
 void TMainForm::btnEraseChipClick() { FormatClick(btnEraseChip, false); }
@@ -112,12 +116,11 @@ void TMainForm::FormatClick(QPushButton* sender, bool wholeChip) {
   formatClicked_ = {sender->objectName(), ""};
   const bool erase = KeyTracker::Instance().RightCtrlDown();
   if (!AskFirst(FormatQuestion(session_, erase, wholeChip))) return;
-  if (RunJob(OperationRunner::Kind::Operation,
-             [this, erase, wholeChip] {
-               jobOutcome_ = FormatOrErase(session_, erase, wholeChip);
-               // The erase says its time itself; the quick format's is told here.
-               if (jobOutcome_ && !erase) host_.TellFormatComplete();
-             })) {
+  if (RunJob(OperationRunner::Kind::Operation, [this, erase, wholeChip] {
+        jobOutcome_ = FormatOrErase(session_, erase, wholeChip);
+        // The erase says its time itself; the quick format's is told here.
+        if (jobOutcome_ && !erase) host_.TellFormatComplete();
+      })) {
     cancelOnClose_ = false;  // it has no Stop: closing the window lets it finish
   }
 }
@@ -127,16 +130,17 @@ void TMainForm::btnReadSRAMClick() {
   // A dated name after the card's first game, so that a backup never replaces
   // an earlier one, in the folder the dialog was last used with.
   const QString folder = saveFileName_.contains('/') ? QFileInfo(saveFileName_).absolutePath() : QString();
-  saveFileName_ = ShownPath(UnusedDatedSaveName(EnginePath(folder), view_.rows.empty() ? "" : view_.rows.front().title,
-                                                std::chrono::system_clock::now()));
-  const FileAnswer answer =
-      dialogs_->SaveFile(this, {kSaveFileFilter, saveFileName_, saveDefaultExt_, ""});
+  saveFileName_ =
+      ShownPath(UnusedDatedSaveName(EnginePath(folder), view_.rows.empty() ? "" : view_.rows.front().title,
+                                    std::chrono::system_clock::now()));
+  const FileAnswer answer = dialogs_->SaveFile(this, {kSaveFileFilter, saveFileName_, saveDefaultExt_, ""});
   if (!answer.Chosen()) return;
   saveFileName_ = answer.paths.front();
   saveDefaultExt_ = answer.filterIndex == 0 ? "sav" : "";
-  RunJob(OperationRunner::Kind::Operation,
-         [this, path = EnginePath(saveFileName_)] { jobOutcome_ = ReadSaveRam(session_, path); },
-         [this] { ShowReadSums(false); });
+  RunJob(
+      OperationRunner::Kind::Operation,
+      [this, path = EnginePath(saveFileName_)] { jobOutcome_ = ReadSaveRam(session_, path); },
+      [this] { ShowReadSums(false); });
 }
 
 void TMainForm::btnWriteSRAMClick() {
@@ -150,9 +154,11 @@ void TMainForm::btnWriteSRAMClick() {
   if (!replace.outcome) {
     // As a job's failure is told: in its notices, or else in a box of its own.
     TellNotices(replace.outcome.notices);
-    const std::string untold = replace.outcome.notices.empty() ? UntoldFailureText({replace.outcome.failure}) : "";
+    const std::string untold =
+        replace.outcome.notices.empty() ? UntoldFailureText({replace.outcome.failure}) : "";
     if (!untold.empty()) {
-      dialogs_->MsgBox(this, QString::fromStdString(untold), "Error", MsgButtons::Ok, MsgIcon::Error, MsgDefault::Yes);
+      dialogs_->MsgBox(this, QString::fromStdString(untold), "Error", MsgButtons::Ok, MsgIcon::Error,
+                       MsgDefault::Yes);
     }
     return;
   }
@@ -219,8 +225,9 @@ void TMainForm::AddFiles(const QStringList& paths) {
     }
     // The new item stands where the list's order put it: the first place that differs.
     size_t at = 0;
-    while (at < before && lvROMs->topLevelItem(static_cast<int>(at))->data(0, Qt::UserRole).toString() ==
-                              ShownPath(burnList_[at].path) &&
+    while (at < before &&
+           lvROMs->topLevelItem(static_cast<int>(at))->data(0, Qt::UserRole).toString() ==
+               ShownPath(burnList_[at].path) &&
            lvROMs->topLevelItem(static_cast<int>(at))->data(1, Qt::UserRole).toLongLong() ==
                burnList_[at].size) {
       ++at;
@@ -234,8 +241,8 @@ void TMainForm::AddFiles(const QStringList& paths) {
 void TMainForm::RefreshBurnList(int insertedAt) {
   const QSignalBlocker block(lvROMs);
   auto makeItem = [](const BurnItem& item) {
-    auto* row = new QTreeWidgetItem({ShownPath(item.path), Title(item.title),
-                                     QString::fromStdString(item.sizeText)});
+    auto* row =
+        new QTreeWidgetItem({ShownPath(item.path), Title(item.title), QString::fromStdString(item.sizeText)});
     row->setData(0, Qt::UserRole, ShownPath(item.path));
     row->setData(1, Qt::UserRole, static_cast<qlonglong>(item.size));
     MarkHeaderProblems(row, HeaderProblems(item.path));

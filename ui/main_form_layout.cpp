@@ -25,9 +25,9 @@
 #include "ui/device_advice.h"
 #include "ui/fit_widths.h"
 #include "ui/list_menu.h"
+#include "ui/main_form.h"
 #include "ui/status_label.h"
 #include "ui/text_colour.h"
-#include "ui/main_form.h"
 
 namespace cartivo {
 
@@ -49,8 +49,8 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 }
 
 // A report-style list: whole rows, several selectable, no editing, no tree lines.
-QTreeWidget* MakeList(QWidget* parent, const char* name, QRect geometry,
-                      const QStringList& columns, const std::vector<int>& widths) {
+QTreeWidget* MakeList(QWidget* parent, const char* name, QRect geometry, const QStringList& columns,
+                      const std::vector<int>& widths) {
   auto* list = Make<QTreeWidget>(parent, name, geometry);
   list->setColumnCount(static_cast<int>(columns.size()));
   list->setHeaderLabels(columns);
@@ -73,16 +73,16 @@ void Emphasise(QPushButton* button, const QColor& color, bool on) {
   font.setBold(on);
   button->setFont(font);
   // Only the enabled look changes colour: a disabled button stays grey.
-  SetTextColour(button, QPalette::ButtonText, QPalette::Button, on ? std::optional<QColor>(color) : std::nullopt);
+  SetTextColour(button, QPalette::ButtonText, QPalette::Button,
+                on ? std::optional<QColor>(color) : std::nullopt);
 }
 
 void TMainForm::BuildControls() {
   InstallAccessibility();
   setObjectName("TMainForm");
   setFixedSize(kClientWidth, kClientHeight);
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   // The platform's font, at the size the user chose: the controls are made as wide
   // as their texts need (FitToTexts).
   // Group captions are bold; the controls inside them are not.
@@ -179,13 +179,13 @@ void TMainForm::BuildBurnGroup() {
   cbFull->setText(captions::kFullWrite);
   // Off, a checked write reads the card first and sends only what differs; on,
   // every block is written whatever the card holds. Remembered like Write Check.
-  cbFull->setToolTip("Write every block, whatever the card holds (for a card whose contacts read unreliably)");
+  cbFull->setToolTip(
+      "Write every block, whatever the card holds (for a card whose contacts read unreliably)");
   cbFull->setChecked(QSettings("Cartivo", "Cartivo").value(kFullWriteSetting, false).toBool());
   connect(cbFull, &QCheckBox::toggled, this,
           [](bool on) { QSettings("Cartivo", "Cartivo").setValue(kFullWriteSetting, on); });
 
-  lvROMs = MakeList(gbWrite, "lvROMs", {8, 48, 473, 97}, {"File Name", "Game Name", "Size"},
-                    {200, 150, 80});
+  lvROMs = MakeList(gbWrite, "lvROMs", {8, 48, 473, 97}, {"File Name", "Game Name", "Size"}, {200, 150, 80});
   lvROMs->setAccessibleName("Ready to burn");
   connect(lvROMs, &QTreeWidget::itemSelectionChanged, this, &TMainForm::lvROMsChange);
   lvROMs->viewport()->installEventFilter(this);
@@ -269,9 +269,8 @@ void TMainForm::BuildActionButtons() {
   for (QPushButton* button : actionButtons_) button->raise();
 
   // Tab goes through the window as it reads, top to bottom, not in creation order.
-  QWidget* const order[] = {cbPart,       lvROMs,    btnAdd,      BitBtn3,
-                            BitBtn4,      btnWrite,  btnWriteSRAM, cbColor,
-                            lvCardRom,    btnRead,   btnReadSRAM, btnEraseChip};
+  QWidget* const order[] = {cbPart,       lvROMs,  btnAdd,    BitBtn3, BitBtn4,     btnWrite,
+                            btnWriteSRAM, cbColor, lvCardRom, btnRead, btnReadSRAM, btnEraseChip};
   for (size_t i = 0; i + 1 < std::size(order); ++i) {
     setTabOrder(order[i], order[i + 1]);
   }

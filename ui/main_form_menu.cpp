@@ -62,8 +62,9 @@ void TMainForm::OpenLogFolder() {
                              ? QFileInfo(ShownPath(log->Path())).absolutePath()
                              : ShownPath(LogFolder());
   if (QDir(folder).exists() && dialogs_->OpenFolder(folder)) return;
-  dialogs_->MsgBox(this, "The log folder \"" + folder + "\" could not be opened" +
-                             (QDir(folder).exists() ? "." : ": it does not exist (this run keeps no log)."),
+  dialogs_->MsgBox(this,
+                   "The log folder \"" + folder + "\" could not be opened" +
+                       (QDir(folder).exists() ? "." : ": it does not exist (this run keeps no log)."),
                    "Error", MsgButtons::Ok, MsgIcon::Error, MsgDefault::Yes);
 }
 
@@ -80,8 +81,8 @@ void TMainForm::ChooseDatFile() {
   }
   SetDatFileChoice(path);
   NoDatFileMenu->setEnabled(true);
-  host_.SetStatus(kPanelOperation, "DAT file: " + EnginePath(path) + " (" +
-                                       std::to_string(dat->Size()) + " entries)");
+  host_.SetStatus(kPanelOperation,
+                  "DAT file: " + EnginePath(path) + " (" + std::to_string(dat->Size()) + " entries)");
 }
 
 void TMainForm::ForgetDatFile() {
@@ -104,9 +105,7 @@ void TMainForm::TellNotices(const std::vector<Notice>& notices) {
   }
 }
 
-bool TMainForm::AskFirst(const Question& question) {
-  return host_.Ask(question);
-}
+bool TMainForm::AskFirst(const Question& question) { return host_.Ask(question); }
 
 void TMainForm::TellUntoldFailure(const Outcome& outcome) {
   // A Stop or the close question is the user's own doing: the status says how it ended.

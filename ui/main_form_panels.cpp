@@ -55,7 +55,6 @@ class KeyPreview : public QObject {
   QPointer<QWidget> lastReceiver_;
 };
 
-
 }  // namespace
 
 StartMode StartModeOf(const QStringList& arguments) {
@@ -92,7 +91,8 @@ void TMainForm::BuildPanels() {
   connect(gbTest->btnTestFormat, &QPushButton::clicked, this, &TMainForm::btnTestFormatClick);
   imgConnect->installEventFilter(this);
   new KeyPreview(*this);
-  keys_ = KeySequenceMatcher(QSettings("Cartivo", "Cartivo").value("AdvancedKeySequence", kDefaultAdvancedKeySequence)
+  keys_ = KeySequenceMatcher(QSettings("Cartivo", "Cartivo")
+                                 .value("AdvancedKeySequence", kDefaultAdvancedKeySequence)
                                  .toString()
                                  .toStdString());
 }
@@ -188,7 +188,8 @@ void TMainForm::btnReadBClick() {
 }
 
 void TMainForm::btnWriteAllBClick() {
-  const FileAnswer answer = dialogs_->OpenFiles(this, {kGamesFilter, gbAdvance->edWriteAll->text(), "", "Open"});
+  const FileAnswer answer =
+      dialogs_->OpenFiles(this, {kGamesFilter, gbAdvance->edWriteAll->text(), "", "Open"});
   if (answer.Chosen()) gbAdvance->edWriteAll->setText(answer.paths.front());
 }
 
@@ -196,11 +197,12 @@ void TMainForm::btnReadAllClick() {
   if (ClickTaken(btnReadAll)) return;
   if (gbAdvance->Edit1->text().isEmpty()) btnReadBClick();
   if (gbAdvance->Edit1->text().isEmpty()) return;
-  RunJob(OperationRunner::Kind::Operation,
-         [this, size = gbAdvance->cbSize->currentIndex(), path = EnginePath(gbAdvance->Edit1->text())] {
-           jobOutcome_ = AdvancedRead(session_, size, path);
-         },
-         [this] { ShowReadSums(true); });
+  RunJob(
+      OperationRunner::Kind::Operation,
+      [this, size = gbAdvance->cbSize->currentIndex(), path = EnginePath(gbAdvance->Edit1->text())] {
+        jobOutcome_ = AdvancedRead(session_, size, path);
+      },
+      [this] { ShowReadSums(true); });
 }
 
 void TMainForm::btnWriteAllClick() {

@@ -20,7 +20,8 @@ bool OperationRunner::Start(Kind kind, std::function<void()> job) {
   thread_ = std::thread([this, job = std::move(job)] {
     job();
     // Queued behind everything the job posted to the window's thread.
-    QMetaObject::invokeMethod(this, [this] { Finish(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Finish(); }, Qt::QueuedConnection);
   });
   return true;
 }

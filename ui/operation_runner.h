@@ -56,8 +56,8 @@ class OperationRunner : public QObject {
 
   std::thread thread_;
   CancelToken cancel_;
-  std::mutex stopMutex_;     // Cancel against OperationEnded
-  bool stoppable_ = false;   // the running job's operation has not ended yet
+  std::mutex stopMutex_;    // Cancel against OperationEnded
+  bool stoppable_ = false;  // the running job's operation has not ended yet
   std::atomic<bool> stopAsked_{false};
   bool running_ = false;
   Kind kind_ = Kind::Quick;

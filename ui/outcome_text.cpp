@@ -15,7 +15,8 @@ bool AskedByTheUser(FailKind kind) {
 std::string Said(const Failure& failure) {
   std::string text = FailureText(failure);
   // "Error Code: 19" alone names no reason a user knows.
-  if (failure.kind == FailKind::Transport && failure.cause > 0) text += std::string(" (") + std::strerror(failure.cause) + ")";
+  if (failure.kind == FailKind::Transport && failure.cause > 0)
+    text += std::string(" (") + std::strerror(failure.cause) + ")";
   return text;
 }
 }  // namespace
@@ -56,12 +57,14 @@ std::string SumsStatus(const std::vector<FileSums>& files, bool withDat, size_t 
     const std::string before = keptText.empty() ? "" : keptText + "; ";
     if (file.datVerdict.empty()) return before + sums;
     // "not in the DAT (CRC32 ...)" names the CRC32 already.
-    return before + (file.datMatch ? file.datVerdict + "; " + sums : file.datVerdict + "; SHA-1 " + file.digests.sha1);
+    return before +
+           (file.datMatch ? file.datVerdict + "; " + sums : file.datVerdict + "; SHA-1 " + file.digests.sha1);
   }
   std::string text = (keptText.empty() ? std::to_string(files.size()) + " files read" : keptText) +
                      " (CRC32 and SHA-1 in this panel's tool tip)";
   if (withDat) {
-    const auto matches = std::count_if(files.begin(), files.end(), [](const FileSums& f) { return f.datMatch; });
+    const auto matches =
+        std::count_if(files.begin(), files.end(), [](const FileSums& f) { return f.datMatch; });
     text += "; " + std::to_string(matches) + " of them match the DAT";
   }
   return text;

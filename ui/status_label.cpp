@@ -54,8 +54,8 @@ void StatusLabel::paintEvent(QPaintEvent* event) {
   QStyleOption option;
   option.initFrom(this);
   const QRect area = contentsRect().adjusted(margin() + indent(), margin(), -margin(), -margin());
-  style()->drawItemText(&painter, area, QStyle::visualAlignment(layoutDirection(), alignment()), option.palette,
-                        isEnabled(), shown, foregroundRole());
+  style()->drawItemText(&painter, area, QStyle::visualAlignment(layoutDirection(), alignment()),
+                        option.palette, isEnabled(), shown, foregroundRole());
 }
 
 void StatusLabel::resizeEvent(QResizeEvent* event) {

@@ -22,7 +22,11 @@ class TextColour : public QObject {
  public:
   TextColour(QWidget* widget, QPalette::ColorRole role, QPalette::ColorRole behind, QColor colour,
              bool keepDisabled)
-      : QObject(widget), widget_(widget), role_(role), behind_(behind), colour_(colour),
+      : QObject(widget),
+        widget_(widget),
+        role_(role),
+        behind_(behind),
+        colour_(colour),
         keepDisabled_(keepDisabled) {
     setObjectName(kName);
     widget->installEventFilter(this);

@@ -60,8 +60,8 @@ void WindowHost::SetProgress(int position) {
   });
 }
 
-int WindowHost::AskOnWindowThread(const std::string& text, const std::string& caption,
-                                  MsgButtons buttons, MsgIcon icon, MsgDefault byDefault) {
+int WindowHost::AskOnWindowThread(const std::string& text, const std::string& caption, MsgButtons buttons,
+                                  MsgIcon icon, MsgDefault byDefault) {
   const int answer = form_.Dialogs().MsgBox(&form_, QString::fromStdString(text),
                                             QString::fromStdString(caption), buttons, icon, byDefault);
   // A Ctrl key released while the box was open shows on the format buttons at once.
@@ -70,7 +70,8 @@ int WindowHost::AskOnWindowThread(const std::string& text, const std::string& ca
 }
 
 bool WindowHost::Ask(const Question& question) {
-  return AskAnyThread(question.text, question.caption, MsgButtons::YesNo, question.icon, MsgDefault::No) == kIdYes;
+  return AskAnyThread(question.text, question.caption, MsgButtons::YesNo, question.icon, MsgDefault::No) ==
+         kIdYes;
 }
 
 int WindowHost::AskAnyThread(const std::string& text, const std::string& caption, MsgButtons buttons,

@@ -65,8 +65,8 @@ class WindowHost : public OperationHost {
   // A question from either thread; from the job's, it waits for the window's answer.
   int AskAnyThread(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon,
                    MsgDefault byDefault);
-  int AskOnWindowThread(const std::string& text, const std::string& caption, MsgButtons buttons,
-                        MsgIcon icon, MsgDefault byDefault);
+  int AskOnWindowThread(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon,
+                        MsgDefault byDefault);
 
   TMainForm& form_;
   mutable std::mutex mutex_;

@@ -78,12 +78,8 @@ int main(int argc, char** argv) {
       titleOk = titleOk && rom[0x134 + i] == want;
     }
     Check(titleOk, "title is not \"ZA16D\" followed by zero bytes up to 0x143", errors);
-    const std::array<std::pair<size_t, uint8_t>, 6> fixed = {{{0x143, 0x00},
-                                                             {0x147, 0x00},
-                                                             {0x148, 0x00},
-                                                             {0x149, 0x00},
-                                                             {0x14C, 0x01},
-                                                             {0x14D, 0xA9}}};
+    const std::array<std::pair<size_t, uint8_t>, 6> fixed = {
+        {{0x143, 0x00}, {0x147, 0x00}, {0x148, 0x00}, {0x149, 0x00}, {0x14C, 0x01}, {0x14D, 0xA9}}};
     for (auto [offset, value] : fixed) {
       Check(rom[offset] == value,
             "byte " + Hex(static_cast<unsigned>(offset)) + " is " + Hex(rom[offset]) + ", not " + Hex(value),
@@ -102,8 +98,7 @@ int main(int argc, char** argv) {
           errors);
     bool bank1Free = true;
     for (size_t i = 0x4000; i < kImageSize; ++i) bank1Free = bank1Free && rom[i] == 0xFF;
-    Check(bank1Free, "code or data placed in bank 1 (0x4000-0x7FFF); the menu runs from bank 0 only",
-          errors);
+    Check(bank1Free, "code or data placed in bank 1 (0x4000-0x7FFF); the menu runs from bank 0 only", errors);
 
     const uint16_t global = GlobalChecksum(rom);
     rom[0x14E] = static_cast<uint8_t>(global >> 8);

@@ -50,8 +50,8 @@ class BurnListTest : public ::testing::Test {
 
 struct OrderCase {
   const char* name;
-  std::vector<int64_t> added;        // sizes in the order they are added
-  std::vector<size_t> expectedOrder; // indices into `added`, top of the list first
+  std::vector<int64_t> added;         // sizes in the order they are added
+  std::vector<size_t> expectedOrder;  // indices into `added`, top of the list first
 };
 
 TEST_F(BurnListTest, KeepsItemsSmallestFirstWithNewestOfEqualSizeOnTop) {
@@ -208,8 +208,8 @@ TEST_F(BurnListTest, PatchedCopyGivesTheSizeAndTheRoom) {
        "its IPS patch makes the game 32770 bytes, longer than the 32768 its header declares (size code "
        "0x00): it is written whole, but the card lists it as 256K and reads back only its first 32768 bytes"},
       {"a run to 1M that also declares 1M", 512 * K,
-       ips({0x00, 0x01, 0x48, 0x00, 0x01, 0x05, 0x0F, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x01, 0x00}), 1 * M, 1 * M,
-       "8M", ""},
+       ips({0x00, 0x01, 0x48, 0x00, 0x01, 0x05, 0x0F, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x01, 0x00}), 1 * M,
+       1 * M, "8M", ""},
       {"inside the file", 64 * K, ips({0x00, 0x01, 0x50, 0x00, 0x01, 0x99}), 64 * K, 64 * K, "512K", ""},
       // Longer than its header without a patch: the header checks say so, not this.
       {"broken", 32 * K + 1, {'P', 'A', 'T', 'C', 'H', 0x00}, 32 * K + 1, 64 * K, "256K", ""},
@@ -238,14 +238,17 @@ TEST_F(BurnListTest, AGameWithASizeCodeTheListingDoesNotKnowIsRefused) {
   struct Case {
     const char* name;
     int code;
-    bool signature;   // false: no header the listing would see
-    bool byPatch;     // the code comes from the IPS patch beside it
+    bool signature;  // false: no header the listing would see
+    bool byPatch;    // the code comes from the IPS patch beside it
     bool refused;
   } const cases[] = {
-      {"0x52", 0x52, true, false, true},       {"0x53", 0x53, true, false, true},
-      {"0x54", 0x54, true, false, true},       {"0x08", 0x08, true, false, true},
+      {"0x52", 0x52, true, false, true},
+      {"0x53", 0x53, true, false, true},
+      {"0x54", 0x54, true, false, true},
+      {"0x08", 0x08, true, false, true},
       {"0x52 from its patch", 0x52, true, true, true},
-      {"0x07", 0x07, true, false, false},      {"0x00", 0x00, true, false, false},
+      {"0x07", 0x07, true, false, false},
+      {"0x00", 0x00, true, false, false},
       {"0x52 without a signature", 0x52, false, false, false},
   };
   for (const auto& c : cases) {

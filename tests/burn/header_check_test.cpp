@@ -11,9 +11,8 @@ TEST(HeaderRomSize, PublishedCodesOnly) {
   const struct {
     uint8_t code;
     int64_t bytes;
-  } cases[] = {{0x00, 0x8000},    {0x03, 0x40000},   {0x07, 0x400000},  {0x08, 0x800000},
-               {0x09, -1},        {0x51, -1},        {0x52, 0x120000},  {0x53, 0x140000},
-               {0x54, 0x180000},  {0x55, -1},        {0xFF, -1}};
+  } cases[] = {{0x00, 0x8000},   {0x03, 0x40000},  {0x07, 0x400000}, {0x08, 0x800000}, {0x09, -1}, {0x51, -1},
+               {0x52, 0x120000}, {0x53, 0x140000}, {0x54, 0x180000}, {0x55, -1},       {0xFF, -1}};
   for (const auto& c : cases) EXPECT_EQ(HeaderRomSize(c.code), c.bytes) << int{c.code};
 }
 
@@ -30,7 +29,8 @@ TEST(CheckRomHeader, SoundShortAndUnknownSize) {
   const std::vector<uint8_t> stub(good.begin(), good.begin() + 0x14F);
   const HeaderCheck shortFile = CheckRomHeader(stub);
   ASSERT_EQ(shortFile.problems.size(), 1u);
-  EXPECT_EQ(shortFile.problems[0], "the file is 335 bytes, too short to hold a cartridge header (0x150 bytes)");
+  EXPECT_EQ(shortFile.problems[0],
+            "the file is 335 bytes, too short to hold a cartridge header (0x150 bytes)");
 
   const auto odd = testing::MakeRom("ODD", 0x8000, 1, 0x60);
   const HeaderCheck unknown = CheckRomHeader(odd);

@@ -32,8 +32,14 @@ Bytes Record(uint32_t offset, const Bytes& data) {
 }
 
 Bytes RunRecord(uint32_t offset, uint16_t count, uint8_t value) {
-  return {uint8_t(offset >> 16), uint8_t(offset >> 8), uint8_t(offset), 0, 0,
-          uint8_t(count >> 8),   uint8_t(count),       value};
+  return {uint8_t(offset >> 16),
+          uint8_t(offset >> 8),
+          uint8_t(offset),
+          0,
+          0,
+          uint8_t(count >> 8),
+          uint8_t(count),
+          value};
 }
 
 // "PATCH", the pieces, then "EOF".
@@ -76,25 +82,34 @@ struct GoodCase {
 
 TEST_F(IpsTest, AppliesRecordsToACopyAndLeavesTheRomAlone) {
   const GoodCase cases[] = {
-      {"plain record", 0x8000, Patch({Record(0x150, {0x12, 0x34})}), 0x8000,
-       {{0x150, {0x12, 0x34}}}},
-      {"run-length record", 0x8000, Patch({RunRecord(0x200, 16, 0xFF)}), 0x8000,
-       {{0x200, Bytes(16, 0xFF)}}},
-      {"record beyond the end lengthens with zeros", 0x80000,
-       Patch({Record(0x100000, {0xAB, 0xCD})}), 0x100002, {{0x100000, {0xAB, 0xCD}}}},
-      {"run beyond the end lengthens with zeros", 0x8000, Patch({RunRecord(0x9000, 4, 0x77)}), 0x9004,
+      {"plain record", 0x8000, Patch({Record(0x150, {0x12, 0x34})}), 0x8000, {{0x150, {0x12, 0x34}}}},
+      {"run-length record", 0x8000, Patch({RunRecord(0x200, 16, 0xFF)}), 0x8000, {{0x200, Bytes(16, 0xFF)}}},
+      {"record beyond the end lengthens with zeros",
+       0x80000,
+       Patch({Record(0x100000, {0xAB, 0xCD})}),
+       0x100002,
+       {{0x100000, {0xAB, 0xCD}}}},
+      {"run beyond the end lengthens with zeros",
+       0x8000,
+       Patch({RunRecord(0x9000, 4, 0x77)}),
+       0x9004,
        {{0x9000, Bytes(4, 0x77)}}},
-      {"records apply in order", 0x8000, Patch({Record(0x10, {1, 2, 3}), RunRecord(0x11, 1, 9)}), 0x8000,
+      {"records apply in order",
+       0x8000,
+       Patch({Record(0x10, {1, 2, 3}), RunRecord(0x11, 1, 9)}),
+       0x8000,
        {{0x10, {1, 9, 3}}}},
       {"no records still gives a copy", 0x8000, Patch({}), 0x8000, {}},
-      {"bytes after EOF are ignored", 0x8000,
+      {"bytes after EOF are ignored",
+       0x8000,
        [] {
          Bytes p = Patch({Record(0x20, {5})});
          const Bytes tail = Record(0x30, {6});
          p.insert(p.end(), tail.begin(), tail.end());
          return p;
        }(),
-       0x8000, {{0x20, {5}}}},
+       0x8000,
+       {{0x20, {5}}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,7 +138,8 @@ struct BrokenCase {
 
 TEST_F(IpsTest, BrokenPatchIsAnErrorAndLeavesNothingBehind) {
   const BrokenCase cases[] = {
-      {"wrong header", [] {
+      {"wrong header",
+       [] {
          Bytes p = Patch({Record(0x150, {0x12})});
          p[4] = 'X';
          return p;
@@ -134,7 +150,8 @@ TEST_F(IpsTest, BrokenPatchIsAnErrorAndLeavesNothingBehind) {
       {"record data runs past the end", Patch({{0x00, 0x01, 0x50, 0x00, 0x10, 1, 2, 3, 4}})},
       {"run fields cut short", Patch({{0x00, 0x02, 0x00, 0x00, 0x00, 0x00}}, false)},
       {"whole records but no EOF", Patch({Record(0x150, {1, 2})}, false)},
-      {"EOF cut short", [] {
+      {"EOF cut short",
+       [] {
          Bytes p = Patch({Record(0x150, {1, 2})}, false);
          p.push_back('E');
          p.push_back('O');

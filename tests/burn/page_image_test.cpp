@@ -25,7 +25,6 @@ std::vector<uint8_t> ReadOpenFile(std::FILE* file) {
   return bytes;
 }
 
-
 using Bytes = std::vector<uint8_t>;
 constexpr int64_t K = 1024;
 constexpr int64_t M = 1024 * 1024;
@@ -43,14 +42,13 @@ struct PlaceCase {
 
 TEST(PlaceGameTest, FirstMultipleUpToSevenNotBelowTheEndElseTheEnd) {
   const PlaceCase cases[] = {
-      {0x8000, 0x8000, 0x8000},       // k = 1 equals the end
-      {0x40000, 0x10000, 0x40000},    // k = 1 beyond the end
-      {0xA000, 0x14000, 0x14000},     // k = 2 equals the end
-      {0x10000, 0x70000, 0x70000},    // k = 7 equals the end
-      {0x10000, 0x70001, 0x70001},    // no eighth multiple: the end itself
-      {0x10000, 0x88000, 0x88000},
-      {0x300000, 0x10000, 0x300000},
-      {0, 0x10000, 0x10000},          // nothing to place: at the end
+      {0x8000, 0x8000, 0x8000},     // k = 1 equals the end
+      {0x40000, 0x10000, 0x40000},  // k = 1 beyond the end
+      {0xA000, 0x14000, 0x14000},   // k = 2 equals the end
+      {0x10000, 0x70000, 0x70000},  // k = 7 equals the end
+      {0x10000, 0x70001, 0x70001},  // no eighth multiple: the end itself
+      {0x10000, 0x88000, 0x88000}, {0x300000, 0x10000, 0x300000},
+      {0, 0x10000, 0x10000},  // nothing to place: at the end
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PlaceGame(c.size, c.end), c.place) << std::hex << c.size << " at end " << c.end;
@@ -71,33 +69,57 @@ TEST(PlaceKeepingTest, KeepsWhatThePageHoldsAndPlacesTheRestInTheFreeRoom) {
       {"nothing on the page", {{32 * K, none}, {64 * K, none}}, false, {}, {}},
       {"all already there",
        {{32 * K, {0x8000}}, {64 * K, {0x10000}}, {M, {0x100000}}},
-       true, {0x8000, 0x10000, 0x100000}, {true, true, true}},
+       true,
+       {0x8000, 0x10000, 0x100000},
+       {true, true, true}},
       // Seven games, and an eighth of 256 KiB behind the last of them, not in
       // front of the larger ones.
       {"one added that fits",
-       {{32 * K, {0x8000}}, {64 * K, {0x10000}}, {128 * K, {0x20000}}, {256 * K, {0x40000}}, {256 * K, none},
-        {512 * K, {0x80000}}, {M, {0x100000}}, {M, {0x200000}}},
-       true, {0x8000, 0x10000, 0x20000, 0x40000, 0x300000, 0x80000, 0x100000, 0x200000},
+       {{32 * K, {0x8000}},
+        {64 * K, {0x10000}},
+        {128 * K, {0x20000}},
+        {256 * K, {0x40000}},
+        {256 * K, none},
+        {512 * K, {0x80000}},
+        {M, {0x100000}},
+        {M, {0x200000}}},
+       true,
+       {0x8000, 0x10000, 0x20000, 0x40000, 0x300000, 0x80000, 0x100000, 0x200000},
        {true, true, true, true, false, true, true, true}},
       // 2 MiB fits only at 0x200000, where the 1 MiB game stands.
-      {"one added that fits only if others move", {{512 * K, {0x80000}}, {M, {0x200000}}, {2 * M, none}}, false, {}, {}},
+      {"one added that fits only if others move",
+       {{512 * K, {0x80000}}, {M, {0x200000}}, {2 * M, none}},
+       false,
+       {},
+       {}},
       // The 64 KiB game that stood at 0x10000 is no longer listed: its room takes the new one.
       {"a game no longer listed leaves its room free",
        {{32 * K, {0x8000}}, {64 * K, none}, {128 * K, {0x20000}}},
-       true, {0x8000, 0x10000, 0x20000}, {true, false, true}},
+       true,
+       {0x8000, 0x10000, 0x20000},
+       {true, false, true}},
       {"the same game twice, held once",
        {{32 * K, {0x8000}}, {32 * K, {0x8000}}, {64 * K, {0x10000}}},
-       true, {0x8000, 0x20000, 0x10000}, {true, false, true}},
+       true,
+       {0x8000, 0x20000, 0x10000},
+       {true, false, true}},
       {"the same game twice, held twice",
        {{32 * K, {0x8000, 0x18000}}, {32 * K, {0x8000, 0x18000}}},
-       true, {0x8000, 0x18000}, {true, true}},
+       true,
+       {0x8000, 0x18000},
+       {true, true}},
       // The 64 KiB game was found through a 32 KiB game at 0x80000 that is gone:
       // stepping by 256 KiB the listing would pass it.
       {"kept games the listing would no longer find",
-       {{64 * K, {0x90000}}, {256 * K, {0x40000}}}, false, {}, {}},
+       {{64 * K, {0x90000}}, {256 * K, {0x40000}}},
+       false,
+       {},
+       {}},
       {"a small game added goes in front of the larger ones",
        {{32 * K, none}, {M, {0x100000}}, {256 * K, {0x200000}}},
-       true, {0x8000, 0x100000, 0x200000}, {false, true, true}},
+       true,
+       {0x8000, 0x100000, 0x200000},
+       {false, true, true}},
       {"a room the listing cannot step by", {{32 * K, {0x8000}}, {40 * K, none}}, false, {}, {}},
   };
   for (const Case& c : cases) {
@@ -124,9 +146,8 @@ class PageImageTest : public ::testing::Test {
   // The image the list should give: the menu, then each listed file's bytes
   // (cut to `sizes[i]`) at `places[i]`, zeros elsewhere.
   // Each game is padded with 0xFF up to `placed[i]` (its own size when not given).
-  Bytes Expected(const Bytes& menu, const std::vector<int64_t>& places,
-                 const std::vector<Bytes>& contents, int64_t length,
-                 const std::vector<int64_t>& placed = {}) {
+  Bytes Expected(const Bytes& menu, const std::vector<int64_t>& places, const std::vector<Bytes>& contents,
+                 int64_t length, const std::vector<int64_t>& placed = {}) {
     Bytes image(static_cast<size_t>(length), 0);
     std::copy(menu.begin(), menu.end(), image.begin());
     for (size_t i = 0; i < places.size(); ++i) {
@@ -159,7 +180,8 @@ class PageImageTest : public ::testing::Test {
       EXPECT_EQ(result.games[i].place, places[i]) << "game " << i;
       EXPECT_EQ(result.games[i].size, static_cast<int64_t>(contents[i].size())) << "game " << i;
       EXPECT_EQ(result.games[i].placedSize,
-                placed.empty() ? static_cast<int64_t>(contents[i].size()) : placed[i]) << "game " << i;
+                placed.empty() ? static_cast<int64_t>(contents[i].size()) : placed[i])
+          << "game " << i;
     }
     // Read through the open handle, as the write engine reads it: the image has no name.
     EXPECT_TRUE(ReadOpenFile(result.file.get()) == Expected(menu, places, contents, length, placed))
@@ -189,8 +211,7 @@ TEST_F(PageImageTest, LayoutTables) {
   sixteenPlaces.push_back(0x88000);  // multiples 1..7 of 64K all lie below 0x88000
 
   const LayoutCase cases[] = {
-      {"worked example", {1 * M, 32 * K, 256 * K, 2 * M}, {0x8000, 0x40000, 0x100000, 0x200000},
-       0x400000},
+      {"worked example", {1 * M, 32 * K, 256 * K, 2 * M}, {0x8000, 0x40000, 0x100000, 0x200000}, 0x400000},
       {"sixteen 32K and one 64K", sixteenAndOne, sixteenPlaces, 0x98000},
       {"two 32K", {32 * K, 32 * K}, {0x8000, 0x10000}, 0x18000},
       {"32K and 64K", {64 * K, 32 * K}, {0x8000, 0x10000}, 0x20000},
@@ -235,8 +256,11 @@ TEST_F(PageImageTest, OddLengthsArePaddedAndPlacedWhereTheListingLooks) {
 
   const PaddedCase cases[] = {
       {"two 40K declaring 64K", {{40 * K, -1}, {40 * K, -1}}, {0x10000, 0x20000}, {64 * K, 64 * K}, 0x30000},
-      {"32K + 1 declaring 32K: the next power of two", {{32 * K + 1, 0}, {32 * K, -1}},
-       {0x8000, 0x10000}, {32 * K, 64 * K}, 0x20000},
+      {"32K + 1 declaring 32K: the next power of two",
+       {{32 * K + 1, 0}, {32 * K, -1}},
+       {0x8000, 0x10000},
+       {32 * K, 64 * K},
+       0x20000},
       {"20K declaring 32K", {{20 * K, 0}, {20 * K, 0}}, {0x8000, 0x10000}, {32 * K, 32 * K}, 0x18000},
       {"40K declaring 2M", {{40 * K, 6}, {32 * K, -1}}, {0x8000, 0x200000}, {32 * K, 2 * M}, 0x400000},
       {"sixteen 32K, two 64K and 1M", sixteen, sixteenPlaces, sixteenPlaced, 0x1A8000},
@@ -289,8 +313,8 @@ TEST_F(PageImageTest, EachGameIsTakenUpToItsListedSizeFromWhatIsThereNow) {
   longer.resize(longer.size() + 100, 0x55);
   WriteFile(grown, longer);
   // Changes 0x150 and lengthens the copy past the listed 64K: cut off at 64K.
-  WriteFile(dir / "patched.ips", {'P', 'A', 'T', 'C', 'H', 0x00, 0x01, 0x50, 0x00, 0x01, 0xEE,
-                                  0x01, 0x00, 0x00, 0x00, 0x02, 0x77, 0x77, 'E', 'O', 'F'});
+  WriteFile(dir / "patched.ips", {'P',  'A',  'T',  'C',  'H',  0x00, 0x01, 0x50, 0x00, 0x01, 0xEE,
+                                  0x01, 0x00, 0x00, 0x00, 0x02, 0x77, 0x77, 'E',  'O',  'F'});
   Bytes shrunkRom = ReadFile(shrunk);
   shrunkRom.resize(0x5000);
   WriteFile(shrunk, shrunkRom);
@@ -304,9 +328,8 @@ TEST_F(PageImageTest, EachGameIsTakenUpToItsListedSizeFromWhatIsThereNow) {
   // takes 128K at 0x20000. The shrunk 0x5000 bytes take the 128K their header
   // declares, at 0x40000; the deleted file adds nothing at the end 0x60000.
   PageImageResult result = BuildPageImage(list, false);
-  ExpectImage(result, {0x8000, 0x20000, 0x40000, 0x60000},
-              {grownRom, patchedCopy, shrunkRom, Bytes()}, 0x60000, Menu(),
-              {0x8000, 0x20000, 0x20000, 0});
+  ExpectImage(result, {0x8000, 0x20000, 0x40000, 0x60000}, {grownRom, patchedCopy, shrunkRom, Bytes()},
+              0x60000, Menu(), {0x8000, 0x20000, 0x20000, 0});
   EXPECT_EQ(ReadFile(patched), patchedRom);
 }
 
@@ -341,8 +364,7 @@ TEST_F(PageImageTest, ImagePastFourMegabytesIsRefusedAndDeleted) {
 TEST_F(PageImageTest, PatchErrorDiscardsTheImageAndEveryCopy) {
   Add("good.gb", 32 * K);
   const std::string bad = Add("bad.gb", 64 * K);
-  WriteFile(dir / "good.ips", {'P', 'A', 'T', 'C', 'H', 0x00, 0x01, 0x50, 0x00, 0x01, 0xEE,
-                               'E', 'O', 'F'});
+  WriteFile(dir / "good.ips", {'P', 'A', 'T', 'C', 'H', 0x00, 0x01, 0x50, 0x00, 0x01, 0xEE, 'E', 'O', 'F'});
   WriteFile(dir / "bad.ips", {'P', 'A', 'T', 'C', 'X', 'E', 'O', 'F'});
   const PageImageResult result = BuildPageImage(list, false);
   EXPECT_EQ(result.status, PageImageStatus::PatchError);

@@ -1,5 +1,5 @@
-#include "card/card_text.h"
 #include "card/identify.h"
+#include "card/card_text.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -73,7 +73,7 @@ TEST(IdentifyChip, Table) {
       {0x8916, 0, -1, "8916=E28F320J3A", 1, 0, 0, 0, 7, true},
       {0x8917, 1, -1, "8917=E28F640J3A", 2, 1, 0x400000, 1, 8, true},
       {0x8918, 2, -1, "8918=E28F128J3A", 4, 2, 0x800000, 2, 9, true},
-      {0x8918, 0, 3, "8918=E28F128J3A", 4, 0, 0, 0, 3, true},  // the user's choice stays
+      {0x8918, 0, 3, "8918=E28F128J3A", 4, 0, 0, 0, 3, true},    // the user's choice stays
       {0x8917, -1, -1, "8917=E28F640J3A", 2, 0, 0, 0, 8, true},  // -1 is taken as 0
       // A remembered page the chip lacks: no selection, and page 1 next time.
       {0x8917, 3, -1, "8917=E28F640J3A", 2, -1, -0x400000, -1, 8, true},
@@ -109,8 +109,8 @@ TEST(IdentifyChip, PageItemsInOrder) {
   SimCard card(0x1000000);
   card.session.PageIndex = 3;
   ASSERT_TRUE(card.Connect());
-  EXPECT_THAT(PageItems(card.session), ElementsAre("Page NO. 1 (32M)", "Page NO. 2 (32M)",
-                                                  "Page NO. 3 (32M)", "Page NO. 4 (32M)"));
+  EXPECT_THAT(PageItems(card.session),
+              ElementsAre("Page NO. 1 (32M)", "Page NO. 2 (32M)", "Page NO. 3 (32M)", "Page NO. 4 (32M)"));
   EXPECT_EQ(card.session.selectedPage, 3);
   EXPECT_EQ(card.session.PageBase, 0xC00000);
 }
@@ -177,8 +177,7 @@ TEST(Reconnect, IdentifiesBeforeListing) {
   EXPECT_EQ(frames[0].command, Command::ReadChipId);
   EXPECT_EQ(card.FramesOf(Command::ReadChipId).size(), 1u);
   EXPECT_EQ(frames[1].command, Command::ReadFlash);
-  EXPECT_EQ(CardInfoCaption(card.session),
-            " Card Information [0 Game(s) Total, Size: 0K, Free: 32M] ");
+  EXPECT_EQ(CardInfoCaption(card.session), " Card Information [0 Game(s) Total, Size: 0K, Free: 32M] ");
 }
 
 TEST(Reconnect, ClosesTheOldLinkEvenWhenTheNewOpenFails) {

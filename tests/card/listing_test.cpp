@@ -1,7 +1,7 @@
 // The card listing over the simulated adapter: the rows, the summary and the
 // exact offsets the scan reads.
-#include "card/card_text.h"
 #include "card/listing.h"
+#include "card/card_text.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -73,8 +73,7 @@ TEST(ScanPage, WorkedExample) {
                                         {"MEDIUM", "512K", 0x10000, 0x10000},
                                         {"LARGE", "8M", 0x100000, 0x100000},
                                     }));
-  EXPECT_EQ(CardInfoCaption(card.session),
-            " Card Information [3 Game(s) Total, Size: 9M, Free: 23M] ");
+  EXPECT_EQ(CardInfoCaption(card.session), " Card Information [3 Game(s) Total, Size: 9M, Free: 23M] ");
   const auto offsets = ScanOffsets(card);
   EXPECT_EQ(offsets.size(), 20u);
   EXPECT_THAT(offsets, ElementsAreArray(WorkedExampleOffsets()));
@@ -102,8 +101,7 @@ TEST(ScanPage, SecondPageReadsFromItsBaseAndKeepsRelativeOffsets) {
   // Page 1 of the same card is empty.
   SelectPage(card.session, 0);
   EXPECT_THAT(card.session.cardRows, IsEmpty());
-  EXPECT_EQ(CardInfoCaption(card.session),
-            " Card Information [0 Game(s) Total, Size: 0K, Free: 32M] ");
+  EXPECT_EQ(CardInfoCaption(card.session), " Card Information [0 Game(s) Total, Size: 0K, Free: 32M] ");
 }
 
 TEST(ScanPage, Layouts) {
@@ -152,13 +150,15 @@ TEST(ScanPage, Layouts) {
       // Size codes above 0x07 have no size: such a header is no game, and the
       // scan goes on by the current step.
       {"size code above 0x07",
-       {{0, MenuResourceBytes()}, {0x8000, MakeRom("ODD", 0x8000, 1, 0x08)},
+       {{0, MenuResourceBytes()},
+        {0x8000, MakeRom("ODD", 0x8000, 1, 0x08)},
         {0x10000, MakeRom("NEXT", 0x10000)}},
        {{"NEXT", "512K", 0x10000, 0x10000}},
        "[1 Game(s) Total, Size: 768K, Free: 31M]",
        3 + 62},
       {"size code 0x52 after a game",
-       {{0, MakeRom("FIRST", 0x10000)}, {0x10000, MakeRom("ODD", 0x10000, 1, 0x52)},
+       {{0, MakeRom("FIRST", 0x10000)},
+        {0x10000, MakeRom("ODD", 0x10000, 1, 0x52)},
         {0x20000, MakeRom("THIRD", 0x10000)}},
        {{"FIRST", "512K", 0, 0x10000}, {"THIRD", "512K", 0x20000, 0x10000}},
        "[2 Game(s) Total, Size: 1M, Free: 31M]",
@@ -202,10 +202,14 @@ TEST(ScanPage, FailedReadEndsTheScanWithZeroGamesKeepingRows) {
     std::vector<uint32_t> reads;  // what reached the adapter
   } const cases[] = {
       // The fifth frame never arrives.
-      {"adapter gone", [](SimFaults& f, int64_t at) { f.unplugAfterFrames = at; }, LinkErrorNumber(LinkFailure::Gone),
+      {"adapter gone",
+       [](SimFaults& f, int64_t at) { f.unplugAfterFrames = at; },
+       LinkErrorNumber(LinkFailure::Gone),
        {0x0, 0x8000, 0x10000, 0x20000}},
       // The fifth frame arrives and is answered by half of its bytes.
-      {"short reply", [](SimFaults& f, int64_t at) { f.shortReplyAtFrame = at; }, 5,
+      {"short reply",
+       [](SimFaults& f, int64_t at) { f.shortReplyAtFrame = at; },
+       5,
        {0x0, 0x8000, 0x10000, 0x20000, 0x30000}},
   };
   for (const auto& c : cases) {
@@ -216,8 +220,7 @@ TEST(ScanPage, FailedReadEndsTheScanWithZeroGamesKeepingRows) {
     // The fifth read (at 0x30000) fails: two games have been found by then.
     c.inject(card.sim->Faults(), card.sim->FrameCount() + 4);
     ShowGameInfo(card.session);
-    EXPECT_EQ(CardInfoCaption(card.session),
-              " Card Information [0 Game(s) Total, Size: 0K, Free: 32M] ");
+    EXPECT_EQ(CardInfoCaption(card.session), " Card Information [0 Game(s) Total, Size: 0K, Free: 32M] ");
     EXPECT_EQ(card.host.status[kPanelOperation], "Error Code: " + std::to_string(c.error));
     EXPECT_THAT(RowsOf(card.session), ElementsAreArray<Row>({
                                           {"SMALL", "256K", 0x8000, 0x8000},
@@ -250,9 +253,9 @@ TEST(ScanPage, ReplyThatNeverComesFailsAfterTheTimeOut) {
   card.session.replyTimeoutMs = 50;
   card.sim->Faults().replyDelay = std::chrono::milliseconds(10'000);
   ShowGameInfo(card.session);
-  EXPECT_EQ(CardInfoCaption(card.session),
-            " Card Information [0 Game(s) Total, Size: 0K, Free: 32M] ");
-  EXPECT_EQ(card.host.status[kPanelOperation], "Error Code: " + std::to_string(LinkErrorNumber(LinkFailure::TimedOut)));
+  EXPECT_EQ(CardInfoCaption(card.session), " Card Information [0 Game(s) Total, Size: 0K, Free: 32M] ");
+  EXPECT_EQ(card.host.status[kPanelOperation],
+            "Error Code: " + std::to_string(LinkErrorNumber(LinkFailure::TimedOut)));
   EXPECT_EQ(card.FramesOf(Command::ReadFlash).size(), 1u);
   EXPECT_THAT(card.session.cardRows, IsEmpty());
 }

@@ -33,12 +33,25 @@ TEST(SizeText, KilobitsAndMegabitsRoundedHalvesUp) {
     int64_t bytes;
     const char* text;
   } const cases[] = {
-      {0, "0K"},          {100, "1K"},          {63, "0K"},         {64, "1K"},
-      {32768, "256K"},    {65536, "512K"},      {131071, "1024K"},  {131072, "1M"},
-      {262144, "2M"},     {327680, "3M"},       {1179648, "9M"},    {4194304, "32M"},
-      {196607, "1M"},     {196608, "2M"},       {200, "2K"},        {16777216, "128M"},
+      {0, "0K"},
+      {100, "1K"},
+      {63, "0K"},
+      {64, "1K"},
+      {32768, "256K"},
+      {65536, "512K"},
+      {131071, "1024K"},
+      {131072, "1M"},
+      {262144, "2M"},
+      {327680, "3M"},
+      {1179648, "9M"},
+      {4194304, "32M"},
+      {196607, "1M"},
+      {196608, "2M"},
+      {200, "2K"},
+      {16777216, "128M"},
       // No overflow at the ends of the range (found by fuzzing).
-      {INT64_MAX, "70368744177664M"}, {INT64_MIN, "-72057594037927936K"},
+      {INT64_MAX, "70368744177664M"},
+      {INT64_MIN, "-72057594037927936K"},
   };
   for (const auto& c : cases) EXPECT_EQ(SizeText(c.bytes), c.text) << c.bytes;
 }
@@ -48,9 +61,9 @@ TEST(FreeText, CutTowardZero) {
     int64_t bytes;
     const char* text;
   } const cases[] = {
-      {4194304, "32M"},   {4161536, "31M"},  // 31.75 Mbit is 31
-      {3014656, "23M"},   {0, "0K"},         {131071, "1023K"}, {131072, "1M"},
-      {127, "0K"},        {-32768, "-256K"},  // a game reaching past the page
+      {4194304, "32M"}, {4161536, "31M"},  // 31.75 Mbit is 31
+      {3014656, "23M"}, {0, "0K"},        {131071, "1023K"},
+      {131072, "1M"},   {127, "0K"},      {-32768, "-256K"},  // a game reaching past the page
       {-100, "0K"},
   };
   for (const auto& c : cases) EXPECT_EQ(FreeText(c.bytes), c.text) << c.bytes;
@@ -75,8 +88,8 @@ TEST(Titles, ListTitleStopsAt15CardTitleRunsOnUpToAColourFlag) {
     uint8_t at143;
     std::string cardTitle;
   } const cases[] = {
-      {0x80, std::string(15, 'A')},  // a Color game that also runs on the others
-      {0xC0, std::string(15, 'A')},  // a Color game only
+      {0x80, std::string(15, 'A')},         // a Color game that also runs on the others
+      {0xC0, std::string(15, 'A')},         // a Color game only
       {'B', std::string(15, 'A') + "B01"},  // an older game's 16-letter title runs on
   };
   for (const auto& c : cases) {
@@ -156,11 +169,8 @@ TEST(ReadFileHeader, TitleAndFileSize) {
     const char* title;
     int64_t size;
   } const cases[] = {
-      {"game.gb", "TETRIS", 0x8000},
-      {"tiny.gb", "", 200},  // shorter than the title: empty
-      {"cut.gb", "BB", 0x136},
-      {"empty.gb", "", 0},
-      {"missing.gb", "", -1},
+      {"game.gb", "TETRIS", 0x8000}, {"tiny.gb", "", 200},  // shorter than the title: empty
+      {"cut.gb", "BB", 0x136},       {"empty.gb", "", 0},  {"missing.gb", "", -1},
   };
   for (const auto& c : cases) {
     const FileHeader h = ReadFileHeader(dir / c.name);

@@ -30,11 +30,12 @@ TEST(AdapterTable, TheHelpExplainsEveryForm) {
   }
   EXPECT_THAT(help.out, HasSubstr("  --adapter ADDR"));
   EXPECT_THAT(help.out, HasSubstr("the adapter: usb or sim:PATH (see below)\n"));
-  EXPECT_THAT(help.out,
-              HasSubstr("ADDR is \"usb\" (the default: the first USB adapter) or sim:PATH, a simulated adapter\n"
-                        "over the chip image PATH; the commands that write create a missing image as an erased\n"
-                        "8 MiB chip. CARTIVO_ADAPTER in the environment gives ADDR when --adapter is not given.\n"
-                        "--log FILE appends"));
+  EXPECT_THAT(
+      help.out,
+      HasSubstr("ADDR is \"usb\" (the default: the first USB adapter) or sim:PATH, a simulated adapter\n"
+                "over the chip image PATH; the commands that write create a missing image as an erased\n"
+                "8 MiB chip. CARTIVO_ADAPTER in the environment gives ADDR when --adapter is not given.\n"
+                "--log FILE appends"));
 }
 
 // Each row's address, given either way, is taken and opened: the simulated card
@@ -81,7 +82,8 @@ TEST(AdapterTable, WithoutAnAddressTheDefaultAdapterIsLookedFor) {
             "Device Disconnected: no adapter found.\n"
             "Plug in the USB adapter, or select one with --adapter usb or --adapter sim:PATH.\n");
   const std::vector<uint8_t> logged = ReadFile(log);
-  EXPECT_THAT(std::string(logged.begin(), logged.end()), HasSubstr("adapter " + DefaultAdapterAddress() + ": not connected"));
+  EXPECT_THAT(std::string(logged.begin(), logged.end()),
+              HasSubstr("adapter " + DefaultAdapterAddress() + ": not connected"));
   EXPECT_EQ(DefaultAdapterAddress(), "usb");
 }
 
@@ -109,9 +111,9 @@ TEST(AdapterTable, ACardImageIsFoundMadeOrExplained) {
   const std::string missing = dir / "missing.bin";
   const CliRun read = RunCli({"--adapter", "sim:" + missing, "list"});
   EXPECT_EQ(read.status, 1);
-  EXPECT_EQ(read.err,
-            "Device Disconnected: there is no such card image \"" + missing + "\".\n"
-            "The commands that write create it; or select another with --adapter.\n");
+  EXPECT_EQ(read.err, "Device Disconnected: there is no such card image \"" + missing +
+                          "\".\n"
+                          "The commands that write create it; or select another with --adapter.\n");
   EXPECT_FALSE(std::filesystem::exists(missing));
 
   const CliRun erase = RunCli({"--adapter", "sim:" + missing, "erase", "--yes"});
@@ -122,9 +124,9 @@ TEST(AdapterTable, ACardImageIsFoundMadeOrExplained) {
   std::filesystem::create_directory(folder);
   const CliRun refused = RunCli({"--adapter", "sim:" + folder, "list"});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err,
-            "Device Disconnected: the chip image \"" + folder + "\" is a folder, not a file.\n"
-            "Select another adapter with --adapter usb or --adapter sim:PATH.\n");
+  EXPECT_EQ(refused.err, "Device Disconnected: the chip image \"" + folder +
+                             "\" is a folder, not a file.\n"
+                             "Select another adapter with --adapter usb or --adapter sim:PATH.\n");
 }
 
 // What the window's device watch looks at, from the row of each address.

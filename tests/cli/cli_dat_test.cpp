@@ -8,8 +8,8 @@
 #include <fstream>
 #include <regex>
 
-#include "common/cli_card_fixture.h"
 #include "cli/cli.h"
+#include "common/cli_card_fixture.h"
 #include "common/json_check.h"
 #include "ops/save_name.h"
 
@@ -35,7 +35,9 @@ std::string Dat() {
   return "<?xml version=\"1.0\"?>\n<datafile>\n"
          " <header><name>Nintendo - Game Boy</name></header>\n"
          " <game name=\"Known Game (World)\">\n"
-         "  <rom name=\"Known Game (World).gb\" size=\"32768\" crc=\"" + UpperCrc(kKnown) + "\"/>\n"
+         "  <rom name=\"Known Game (World).gb\" size=\"32768\" crc=\"" +
+         UpperCrc(kKnown) +
+         "\"/>\n"
          " </game>\n"
          " <game name=\"Elsewhere (Japan)\">\n"
          "  <rom name=\"Elsewhere (Japan).gb\" size=\"65536\" crc=\"0badf00d\"/>\n"
@@ -67,7 +69,8 @@ TEST_F(CliDat, ReadDumpAndCheckSayWhatTheDatKnows) {
   const CliRun json = Cli({"read", "--json", "--out", dir / "out", "--yes"}, {"CARTIVO_DAT=" + dat});
   ASSERT_EQ(json.status, 0) << json.err;
   EXPECT_EQ(JsonObjectProblem(json.out), "") << json.out;
-  EXPECT_THAT(json.out, HasSubstr("\"dat\":\"matches: Known Game (World)\",\"datMatch\":\"Known Game (World)\"}"));
+  EXPECT_THAT(json.out,
+              HasSubstr("\"dat\":\"matches: Known Game (World)\",\"datMatch\":\"Known Game (World)\"}"));
   EXPECT_THAT(json.out, HasSubstr("\"dat\":\"" + notInDat + "\",\"datMatch\":null}"));
 
   // The first 32 KiB of the chip are the known game.
@@ -78,7 +81,8 @@ TEST_F(CliDat, ReadDumpAndCheckSayWhatTheDatKnows) {
   // check needs no adapter; a file it cannot read gets no verdict, only its problem.
   WriteFile(dir / "known.gb", kKnown);
   WriteFile(dir / "homebrew.gb", kHomebrew);
-  const CliRun check = RunCli({"--dat", dat, "check", dir / "known.gb", dir / "homebrew.gb", dir / "gone.gb"});
+  const CliRun check =
+      RunCli({"--dat", dat, "check", dir / "known.gb", dir / "homebrew.gb", dir / "gone.gb"});
   EXPECT_EQ(check.status, 1) << check.err;  // for the missing file
   EXPECT_THAT(check.out, HasSubstr(dir / "known.gb" + ": matches: Known Game (World)\n"));
   EXPECT_THAT(check.out, HasSubstr(dir / "homebrew.gb" + ": " + notInDat + "\n"));
@@ -97,7 +101,8 @@ TEST_F(CliDat, ReadDumpAndCheckSayWhatTheDatKnows) {
 }
 
 TEST_F(CliDat, ADatThatCannotBeUsedFailsBeforeTheCardIsRead) {
-  std::ofstream(dir / "bad.dat") << "<datafile>\n <game name=\"a\">\n  <rom name=\"a\" crc=\"12345678\"/>\n </gam>\n";
+  std::ofstream(dir / "bad.dat")
+      << "<datafile>\n <game name=\"a\">\n  <rom name=\"a\" crc=\"12345678\"/>\n </gam>\n";
   struct Case {
     const char* what;
     std::string dat;
@@ -106,7 +111,8 @@ TEST_F(CliDat, ADatThatCannotBeUsedFailsBeforeTheCardIsRead) {
   const Case cases[] = {
       {"broken XML", dir / "bad.dat",
        "The DAT file \"" + (dir / "bad.dat") + "\" is broken at line 4: Start-end tags mismatch."},
-      {"no such file", dir / "none.dat", "The DAT file \"" + (dir / "none.dat") + "\" cannot be read: no such file."},
+      {"no such file", dir / "none.dat",
+       "The DAT file \"" + (dir / "none.dat") + "\" cannot be read: no such file."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -117,7 +123,8 @@ TEST_F(CliDat, ADatThatCannotBeUsedFailsBeforeTheCardIsRead) {
     EXPECT_FALSE(fs::exists(trace)) << "frames went to the card";
     EXPECT_TRUE(fs::is_empty(dir / "out"));
     // A script reading JSON gets JSON.
-    const CliRun json = Cli({"dump", "--size", "32", "--out", dir / "chip.bin", "--json"}, {"CARTIVO_DAT=" + c.dat});
+    const CliRun json =
+        Cli({"dump", "--size", "32", "--out", dir / "chip.bin", "--json"}, {"CARTIVO_DAT=" + c.dat});
     EXPECT_EQ(json.status, 1);
     EXPECT_EQ(JsonObjectProblem(json.out), "") << json.out;
     EXPECT_THAT(json.out, HasSubstr("\"error\":"));

@@ -78,8 +78,8 @@ const Command kCommands[] = {
 
 enum class Fault { None, UnplugEarly, UnplugMiddle, UnplugLate, ShortReply, NoReply, WrongByte, EraseZero };
 const char* Name(Fault f) {
-  constexpr const char* kNames[] = {"none", "unplug early", "unplug middle", "unplug late",
-                                    "short reply", "no reply", "wrong byte", "erase answered 0"};
+  constexpr const char* kNames[] = {"none",        "unplug early", "unplug middle", "unplug late",
+                                    "short reply", "no reply",     "wrong byte",    "erase answered 0"};
   return kNames[static_cast<int>(f)];
 }
 
@@ -88,14 +88,22 @@ const char* Name(Fault f) {
 // listing's second read that every command is based on.
 std::string FaultText(const Command& c, Fault f) {
   switch (f) {
-    case Fault::None: return "";
-    case Fault::UnplugEarly: return "unplug=" + std::to_string(c.first + 1);
-    case Fault::UnplugMiddle: return "unplug=" + std::to_string(c.first + c.frames / 2);
-    case Fault::UnplugLate: return "unplug=" + std::to_string(c.first + c.frames - 1);
-    case Fault::ShortReply: return "short=" + std::to_string(c.reads ? c.first + 1 : 2);
-    case Fault::NoReply: return "delay=8000";  // beyond the reply time-out
-    case Fault::WrongByte: return "wrongbyte=0x200:0x00";
-    case Fault::EraseZero: return "erasezero";
+    case Fault::None:
+      return "";
+    case Fault::UnplugEarly:
+      return "unplug=" + std::to_string(c.first + 1);
+    case Fault::UnplugMiddle:
+      return "unplug=" + std::to_string(c.first + c.frames / 2);
+    case Fault::UnplugLate:
+      return "unplug=" + std::to_string(c.first + c.frames - 1);
+    case Fault::ShortReply:
+      return "short=" + std::to_string(c.reads ? c.first + 1 : 2);
+    case Fault::NoReply:
+      return "delay=8000";  // beyond the reply time-out
+    case Fault::WrongByte:
+      return "wrongbyte=0x200:0x00";
+    case Fault::EraseZero:
+      return "erasezero";
   }
   return "";
 }
@@ -126,7 +134,8 @@ Expect Expected(const Command& c, Fault f) {
       if (listing) return {1, "could not be listed (Error Code: 19)", unchanged, unchanged, unchanged};
       return {1, "Error Code: 19", broken("card"), broken("save"), broken("out")};
     case Fault::ShortReply:
-      if (listing || !c.reads) return {1, "could not be listed (Error Code: 5)", unchanged, unchanged, unchanged};
+      if (listing || !c.reads)
+        return {1, "could not be listed (Error Code: 5)", unchanged, unchanged, unchanged};
       return {1, "Error Code: 5", broken("card"), broken("save"), broken("out")};
     case Fault::NoReply:
       return {1, "Error Code: 110", unchanged, unchanged, unchanged};
@@ -134,7 +143,8 @@ Expect Expected(const Command& c, Fault f) {
       // Only flash reads see it: a dump carries the wrong byte (the card cannot
       // tell), the blank check finds it, a flash write's read-back (on by default)
       // names it, everything else is untouched by it.
-      if (std::string(c.name) == "blank-check") return {1, "Error in 0x00000200", unchanged, unchanged, unchanged};
+      if (std::string(c.name) == "blank-check")
+        return {1, "Error in 0x00000200", unchanged, unchanged, unchanged};
       if (std::string(c.name) == "write" || std::string(c.name) == "flash") {
         return {1, "Verify failed: the card differs from what was written at 0x00000200.", done("card"),
                 unchanged, unchanged};
@@ -144,7 +154,8 @@ Expect Expected(const Command& c, Fault f) {
       }
       return success;
     case Fault::EraseZero:
-      if (std::string(c.name) == "erase") return {1, "Address: 0, Erase error!", Hold::Same, unchanged, unchanged};
+      if (std::string(c.name) == "erase")
+        return {1, "Address: 0, Erase error!", Hold::Same, unchanged, unchanged};
       return success;
   }
   return success;
@@ -178,7 +189,8 @@ Bytes Tail() {
 
 void Prepare(Fixture& fx, const Command& c) {
   MakeChipImage(fx.image, kChip,
-                c.blankCard ? std::vector<Placed>{} : std::vector<Placed>{{kGameAt, Game()}, {kChip - 0x20000, Tail()}});
+                c.blankCard ? std::vector<Placed>{}
+                            : std::vector<Placed>{{kGameAt, Game()}, {kChip - 0x20000, Tail()}});
   WriteFile(fx.image + ".sav", SaveBefore());
   const std::string name = c.name;
   WriteFile(fx.in, name == "write" ? NewRom() : name == "flash" ? FlashFile() : SaveWritten());
@@ -314,8 +326,8 @@ TEST(CliFaultMatrix, EveryCardCommandUnderEveryFault) {
         }
       }
       for (const auto& name : o.folder) {
-        EXPECT_TRUE(name == "card.bin" || name == "card.bin.sav" || name == "in.bin" ||
-                    name == "out.bin" || name == "work")
+        EXPECT_TRUE(name == "card.bin" || name == "card.bin.sav" || name == "in.bin" || name == "out.bin" ||
+                    name == "work")
             << "left in the folder: " << name;
       }
     }
@@ -343,7 +355,8 @@ TEST(CliFaultMatrix, TheFactoryTestsReadBackKeepsTheOldFile) {
     const CliRun run = RunCli({"--adapter", "sim:" + fx.image, "--yes", "test", "--rom", fx.in},
                               {"CARTIVO_WORK_DIR=" + work, "CARTIVO_SIM_FAULTS=" + fault});
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_THAT(run.err, ::testing::HasSubstr("Read failed: the old file \"" + work + "/GBTestROM.gb\" was kept."));
+    EXPECT_THAT(run.err,
+                ::testing::HasSubstr("Read failed: the old file \"" + work + "/GBTestROM.gb\" was kept."));
     EXPECT_TRUE(ReadFile(work + "/GBTestROM.gb") == old);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(work)) names.push_back(entry.path().filename().string());
@@ -412,8 +425,8 @@ TEST(CliFaultMatrix, AWriteBrokenOffAtAnyFrameListsOnlyWholeGames) {
   };
   for (const auto& w : writes) {
     // Writes `w` on a fresh card of the matrix with the given environment.
-    const auto runWrite = [&](Fixture& fx, std::map<std::string, Bytes>& files,
-                              std::vector<std::string> env, int afterMs, int signal) {
+    const auto runWrite = [&](Fixture& fx, std::map<std::string, Bytes>& files, std::vector<std::string> env,
+                              int afterMs, int signal) {
       MakeChipImage(fx.image, kChip, {{kGameAt, Game()}, {kChip - 0x20000, Tail()}});
       files = {{"GAME", Game()}};
       // The full write: the format first, then every frame (a rewrite of what
@@ -452,26 +465,30 @@ TEST(CliFaultMatrix, AWriteBrokenOffAtAnyFrameListsOnlyWholeGames) {
     };
     std::vector<Break> breaks;
     for (int i = 0; i < 12; ++i) breaks.push_back({"unplug=" + std::to_string(first + frames * i / 12)});
-    for (int64_t back = 1; back <= 4; ++back) breaks.push_back({"unplug=" + std::to_string(first + frames - back)});
+    for (int64_t back = 1; back <= 4; ++back)
+      breaks.push_back({"unplug=" + std::to_string(first + frames - back)});
     // A slow adapter (2 ms a frame): the signal lands amid the write.
     for (const auto& [signal, ms] : {std::pair{2, 700}, std::pair{15, 1000}, std::pair{9, 1400}}) {
       breaks.push_back({"slow=2", signal, ms});
     }
     for (const Break& b : breaks) {
-      SCOPED_TRACE(std::string(w.name) + " / " + b.fault + (b.signal ? " / signal " + std::to_string(b.signal) : ""));
+      SCOPED_TRACE(std::string(w.name) + " / " + b.fault +
+                   (b.signal ? " / signal " + std::to_string(b.signal) : ""));
       Fixture fx;
       std::map<std::string, Bytes> files;
-      const CliRun run = runWrite(fx, files, {"CARTIVO_SIM_FAULTS=" + b.fault}, b.afterMs,
-                                  b.signal ? b.signal : 2);
+      const CliRun run =
+          runWrite(fx, files, {"CARTIVO_SIM_FAULTS=" + b.fault}, b.afterMs, b.signal ? b.signal : 2);
       if (b.signal == 0) {
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_THAT(run.err, ::testing::HasSubstr("Error Code: 19"));
-        EXPECT_THAT(run.err, ::testing::HasSubstr("holds an unfinished write. Write again, or format the page."));
+        EXPECT_THAT(run.err,
+                    ::testing::HasSubstr("holds an unfinished write. Write again, or format the page."));
       } else if (b.signal == 9) {
         EXPECT_EQ(run.status, 128 + 9);
       } else {
         EXPECT_EQ(run.status, 1) << run.err;
-        EXPECT_THAT(run.err, ::testing::HasSubstr(b.signal == 2 ? "Stopped (Ctrl-C)." : "Stopped (SIGTERM)."));
+        EXPECT_THAT(run.err,
+                    ::testing::HasSubstr(b.signal == 2 ? "Stopped (Ctrl-C)." : "Stopped (SIGTERM)."));
         EXPECT_THAT(run.err, ::testing::HasSubstr("holds an unfinished write"));
       }
 
@@ -508,13 +525,25 @@ TEST(CliFaultMatrix, ARewriteBrokenOffAtAnyFrameListsOnlyWholeGames) {
       {"one game, its next build", {{"NEW3", 0x40000, 23}}, {{"NEW3", 0x40000, 23, 0x31000}}},
       // The seven stay where they are; the eighth goes behind them.
       {"seven games and an eighth added",
-       {{"NEW0", 0x8000, 20}, {"NEW1", 0x10000, 21}, {"NEW2", 0x20000, 22}, {"NEW3", 0x40000, 23},
-        {"NEW4", 0x80000, 24}, {"NEW5", 0x100000, 25}, {"NEW6", 0x100000, 26}},
-       {{"NEW0", 0x8000, 20}, {"NEW1", 0x10000, 21}, {"NEW2", 0x20000, 22}, {"NEW3", 0x40000, 23},
-        {"NEW7", 0x40000, 27}, {"NEW4", 0x80000, 24}, {"NEW5", 0x100000, 25}, {"NEW6", 0x100000, 26}}},
+       {{"NEW0", 0x8000, 20},
+        {"NEW1", 0x10000, 21},
+        {"NEW2", 0x20000, 22},
+        {"NEW3", 0x40000, 23},
+        {"NEW4", 0x80000, 24},
+        {"NEW5", 0x100000, 25},
+        {"NEW6", 0x100000, 26}},
+       {{"NEW0", 0x8000, 20},
+        {"NEW1", 0x10000, 21},
+        {"NEW2", 0x20000, 22},
+        {"NEW3", 0x40000, 23},
+        {"NEW7", 0x40000, 27},
+        {"NEW4", 0x80000, 24},
+        {"NEW5", 0x100000, 25},
+        {"NEW6", 0x100000, 26}}},
 
-      {"four games over the card's old game", {}, {{"NEW0", 0x8000, 20}, {"NEW1", 0x10000, 21},
-                                                   {"NEW2", 0x20000, 22}, {"NEW3", 0x40000, 23}}},
+      {"four games over the card's old game",
+       {},
+       {{"NEW0", 0x8000, 20}, {"NEW1", 0x10000, 21}, {"NEW2", 0x20000, 22}, {"NEW3", 0x40000, 23}}},
   };
   const auto bytesOf = [](const Rom& rom) {
     Bytes b = MakeRom(rom.title, rom.size, rom.seed);
@@ -571,7 +600,8 @@ TEST(CliFaultMatrix, ARewriteBrokenOffAtAnyFrameListsOnlyWholeGames) {
     // twelve places between.
     std::set<int64_t> at;
     for (size_t i = 0; i < writes.size() && i < 12; ++i) at.insert(writes[i]);
-    for (size_t i = writes.size() >= 12 ? writes.size() - 12 : 0; i < writes.size(); ++i) at.insert(writes[i]);
+    for (size_t i = writes.size() >= 12 ? writes.size() - 12 : 0; i < writes.size(); ++i)
+      at.insert(writes[i]);
     for (const int64_t e : erasing) at.insert({e, e + 1});
     for (int i = 1; i < 12; ++i) at.insert(writes[writes.size() * i / 12]);
 
@@ -675,7 +705,11 @@ TEST(CliFaultMatrix, AReadOfSeveralGamesStoppedBySignals) {
       {"Ctrl-C between two games", lastOfAlpha, SIGINT, 1, "Stopped (Ctrl-C).", {"ALPHA.GB"}},
       {"SIGTERM between two games", lastOfAlpha, SIGTERM, 1, "Stopped (SIGTERM).", {"ALPHA.GB"}},
       {"SIGHUP between two games", lastOfAlpha, SIGHUP, 1, "Stopped (SIGHUP).", {"ALPHA.GB"}},
-      {"SIGPIPE between two games", lastOfAlpha, SIGPIPE, 1, "Stopped (SIGPIPE: the pipe it wrote to was closed).",
+      {"SIGPIPE between two games",
+       lastOfAlpha,
+       SIGPIPE,
+       1,
+       "Stopped (SIGPIPE: the pipe it wrote to was closed).",
        {"ALPHA.GB"}},
       {"Ctrl-C amid a game", amidBravo, SIGINT, 1, "Stopped (Ctrl-C).", {"ALPHA.GB"}},
       {"SIGPIPE amid a game", amidBravo, SIGPIPE, 1, "Stopped (SIGPIPE", {"ALPHA.GB"}},
@@ -690,7 +724,8 @@ TEST(CliFaultMatrix, AReadOfSeveralGamesStoppedBySignals) {
     if (*row.says != '\0') {
       EXPECT_THAT(run.err, ::testing::HasSubstr(row.says));
     }
-    EXPECT_THAT(run.err, ::testing::Not(::testing::HasSubstr("Read complete.\nRead complete.\nRead complete.")));
+    EXPECT_THAT(run.err,
+                ::testing::Not(::testing::HasSubstr("Read complete.\nRead complete.\nRead complete.")));
     EXPECT_EQ(card.Files(), row.files) << "only whole games, no partial file";
     EXPECT_TRUE(ReadFile(card.out + "/ALPHA.GB") == card.roms["ALPHA"]);
   }
@@ -740,15 +775,16 @@ TEST(CliFaultMatrix, AReadIntoAClosedPipeEndsSayingSo) {
   {
     SCOPED_TRACE("the game's data to standard output");
     ThreeGames card;
-    const PipedRun run =
-        RunIntoClosedPipe({"--adapter", "sim:" + card.image, "read", "--out", "-", "1"}, false, card.dir / "err.txt");
+    const PipedRun run = RunIntoClosedPipe({"--adapter", "sim:" + card.image, "read", "--out", "-", "1"},
+                                           false, card.dir / "err.txt");
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_THAT(run.err, ::testing::HasSubstr("Stopped (SIGPIPE: the pipe it wrote to was closed)."));
   }
   {
     SCOPED_TRACE("a listing, its report to a closed pipe");
     ThreeGames card;
-    const PipedRun run = RunIntoClosedPipe({"--adapter", "sim:" + card.image, "list"}, false, card.dir / "err.txt");
+    const PipedRun run =
+        RunIntoClosedPipe({"--adapter", "sim:" + card.image, "list"}, false, card.dir / "err.txt");
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_THAT(run.err, ::testing::HasSubstr("Stopped (SIGPIPE: the pipe it wrote to was closed)."));
   }
@@ -761,9 +797,11 @@ TEST(CliFaultMatrix, AReadIntoAClosedPipeEndsSayingSo) {
     EXPECT_EQ(run.status, 1);
     std::ifstream in(log);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_THAT(text, ::testing::HasSubstr("exit status 1: Stopped (SIGPIPE: the pipe it wrote to was closed)."));
+    EXPECT_THAT(text,
+                ::testing::HasSubstr("exit status 1: Stopped (SIGPIPE: the pipe it wrote to was closed)."));
     for (const auto& name : card.Files()) {
-      EXPECT_TRUE(name == "ALPHA.GB" || name == "BRAVO.GB" || name == "CHARLIE.GB") << "left behind: " << name;
+      EXPECT_TRUE(name == "ALPHA.GB" || name == "BRAVO.GB" || name == "CHARLIE.GB")
+          << "left behind: " << name;
     }
   }
 }

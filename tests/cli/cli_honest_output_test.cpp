@@ -9,9 +9,9 @@
 
 #include <filesystem>
 
+#include "common/cli_card_fixture.h"
 #include "common/json_check.h"
 #include "common/rom_builder.h"
-#include "common/cli_card_fixture.h"
 #include "common/run_cli.h"
 
 namespace cartivo::testing {
@@ -76,19 +76,32 @@ TEST_F(CliHonest, TestAsksFirstAndRefusesWhatItCannotTestBeforeSendingAnything) 
     std::string workDir;
     std::vector<std::string> says;
   } const cases[] = {
-      {"an empty file (it would format page 1 away)", {"--yes", "test", "--rom", empty}, "work",
+      {"an empty file (it would format page 1 away)",
+       {"--yes", "test", "--rom", empty},
+       "work",
        {"is empty (0 bytes); nothing was written."}},
       {"an empty save file", {"--yes", "test", "--sram", empty}, "work", {"is empty (0 bytes)"}},
-      {"a file larger than the chip", {"--yes", "test", "--rom", chipPlusOne}, "work",
+      {"a file larger than the chip",
+       {"--yes", "test", "--rom", chipPlusOne},
+       "work",
        {"holds 4194305 bytes, more than the chip's 4194304; nothing was written."}},
-      {"a file larger than the save RAM", {"--yes", "test", "--sram", savePlusOne}, "work",
+      {"a file larger than the save RAM",
+       {"--yes", "test", "--sram", savePlusOne},
+       "work",
        {"holds 131073 bytes, more than the save RAM's 131072; nothing was written."}},
-      {"no terminal and no --yes", {"test", "--rom", fits}, "work",
-       {"Write: Are you sure to overwrite the card from address 0? no (not a terminal; pass --yes to confirm)",
+      {"no terminal and no --yes",
+       {"test", "--rom", fits},
+       "work",
+       {"Write: Are you sure to overwrite the card from address 0? no (not a terminal; pass --yes to "
+        "confirm)",
         "Cancelled: the card was not changed."}},
-      {"no terminal and no --yes, save RAM", {"test", "--sram", fits}, "work",
+      {"no terminal and no --yes, save RAM",
+       {"test", "--sram", fits},
+       "work",
        {"Are you sure to overwrite the card's save RAM? no", "Cancelled: the card was not changed."}},
-      {"a work folder that cannot be made", {"--yes", "test", "--rom", fits}, "plain-file/work",
+      {"a work folder that cannot be made",
+       {"--yes", "test", "--rom", fits},
+       "plain-file/work",
        {"cannot take the read-back file (Not a directory); nothing was written."}},
   };
   for (const auto& c : cases) {
@@ -126,8 +139,8 @@ TEST_F(CliHonest, TestDoesNotBlameTheCardForALostAdapterOrAStop) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Card(0x400000);
-    const CliRun run =
-        Cli({"--yes", "test", "--rom", file}, {"CARTIVO_SIM_FAULTS=" + c.faults}, c.signal ? 800 : 0, c.signal);
+    const CliRun run = Cli({"--yes", "test", "--rom", file}, {"CARTIVO_SIM_FAULTS=" + c.faults},
+                           c.signal ? 800 : 0, c.signal);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.out, c.out) << run.err;
     EXPECT_THAT(run.err, HasSubstr(c.err));
@@ -153,7 +166,10 @@ TEST_F(CliHonest, EveryFailureSaysItsCauseOnceQuietOrNot) {
       {{"--yes", "sram-write", "--no-backup", save}, unplug(10), "Error Code: 19", "Write failed."},
       // Lost during the backup of the save RAM it was to replace: nothing written.
       {{"--yes", "sram-write", save}, unplug(10), "Error Code: 19", "Write failed."},
-      {{"--yes", "dump", "--size", "64", "--out", dir / "chip.bin"}, unplug(8), "Error Code: 19", "Read failed."},
+      {{"--yes", "dump", "--size", "64", "--out", dir / "chip.bin"},
+       unplug(8),
+       "Error Code: 19",
+       "Read failed."},
   };
   for (const bool quiet : {false, true}) {
     for (const auto& c : cases) {
@@ -164,7 +180,8 @@ TEST_F(CliHonest, EveryFailureSaysItsCauseOnceQuietOrNot) {
       const CliRun run = Cli(args, {"CARTIVO_SIM_FAULTS=" + c.faults});
       EXPECT_EQ(run.status, 1) << run.err;
       // One failure, one "Error Code": the steps after it meet the lost adapter again.
-      const std::string code = c.cause.substr(c.cause.rfind(", ") == std::string::npos ? 0 : c.cause.rfind(", ") + 2);
+      const std::string code =
+          c.cause.substr(c.cause.rfind(", ") == std::string::npos ? 0 : c.cause.rfind(", ") + 2);
       EXPECT_EQ(Count(run.out + run.err, code), 1u) << run.out << run.err;
       EXPECT_THAT(run.err, HasSubstr(c.cause));
       if (!c.result.empty()) {
@@ -215,10 +232,24 @@ TEST_F(CliHonest, WithJsonEveryFailureIsOneJsonObjectWithAnError) {
       {{"--json", "frobnicate"}, "", 0, 2, "unknown command \\\"frobnicate\\\"", ""},
       {{"--json", "write", "--pgae", "1", rom}, "", 0, 2, "unknown option --pgae for write", ""},
       {{"--json", "read", "7"}, "", 0, 2, "no game \\\"7\\\" on this page", ""},
-      {{"--json", "dump", "--size", "64", "--out", dir / "d.bin"}, "unplug=" + std::to_string(kListingFrames + 5), 0, 1, "Read failed.",
+      {{"--json", "dump", "--size", "64", "--out", dir / "d.bin"},
+       "unplug=" + std::to_string(kListingFrames + 5),
+       0,
+       1,
+       "Read failed.",
        "Error Code: 19"},
-      {{"--json", "sram-read", dir / "s.sav"}, "unplug=" + std::to_string(kListingFrames + 8), 0, 1, "Read failed.", "Error Code: 19"},
-      {{"--json", "dump", "--size", "4096", "--out", dir / "stopped.bin"}, "slow=2", 500, 1, "Stopped (Ctrl-C).", ""},
+      {{"--json", "sram-read", dir / "s.sav"},
+       "unplug=" + std::to_string(kListingFrames + 8),
+       0,
+       1,
+       "Read failed.",
+       "Error Code: 19"},
+      {{"--json", "dump", "--size", "4096", "--out", dir / "stopped.bin"},
+       "slow=2",
+       500,
+       1,
+       "Stopped (Ctrl-C).",
+       ""},
       {{"--json", "info"}, "delay=8000", 0, 1, "Device Disconnected: the card answers", "Error Code: 110"},
       {{"--json", "list"}, "unplug=1", 0, 1, "Error Code: 19", ""},  // the listing's own answer
       {{"check", "--json", bad}, "", 0, 1, "1 of 1 files have problems", ""},
@@ -245,7 +276,8 @@ TEST_F(CliHonest, WithJsonEveryFailureIsOneJsonObjectWithAnError) {
 TEST_F(CliHonest, ACardThatDoesNotAnswerIsToldWithItsCause) {
   Card(0x400000);
   const std::string told =
-      "Device Disconnected: the card answers 0000=Unknow Chip (Error Code: 110: the adapter did not answer in time).";
+      "Device Disconnected: the card answers 0000=Unknow Chip (Error Code: 110: the adapter did not answer "
+      "in time).";
   const CliRun text = Cli({"info"}, {"CARTIVO_SIM_FAULTS=delay=8000"});
   EXPECT_EQ(text.status, 1);
   EXPECT_THAT(text.err, HasSubstr(told + "\n")) << text.err;
@@ -253,7 +285,10 @@ TEST_F(CliHonest, ACardThatDoesNotAnswerIsToldWithItsCause) {
   // A lost adapter is named by the system's word for its code.
   const CliRun lost = Cli({"list"}, {"CARTIVO_SIM_FAULTS=unplug=0"});
   EXPECT_EQ(lost.status, 1);
-  EXPECT_THAT(lost.err, HasSubstr("Device Disconnected: the card answers 0000=Unknow Chip (Error Code: 19: No such device).\n"));
+  EXPECT_THAT(
+      lost.err,
+      HasSubstr(
+          "Device Disconnected: the card answers 0000=Unknow Chip (Error Code: 19: No such device).\n"));
   EXPECT_EQ(Count(lost.err, "Error Code: 19"), 1u) << lost.err;
   // A chip that answers with a value nobody knows has no failure to name.
   MakeChipImage(image, 0x100000, {});  // no chip of the family is this size
@@ -311,14 +346,18 @@ Bytes LongTitleGame(uint8_t seed) {
 }
 
 TEST_F(CliHonest, TitlesReachNeitherTheTerminalNorFileNamesWithTheirControls) {
-  const std::string rom = File("esc.gb", MakeRom("A\x1B[2J\x9B" "5m", 0x8000));
+  const std::string rom = File("esc.gb", MakeRom("A\x1B[2J\x9B"
+                                                 "5m",
+                                                 0x8000));
   const CliRun check = RunCli({"check", rom});
   EXPECT_EQ(check.status, 0) << check.err;
   EXPECT_THAT(check.out, HasSubstr("ok (A?[2J?5m)"));
   EXPECT_EQ(check.out.find('\x1B'), std::string::npos);
   EXPECT_EQ(check.out.find("\xC2\x9B"), std::string::npos);
 
-  Card(0x400000, {{0x8000, MakeRom("CSI\x9B" "31m", 0x8000, 1)},
+  Card(0x400000, {{0x8000, MakeRom("CSI\x9B"
+                                   "31m",
+                                   0x8000, 1)},
                   {0x10000, LongTitleGame(2)},
                   {0x20000, LongTitleGame(3)}});
   fs::create_directory(dir / "out");
@@ -331,7 +370,9 @@ TEST_F(CliHonest, TitlesReachNeitherTheTerminalNorFileNamesWithTheirControls) {
 
   const CliRun read = Cli({"--yes", "read", "--out", dir / "out"});
   ASSERT_EQ(read.status, 0) << read.err;
-  EXPECT_EQ(ReadFile(dir / "out/CSI_31m.GB"), MakeRom("CSI\x9B" "31m", 0x8000, 1));
+  EXPECT_EQ(ReadFile(dir / "out/CSI_31m.GB"), MakeRom("CSI\x9B"
+                                                      "31m",
+                                                      0x8000, 1));
   // Twenty letters, the size code's '_', then letters up to the name limit; the second " (2)".
   std::string name = "";
   for (int i = 0; i < 20; ++i) name += "\xC3\xA9";
@@ -375,12 +416,18 @@ TEST_F(CliHonest, RequestsThatCannotDoWhatTheySaySayItFirst) {
     std::string says;  // on stderr
     bool cardChanges, saveChanges;
   } const cases[] = {
-      {{"dump", "--size", "8192", "--out", dir / "d.bin"}, 2,
-       "--size 8192 is more than the chip holds (8916=E28F320J3A: 4096 KiB); give at most 4096", false, false},
+      {{"dump", "--size", "8192", "--out", dir / "d.bin"},
+       2,
+       "--size 8192 is more than the chip holds (8916=E28F320J3A: 4096 KiB); give at most 4096",
+       false,
+       false},
       {{"sram-write", empty}, 1, "\"" + empty + "\" is empty (0 bytes); nothing was written.", false, false},
-      {{"--yes", "sram-write", "--no-backup", bigSave}, 0,
-       "Warning: \"" + bigSave + "\" holds 200000 bytes; save RAM takes the first 131072, the rest is not written.",
-       false, true},
+      {{"--yes", "sram-write", "--no-backup", bigSave},
+       0,
+       "Warning: \"" + bigSave +
+           "\" holds 200000 bytes; save RAM takes the first 131072, the rest is not written.",
+       false,
+       true},
       {{"--yes", "write", "--color", a}, 0, "Warning: --color does nothing for one game", true, false},
   };
   for (const auto& c : cases) {
@@ -418,7 +465,7 @@ TEST_F(CliHonest, FormatStopsAtTheNextSlotOnASignal) {
     const auto header = [&](const Bytes& chip, uint32_t slot) {
       return Bytes(chip.begin() + slot * 0x8000 + 0x130, chip.begin() + slot * 0x8000 + 0x150);
     };
-    EXPECT_EQ(header(after, 0), Bytes(32, 0x00));           // the first slot was formatted
+    EXPECT_EQ(header(after, 0), Bytes(32, 0x00));            // the first slot was formatted
     EXPECT_EQ(header(after, 127), header(cardBefore, 127));  // the last one was not reached
     EXPECT_NE(header(cardBefore, 127), Bytes(32, 0x00));
   }

@@ -12,14 +12,14 @@
 namespace cartivo {
 namespace {
 
+using testing::CliRun;
 using ::testing::HasSubstr;
-using ::testing::Not;
 using testing::MakeChipImage;
 using testing::MakeRom;
 using testing::MenuResourceBytes;
-using testing::TempDir;
-using testing::CliRun;
+using ::testing::Not;
 using testing::RunCli;
+using testing::TempDir;
 
 TEST(CliList, JsonAsDocumented) {
   TempDir dir;
@@ -27,12 +27,11 @@ TEST(CliList, JsonAsDocumented) {
   MakeChipImage(image, 0x800000, {{0, MenuResourceBytes()}, {0x8000, MakeRom("PUZZLE", 0x10000)}});
   const CliRun run = RunCli({"--adapter", "sim:" + image, "list", "--json"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out,
-            "{\"adapter\":\"sim:" + image +
-                "\",\"chipId\":\"8917\",\"chip\":\"E28F640J3A\",\"pages\":2,\"page\":1,\n"
-                " \"games\":[{\"title\":\"PUZZLE\",\"offset\":32768,\"size\":65536,"
-                "\"sizeText\":\"512K\"}],\n"
-                " \"summary\":\"[1 Game(s) Total, Size: 768K, Free: 31M]\"}\n");
+  EXPECT_EQ(run.out, "{\"adapter\":\"sim:" + image +
+                         "\",\"chipId\":\"8917\",\"chip\":\"E28F640J3A\",\"pages\":2,\"page\":1,\n"
+                         " \"games\":[{\"title\":\"PUZZLE\",\"offset\":32768,\"size\":65536,"
+                         "\"sizeText\":\"512K\"}],\n"
+                         " \"summary\":\"[1 Game(s) Total, Size: 768K, Free: 31M]\"}\n");
 }
 
 TEST(CliList, JsonEscapesCardTitles) {
@@ -91,9 +90,12 @@ TEST(CliSimImage, OnlyCommandsThatWriteCreateAMissingImage) {
   TempDir dir;
   const std::string image = dir / "new.bin";
   const std::string sim = "sim:" + image;
-  const std::vector<std::vector<std::string>> readers = {
-      {"info"}, {"list", "--json"}, {"read"}, {"dump", "--size", "32", "--out", dir / "d.bin"},
-      {"sram-read", dir / "s.sav"}, {"blank-check"}};
+  const std::vector<std::vector<std::string>> readers = {{"info"},
+                                                         {"list", "--json"},
+                                                         {"read"},
+                                                         {"dump", "--size", "32", "--out", dir / "d.bin"},
+                                                         {"sram-read", dir / "s.sav"},
+                                                         {"blank-check"}};
   for (auto args : readers) {
     args.insert(args.begin(), {"--adapter", sim});
     const CliRun run = RunCli(args);
@@ -129,9 +131,10 @@ TEST(CliNoAdapter, SaysDisconnectedAndHowToSelectOne) {
     EXPECT_THAT(run.err, HasSubstr("Device Disconnected"));
     EXPECT_THAT(run.err, HasSubstr("--adapter"));
     // JSON asked for: the failure is JSON too.
-    EXPECT_EQ(run.out, args.back() == "--json"
-                           ? "{\"error\":\"Device Disconnected: no adapter found at \\\"usb\\\".\",\"exit\":1}\n"
-                           : "");
+    EXPECT_EQ(run.out,
+              args.back() == "--json"
+                  ? "{\"error\":\"Device Disconnected: no adapter found at \\\"usb\\\".\",\"exit\":1}\n"
+                  : "");
   }
 }
 

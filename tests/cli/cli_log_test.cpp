@@ -40,7 +40,8 @@ std::vector<std::string> LogBodies(const std::string& text) {
   for (std::string line; std::getline(in, line);) {
     const auto at = line.find(" [");
     // "2026-03-01 14:05:09.127 [info] ...": a date, a time, then the level.
-    if (line.size() > 24 && line[4] == '-' && line[13] == ':' && at == 23) bodies.push_back(line.substr(at + 1));
+    if (line.size() > 24 && line[4] == '-' && line[13] == ':' && at == 23)
+      bodies.push_back(line.substr(at + 1));
   }
   return bodies;
 }
@@ -59,14 +60,15 @@ TEST_F(CliLog, AWriteThatLosesTheAdapterIsInTheLogWithItsCause) {
   WriteFile(dir / "game.gb", MakeRom("GAME", 0x8000, 3));
   // The listing reads 128 headers, the write reads the game's block and the 124
   // slot headers past it: the 300th frame clears one of those.
-  const CliRun run = Cli({"--log", log, "--yes", "write", dir / "game.gb"}, {"CARTIVO_SIM_FAULTS=unplug=300"});
+  const CliRun run =
+      Cli({"--log", log, "--yes", "write", dir / "game.gb"}, {"CARTIVO_SIM_FAULTS=unplug=300"});
   ASSERT_EQ(run.status, 1) << run.err;
   const std::string text = Text(log);
   const auto lines = LogBodies(text);
   ASSERT_FALSE(lines.empty()) << text;
   EXPECT_THAT(lines.front(), HasSubstr("[info] cartivo-cli " CARTIVO_PROJECT_VERSION ", libusb "));
-  EXPECT_THAT(text, HasSubstr("[info] command line: --adapter sim:" + image + " --log " + log + " --yes write " +
-                              (dir / "game.gb") + "\n"));
+  EXPECT_THAT(text, HasSubstr("[info] command line: --adapter sim:" + image + " --log " + log +
+                              " --yes write " + (dir / "game.gb") + "\n"));
   EXPECT_THAT(text, HasSubstr("[info] adapter sim:" + image + ": connected\n"));
   EXPECT_THAT(text, HasSubstr("[info] chip 8917=E28F640J3A, 2 page(s), page 1 selected\n"));
   EXPECT_THAT(text, HasSubstr("[info] page 1 listed: [0 Game(s) Total, Size: 0K, Free: 32M]\n"));
@@ -105,8 +107,8 @@ TEST_F(CliLog, VerboseMirrorsTheSameLines) {
   ASSERT_EQ(first.status, 0) << first.err;
   const auto logged = LogBodies(Text(log));
   EXPECT_THAT(LogBodies(first.err), ContainerEq(logged));
-  EXPECT_THAT(Text(log), HasSubstr("[info] read flash 0x008000, 32768 bytes (page 1), to \"" + (dir / "z.gb") +
-                                   "\"\n"));
+  EXPECT_THAT(Text(log),
+              HasSubstr("[info] read flash 0x008000, 32768 bytes (page 1), to \"" + (dir / "z.gb") + "\"\n"));
   EXPECT_THAT(Text(log), HasSubstr("[info] Read complete.  Time used: "));
   EXPECT_THAT(Text(log), HasSubstr("[info] exit status 0\n"));
 
@@ -119,7 +121,8 @@ TEST_F(CliLog, VerboseMirrorsTheSameLines) {
   ASSERT_EQ(third.status, 0) << third.err;
   const auto both = LogBodies(Text(log));
   ASSERT_GT(both.size(), logged.size());
-  EXPECT_EQ(std::vector<std::string>(both.begin(), both.begin() + static_cast<ptrdiff_t>(logged.size())), logged)
+  EXPECT_EQ(std::vector<std::string>(both.begin(), both.begin() + static_cast<ptrdiff_t>(logged.size())),
+            logged)
       << "the first run's lines stay";
   EXPECT_THAT(both[logged.size()], HasSubstr("[info] cartivo-cli "));
 }
@@ -164,7 +167,8 @@ TEST_F(CliLog, ALogThatIsNoFileIsRefusedAndNoFolderIsMade) {
     // Killed when it hangs (30 s is no time limit: a refusal takes none).
     const CliRun run = Cli({"--log", c.path, "--yes", "erase"}, {}, 30000, SIGKILL);
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_THAT(run.err, HasSubstr("cartivo-cli: --log " + c.path + ": the log cannot be written (" + c.why + ")"));
+    EXPECT_THAT(run.err,
+                HasSubstr("cartivo-cli: --log " + c.path + ": the log cannot be written (" + c.why + ")"));
     EXPECT_FALSE(fs::exists(image)) << "nothing ran: not even the card image was made";
   }
   char buffer[16];
@@ -177,7 +181,7 @@ TEST_F(CliLog, ALogThatIsNoFileIsRefusedAndNoFolderIsMade) {
 // on a full disk) stops the run with the cause, instead of running without a log.
 TEST_F(CliLog, ALogWhoseFirstLineCannotBeWrittenStopsTheRun) {
   MakeChipImage(image, 0x800000, {{0, MakeRom("ZELDA", 0x8000, 5)}});
-  rlimit before {};
+  rlimit before{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
   rlimit none = before;
   none.rlim_cur = 0;
@@ -188,7 +192,8 @@ TEST_F(CliLog, ALogWhoseFirstLineCannotBeWrittenStopsTheRun) {
   ::setrlimit(RLIMIT_FSIZE, &before);
   std::signal(SIGXFSZ, oldAction);
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_THAT(run.err, HasSubstr("cartivo-cli: --log " + log + ": the log cannot be written (File too large)"));
+  EXPECT_THAT(run.err,
+              HasSubstr("cartivo-cli: --log " + log + ": the log cannot be written (File too large)"));
   EXPECT_THAT(run.out, Not(HasSubstr("ZELDA"))) << "nothing ran";
 }
 

@@ -49,8 +49,8 @@ TEST_F(CliOps, ThreeGamesWithAPatchGoToPageTwoBehindTheMenuAndReadBack) {
   WriteFile(dir / "mid.gb", mid);
   WriteFile(dir / "big.gb", big);
   // The patch puts 12 34 at 0x150 of the middle game.
-  WriteFile(dir / "mid.ips", {'P', 'A', 'T', 'C', 'H', 0x00, 0x01, 0x50, 0x00, 0x02, 0x12, 0x34,
-                              'E', 'O', 'F'});
+  WriteFile(dir / "mid.ips",
+            {'P', 'A', 'T', 'C', 'H', 0x00, 0x01, 0x50, 0x00, 0x02, 0x12, 0x34, 'E', 'O', 'F'});
   auto patched = mid;
   patched[0x150] = 0x12;
   patched[0x151] = 0x34;
@@ -95,8 +95,7 @@ TEST_F(CliOps, SingleRomIsWrittenAloneWithoutTheMenu) {
   const auto chip = Chip();
   EXPECT_EQ(Slice(chip, 0, rom.size()), rom);
   const CliRun list = Cli({"list", "--json"});
-  EXPECT_NE(list.out.find("\"title\":\"ALONE\",\"offset\":0,\"size\":131072"), std::string::npos)
-      << list.out;
+  EXPECT_NE(list.out.find("\"title\":\"ALONE\",\"offset\":0,\"size\":131072"), std::string::npos) << list.out;
 }
 
 // A game its patch makes longer than its header: written whole, and the write
@@ -104,14 +103,16 @@ TEST_F(CliOps, SingleRomIsWrittenAloneWithoutTheMenu) {
 TEST_F(CliOps, APatchThatLengthensAGamePastItsHeaderIsToldAtTheWrite) {
   MakeChipImage(image, 0x800000, {});
   WriteFile(dir / "long.gb", MakeRom("LONG", 0x8000, 4));
-  WriteFile(dir / "long.ips", {'P', 'A', 'T', 'C', 'H', 0x00, 0x80, 0x00, 0x00, 0x02, 0x11, 0x22, 'E', 'O', 'F'});
+  WriteFile(dir / "long.ips",
+            {'P', 'A', 'T', 'C', 'H', 0x00, 0x80, 0x00, 0x00, 0x02, 0x11, 0x22, 'E', 'O', 'F'});
   const CliRun write = Cli({"write", dir / "long.gb"});
   ASSERT_EQ(write.status, 0) << write.err;
-  EXPECT_NE(write.err.find("Write: \"" + (dir / "long.gb") +
-                           "\": its IPS patch makes the game 32770 bytes, longer than the 32768 its header "
-                           "declares (size code 0x00): it is written whole, but the card lists it as 256K and "
-                           "reads back only its first 32768 bytes.\n"),
-            std::string::npos)
+  EXPECT_NE(
+      write.err.find("Write: \"" + (dir / "long.gb") +
+                     "\": its IPS patch makes the game 32770 bytes, longer than the 32768 its header "
+                     "declares (size code 0x00): it is written whole, but the card lists it as 256K and "
+                     "reads back only its first 32768 bytes.\n"),
+      std::string::npos)
       << write.err;
   EXPECT_EQ(Slice(Chip(), 0x8000, 2), (std::vector<uint8_t>{0x11, 0x22}));
 }
@@ -144,7 +145,8 @@ TEST_F(CliOps, OverwritingListedGamesNeedsAnAnswer) {
   const CliRun refused = Cli({"write", dir / "new.gb"});  // no terminal, no --yes: the answer is no
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("Are you sure to overwrite old games in \"Page NO. 1 (32M)\"?"),
-            std::string::npos) << refused.err;
+            std::string::npos)
+      << refused.err;
   EXPECT_EQ(Slice(Chip(), 0x134, 3), (std::vector<uint8_t>{'O', 'L', 'D'}));
   const CliRun confirmed = Cli({"--yes", "write", dir / "new.gb"});
   EXPECT_EQ(confirmed.status, 0) << confirmed.err;
@@ -164,11 +166,11 @@ TEST_F(CliOps, GamesAlreadyOnThePageStayWhereTheyAreAndTheRestGoesIntoTheFreeRoo
     const char* name;
     std::vector<Game> before, after;
     bool full;
-    std::vector<std::string> says;     // lines on stderr
-    std::vector<std::string> notSaid;  // lines that must not come
-    std::string json;                  // the placement in the --json answer
+    std::vector<std::string> says;                         // lines on stderr
+    std::vector<std::string> notSaid;                      // lines that must not come
+    std::string json;                                      // the placement in the --json answer
     std::vector<std::pair<std::string, uint32_t>> listed;  // title, offset
-    std::string logged = {};  // the run log's line; "" for none
+    std::string logged = {};                               // the run log's line; "" for none
   } const cases[] = {
       // Added alone, BRAVO would stand ahead of ALPHA, its size.
       {"one game added",
@@ -222,7 +224,8 @@ TEST_F(CliOps, GamesAlreadyOnThePageStayWhereTheyAreAndTheRestGoesIntoTheFreeRoo
     const CliRun write = Cli(again);
     ASSERT_EQ(write.status, 0) << write.err;
     for (const auto& line : c.says) EXPECT_NE(write.err.find(line), std::string::npos) << line << write.err;
-    for (const auto& line : c.notSaid) EXPECT_EQ(write.err.find(line), std::string::npos) << line << write.err;
+    for (const auto& line : c.notSaid)
+      EXPECT_EQ(write.err.find(line), std::string::npos) << line << write.err;
     EXPECT_NE(write.out.find(c.json), std::string::npos) << write.out;
     // The log says it on one line.
     const auto logged = ReadFile(log);
@@ -241,7 +244,8 @@ TEST_F(CliOps, GamesAlreadyOnThePageStayWhereTheyAreAndTheRestGoesIntoTheFreeRoo
       EXPECT_NE(list.out.find("{\"title\":\"" + title + "\",\"offset\":" + std::to_string(offset) + ","),
                 std::string::npos)
           << title << list.out;
-      const auto game = std::find_if(c.after.begin(), c.after.end(), [&](const Game& g) { return g.title == title; });
+      const auto game =
+          std::find_if(c.after.begin(), c.after.end(), [&](const Game& g) { return g.title == title; });
       ASSERT_NE(game, c.after.end());
       EXPECT_EQ(Slice(chip, offset, game->size), MakeRom(game->title, game->size, game->seed)) << title;
     }
@@ -260,7 +264,8 @@ TEST_F(CliOps, BrokenPatchStopsTheWriteBeforeAnyFrame) {
   WriteFile(dir / "b.ips", {'P', 'A', 'T', 'C', 'X'});
   // Behind the menu (the page image is patched) and alone (the game is): the
   // error said once, with the patch it is about.
-  for (const auto& files : std::vector<std::vector<std::string>>{{dir / "a.gb", dir / "b.gb"}, {dir / "b.gb"}}) {
+  for (const auto& files :
+       std::vector<std::vector<std::string>>{{dir / "a.gb", dir / "b.gb"}, {dir / "b.gb"}}) {
     std::vector<std::string> args = {"--yes", "write"};
     args.insert(args.end(), files.begin(), files.end());
     const CliRun write = Cli(args);
@@ -328,8 +333,8 @@ TEST_F(CliOps, CtrlCStopsAWriteAtTheNextBlock) {
 
 TEST_F(CliOps, CtrlCStopsADumpAndKeepsWhatWasRead) {
   MakeChipImage(image, 0x800000, {});
-  const CliRun dump = Cli({"dump", "--size", "4096", "--out", dir / "chip.bin"},
-                          {"CARTIVO_SIM_FAULTS=slow=1"}, 600);
+  const CliRun dump =
+      Cli({"dump", "--size", "4096", "--out", dir / "chip.bin"}, {"CARTIVO_SIM_FAULTS=slow=1"}, 600);
   EXPECT_EQ(dump.status, 1);
   const auto size = ReadFile(dir / "chip.bin").size();
   EXPECT_LT(size, 0x400000u);

@@ -15,9 +15,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/rom_builder.h"
 #include "common/cli_card_fixture.h"
 #include "common/other_account.h"
+#include "common/rom_builder.h"
 #include "common/run_cli.h"
 
 extern char** environ;
@@ -99,7 +99,6 @@ class CliOutputs : public CliOnSimCard {
     MakeChipImage(image, 0x400000, {{0, Game()}});
     WriteFile(image + ".sav", Save());
   }
-
 };
 
 TEST_F(CliOutputs, StandardOutputGetsTheDataAndNothingElse) {
@@ -237,7 +236,8 @@ TEST_F(CliOutputs, AReadOnlyImageServesTheCommandsThatRead) {
     std::vector<std::string> args = {"--adapter", "sim:" + image};
     args.insert(args.end(), c.begin(), c.end());
     const std::string err = out + "/err.txt";
-    const int status = RunRedirected(args, {"CARTIVO_WORK_DIR=" + out + "/work"}, out + "/stdout.txt", err, uid);
+    const int status =
+        RunRedirected(args, {"CARTIVO_WORK_DIR=" + out + "/work"}, out + "/stdout.txt", err, uid);
     // The blank check finds the game; every other command succeeds.
     EXPECT_EQ(status, c[0] == "blank-check" ? 1 : 0) << Text(ReadFile(err));
     EXPECT_THAT(Text(ReadFile(err)), Not(HasSubstr("cannot be opened")));
@@ -299,9 +299,9 @@ TEST_F(CliOutputs, APageImageDoesNotOutliveAKilledProgram) {
   WriteFile(dir / "a.gb", MakeRom("AAA", 0x40000, 1));
   WriteFile(dir / "b.gb", MakeRom("BBB", 0x40000, 2));
   // A slow adapter: the kill lands while the image's frames go out.
-  const CliRun run = RunCli({"--adapter", "sim:" + image, "--yes", "write", dir / "a.gb", dir / "b.gb"},
-                            {"TMPDIR=" + tmp, "CARTIVO_WORK_DIR=" + (dir / "work"), "CARTIVO_SIM_FAULTS=slow=1"},
-                            1500, SIGKILL);
+  const CliRun run = RunCli(
+      {"--adapter", "sim:" + image, "--yes", "write", dir / "a.gb", dir / "b.gb"},
+      {"TMPDIR=" + tmp, "CARTIVO_WORK_DIR=" + (dir / "work"), "CARTIVO_SIM_FAULTS=slow=1"}, 1500, SIGKILL);
   ASSERT_EQ(run.status, 128 + SIGKILL) << run.err;
   const Bytes chip = ReadFile(image);
   const Bytes menu = MenuResourceBytes();

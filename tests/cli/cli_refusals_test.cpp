@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
-#include "common/rom_builder.h"
 #include "common/cli_card_fixture.h"
+#include "common/rom_builder.h"
 #include "common/run_cli.h"
 #include "sim/sim_adapter.h"
 
@@ -45,9 +45,11 @@ TEST_F(CliRefusals, AWriteWhoseFilesCannotAllBeTakenIsRefusedAsAWhole) {
   } const cases[] = {
       {"a missing file", {Rom("a.gb", 0x8000), dir / "missing.gb"}, "the file does not exist."},
       {"a folder", {Rom("a.gb", 0x8000), dir / "folder"}, "it is not a file."},
-      {"a file that does not fit", {Rom("a.gb", 0x8000), Rom("big.gb", 0x400000)},
+      {"a file that does not fit",
+       {Rom("a.gb", 0x8000), Rom("big.gb", 0x400000)},
        "Error: ROM space not enough! \"" + (dir / "big.gb") + "\" was not added.\n"},
-      {"a size code the listing does not know", {Rom("a.gb", 0x8000), dir / "odd.gb"},
+      {"a size code the listing does not know",
+       {Rom("a.gb", 0x8000), dir / "odd.gb"},
        "Cannot add \"" + (dir / "odd.gb") + "\": its size code 0x52 is not one the card listing knows"},
       {"an empty file", {Rom("a.gb", 0x8000), dir / "empty.gb"}, "the file is empty (0 bytes)."},
       {"an empty file alone", {dir / "empty.gb"}, "the file is empty (0 bytes)."},
@@ -69,7 +71,8 @@ TEST_F(CliRefusals, AWriteWhoseFilesCannotAllBeTakenIsRefusedAsAWhole) {
 TEST_F(CliRefusals, ManyRomsThatDoNotFitThePageAreRefusedAsAWhole) {
   Card(0x800000, {{0, MakeRom("OLD", 0x8000)}});
   std::vector<std::string> args = {"write", "--yes"};
-  for (int i = 0; i < 129; ++i) args.push_back(Rom("g" + std::to_string(i) + ".gb", 0x8000, static_cast<uint8_t>(i)));
+  for (int i = 0; i < 129; ++i)
+    args.push_back(Rom("g" + std::to_string(i) + ".gb", 0x8000, static_cast<uint8_t>(i)));
   const CliRun run = Cli(args);
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_THAT(run.err, HasSubstr("of the 129 named files could not be taken; nothing was written."));
@@ -137,8 +140,8 @@ TEST_F(CliRefusals, TerminationSignalsStopAWriteLikeCtrlCAndLeaveNoTemporaryFile
     const std::string a = Rom("a.gb", 0x100000, 1);
     const std::string b = Rom("b.gb", 0x100000, 2);
     // A slow adapter: the write is still running when the signal comes.
-    const CliRun run = Cli({"write", "--yes", a, b}, {"TMPDIR=" + (dir / "tmp"), "CARTIVO_SIM_FAULTS=slow=1"},
-                           800, signal);
+    const CliRun run =
+        Cli({"write", "--yes", a, b}, {"TMPDIR=" + (dir / "tmp"), "CARTIVO_SIM_FAULTS=slow=1"}, 800, signal);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_THAT(run.err, HasSubstr(signal == SIGTERM ? "Stopped (SIGTERM)." : "Stopped (SIGHUP)."));
     EXPECT_THAT(run.err, Not(HasSubstr("Write complete")));
@@ -202,9 +205,18 @@ TEST_F(CliRefusals, AMissingOrUnusableTemporaryFolderNamesTheCause) {
     std::vector<std::string> files;
     std::string says;
   } const cases[] = {
-      {dir / "missing", {a, b}, "File open error! (cannot open a temporary file in \"" + (dir / "missing") + "/\": No such file or directory)"},
-      {dir / "plain-file", {a, b}, "File open error! (cannot open a temporary file in \"" + (dir / "plain-file") + "/\": Not a directory)"},
-      {dir / "missing", {p}, "IPS Patch error! \"" + (dir / "p.ips") + "\": cannot create a temporary folder in \"" + (dir / "missing") + "/\": No such file or directory"},
+      {dir / "missing",
+       {a, b},
+       "File open error! (cannot open a temporary file in \"" + (dir / "missing") +
+           "/\": No such file or directory)"},
+      {dir / "plain-file",
+       {a, b},
+       "File open error! (cannot open a temporary file in \"" + (dir / "plain-file") +
+           "/\": Not a directory)"},
+      {dir / "missing",
+       {p},
+       "IPS Patch error! \"" + (dir / "p.ips") + "\": cannot create a temporary folder in \"" +
+           (dir / "missing") + "/\": No such file or directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);

@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/cli_card_fixture.h"
 #include "common/json_check.h"
 #include "common/rom_builder.h"
-#include "common/cli_card_fixture.h"
 #include "common/run_cli.h"
 
 extern char** environ;
@@ -93,7 +93,8 @@ class CliResults : public CliOnSimCard {
     ::close(errPipe[1]);
     CliRun run;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(errPipe[0], buffer, sizeof buffer)) > 0;) run.err.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = ::read(errPipe[0], buffer, sizeof buffer)) > 0;)
+      run.err.append(buffer, static_cast<size_t>(n));
     ::close(errPipe[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -110,8 +111,8 @@ TEST_F(CliResults, VerifyPassesOnAGoodWriteAndNamesTheFirstWrongAddress) {
   WriteFile(dir / "in.sav", Pattern(0x2000, 4));
   struct Case {
     std::vector<std::string> args;
-    std::string faultAt;    // a flash address that reads back wrong
-    std::string reported;   // as the failure names it
+    std::string faultAt;   // a flash address that reads back wrong
+    std::string reported;  // as the failure names it
   };
   // Writes are read back by default; --verify is still taken.
   const std::vector<Case> cases = {
@@ -127,8 +128,8 @@ TEST_F(CliResults, VerifyPassesOnAGoodWriteAndNamesTheFirstWrongAddress) {
     const CliRun bad = Cli(c.args, {"CARTIVO_SIM_FAULTS=wrongbyte=" + c.faultAt + ":0x5A"});
     EXPECT_EQ(bad.status, 1) << c.args[2];
     EXPECT_THAT(bad.err, HasSubstr("Write complete.")) << c.args[2];
-    EXPECT_THAT(bad.err, HasSubstr("Verify failed: the card differs from what was written at " +
-                                   c.reported)) << bad.err;
+    EXPECT_THAT(bad.err, HasSubstr("Verify failed: the card differs from what was written at " + c.reported))
+        << bad.err;
     EXPECT_EQ(Count(bad.err, "Verify failed"), 1u) << bad.err;
   }
   // With --no-verify nothing is read back and the fault goes unseen.
@@ -167,18 +168,18 @@ TEST_F(CliResults, ChecksumsOfWhatWasReadMatchTheFiles) {
   const Sums more = SumsOf(ReadFile(dir / "games/MORE.GB"));
   EXPECT_EQ(ReadFile(dir / "games/SUMS.GB"), game);
   EXPECT_EQ(read.out, "{\"files\":[\n {\"path\":\"" + (dir / "games/SUMS.GB") +
-                          "\",\"size\":65536,\"crc32\":\"" + sums.crc32 + "\",\"sha1\":\"" +
-                          sums.sha1 + "\",\"sha256\":\"" + sums.sha256 + "\"},\n {\"path\":\"" +
-                          (dir / "games/MORE.GB") + "\",\"size\":32768,\"crc32\":\"" + more.crc32 +
-                          "\",\"sha1\":\"" + more.sha1 + "\",\"sha256\":\"" + more.sha256 + "\"}]}\n");
+                          "\",\"size\":65536,\"crc32\":\"" + sums.crc32 + "\",\"sha1\":\"" + sums.sha1 +
+                          "\",\"sha256\":\"" + sums.sha256 + "\"},\n {\"path\":\"" + (dir / "games/MORE.GB") +
+                          "\",\"size\":32768,\"crc32\":\"" + more.crc32 + "\",\"sha1\":\"" + more.sha1 +
+                          "\",\"sha256\":\"" + more.sha256 + "\"}]}\n");
 
   const CliRun save = Cli({"sram-read", dir / "out.sav"});
   ASSERT_EQ(save.status, 0) << save.err;
   EXPECT_THAT(save.out, HasSubstr("SHA-1 " + SumsOf(ReadFile(dir / "out.sav")).sha1));
 
   // A read cut short prints no checksums: they would stand for a partial file.
-  const CliRun cut = Cli({"--yes", "dump", "--size", "1024", "--out", dir / "chip.bin"},
-                         {"CARTIVO_SIM_FAULTS=unplug=140"});
+  const CliRun cut =
+      Cli({"--yes", "dump", "--size", "1024", "--out", dir / "chip.bin"}, {"CARTIVO_SIM_FAULTS=unplug=140"});
   EXPECT_EQ(cut.status, 1);
   EXPECT_EQ(cut.out, "");
 }
@@ -252,7 +253,9 @@ TEST(CliCheck, GoodAndBrokenHeadersAsATable) {
       EXPECT_EQ(run.out, dir / c.name + ": ok (FINE)\n");
     } else {
       // One problem each: the others are sound.
-      EXPECT_EQ(run.out, dir / c.name + ": " + c.problem + (c.name == std::string("logo.gb") ? "; the console will not start it" : "") + "\n");
+      EXPECT_EQ(run.out, dir / c.name + ": " + c.problem +
+                             (c.name == std::string("logo.gb") ? "; the console will not start it" : "") +
+                             "\n");
     }
   }
   const CliRun json = RunCli({"check", "--json", dir / "good.gb", dir / "header.gb", dir / "none.gb"});
@@ -271,7 +274,8 @@ TEST(CliCheck, GoodAndBrokenHeadersAsATable) {
 TEST(CliCheck, WhatTheWriteWouldMakeOfTheGame) {
   TempDir dir;
   WriteFile(dir / "long.gb", MakeRom("LONG", 0x8000, 1));
-  WriteFile(dir / "long.ips", {'P', 'A', 'T', 'C', 'H', 0x00, 0x80, 0x00, 0x00, 0x02, 0x11, 0x22, 'E', 'O', 'F'});
+  WriteFile(dir / "long.ips",
+            {'P', 'A', 'T', 'C', 'H', 0x00, 0x80, 0x00, 0x00, 0x02, 0x11, 0x22, 'E', 'O', 'F'});
   WriteFile(dir / "odd.gb", WithGlobalChecksum(MakeRom("ODD", 72 * 0x4000, 2, 0x52)));
   WriteFile(dir / "broken.gb", MakeRom("BROKEN", 0x8000, 3));
   WriteFile(dir / "broken.ips", {'P', 'A', 'T', 'C', 'H', 0x00});
@@ -280,7 +284,8 @@ TEST(CliCheck, WhatTheWriteWouldMakeOfTheGame) {
     std::string says;
   } const cases[] = {
       {"long.gb",
-       "its IPS patch makes the game 32770 bytes, longer than the 32768 its header declares (size code 0x00): "
+       "its IPS patch makes the game 32770 bytes, longer than the 32768 its header declares (size code "
+       "0x00): "
        "it is written whole, but the card lists it as 256K and reads back only its first 32768 bytes"},
       {"odd.gb",
        "its size code 0x52 is not one the card listing knows (0x00 to 0x07): written, the game could be "
@@ -303,14 +308,15 @@ TEST(CliCheck, WhatTheWriteWouldMakeOfTheGame) {
 TEST_F(CliResults, ReplacingAFileOrTheStartOfTheCardIsAskedFirst) {
   MakeChipImage(image, 0x800000, {{0, MakeRom("GAME", 0x8000, 9)}});
   const std::vector<uint8_t> mine = {'m', 'i', 'n', 'e'};
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {"dump", "--size", "32", "--out", dir / "keep.bin"},
-           {"sram-read", dir / "keep.bin"},
-           {"read", "1", "--out", dir / "keep.bin"}}) {
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"dump", "--size", "32", "--out", dir / "keep.bin"},
+                                             {"sram-read", dir / "keep.bin"},
+                                             {"read", "1", "--out", dir / "keep.bin"}}) {
     WriteFile(dir / "keep.bin", mine);
     const CliRun declined = Cli(args);  // no terminal and no --yes: the answer is no
     EXPECT_EQ(declined.status, 1) << args[0];
-    EXPECT_THAT(declined.err, HasSubstr("\"" + (dir / "keep.bin") + "\" already exists. Do you want to replace it?"));
+    EXPECT_THAT(declined.err,
+                HasSubstr("\"" + (dir / "keep.bin") + "\" already exists. Do you want to replace it?"));
     EXPECT_EQ(ReadFile(dir / "keep.bin"), mine) << args[0];
     auto yes = args;
     yes.push_back("--yes");
@@ -344,7 +350,8 @@ TEST_F(CliResults, BlankCheckResultGoesToStdoutOnce) {
 // answer goes there exits 1 with the cause when it cannot be written, though the
 // same command succeeds on a standard output that takes it.
 TEST_F(CliResults, ResultsThatCannotBeWrittenFailTheRun) {
-  MakeChipImage(image, 0x800000, {{0x8000, MakeRom("SUMS", 0x8000, 5)}, {0x10000, MakeRom("MORE", 0x8000, 6)}});
+  MakeChipImage(image, 0x800000,
+                {{0x8000, MakeRom("SUMS", 0x8000, 5)}, {0x10000, MakeRom("MORE", 0x8000, 6)}});
   WriteFile(dir / "rom.gb", MakeRom("ROM", 0x8000, 7));
   std::filesystem::create_directory(dir / "games");
   const std::vector<std::vector<std::string>> cases = {
@@ -370,7 +377,10 @@ TEST_F(CliResults, ResultsThatCannotBeWrittenFailTheRun) {
     ASSERT_NE(good.out, "");
     const CliRun full = CliWithStdout("/dev/full", args);
     EXPECT_EQ(full.status, 1) << full.err;
-    EXPECT_EQ(Count(full.err, "cartivo-cli: the results could not be written to standard output (No space left on device)\n"), 1u)
+    EXPECT_EQ(
+        Count(full.err,
+              "cartivo-cli: the results could not be written to standard output (No space left on device)\n"),
+        1u)
         << full.err;
   }
   // The run's log tells the same end.
@@ -378,8 +388,10 @@ TEST_F(CliResults, ResultsThatCannotBeWrittenFailTheRun) {
   const CliRun logged = CliWithStdout("/dev/full", {"--log", log, "list"});
   EXPECT_EQ(logged.status, 1);
   const auto text = ReadFile(log);
-  EXPECT_THAT(std::string(text.begin(), text.end()),
-              HasSubstr("exit status 1: the results could not be written to standard output (No space left on device)"));
+  EXPECT_THAT(
+      std::string(text.begin(), text.end()),
+      HasSubstr(
+          "exit status 1: the results could not be written to standard output (No space left on device)"));
 }
 
 // Every command takes --json, before or after it, and a success answers with one
@@ -400,12 +412,15 @@ TEST_F(CliResults, EveryCommandAnswersJsonWithItsOutcome) {
   } const cases[] = {
       {{"--yes", "write", "--json", a, b},
        {"{\"page\":1,\"verified\":true,\"blocks\":32,\"unchangedBlocks\":0,\"kept\":[],"
-        "\"placed\":[\"ALPHA\",\"BRAVO\"],\"files\":[\n {\"path\":\"" + a +
-            "\",\"title\":\"ALPHA\",\"size\":32768,\"sizeText\":\"256K\"},\n {\"path\":\"" + b +
-            "\",\"title\":\"BRAVO\",\"size\":65536,\"sizeText\":\"512K\"}],\n \"games\":[{\"title\":\"ALPHA\",",
-        "{\"title\":\"BRAVO\",\"offset\":65536,\"size\":65536,\"sizeText\":\"512K\"}],\n \"summary\":\"[2 Game(s) Total"}},
+        "\"placed\":[\"ALPHA\",\"BRAVO\"],\"files\":[\n {\"path\":\"" +
+            a + "\",\"title\":\"ALPHA\",\"size\":32768,\"sizeText\":\"256K\"},\n {\"path\":\"" + b +
+            "\",\"title\":\"BRAVO\",\"size\":65536,\"sizeText\":\"512K\"}],\n "
+            "\"games\":[{\"title\":\"ALPHA\",",
+        "{\"title\":\"BRAVO\",\"offset\":65536,\"size\":65536,\"sizeText\":\"512K\"}],\n \"summary\":\"[2 "
+        "Game(s) Total"}},
       {{"--json", "--yes", "flash", "--no-verify", dir / "raw.bin"},
-       {"{\"path\":\"" + (dir / "raw.bin") + "\",\"offset\":0,\"size\":24576,\"verified\":false,\"blocks\":null,\"unchangedBlocks\":null}\n"}},
+       {"{\"path\":\"" + (dir / "raw.bin") +
+        "\",\"offset\":0,\"size\":24576,\"verified\":false,\"blocks\":null,\"unchangedBlocks\":null}\n"}},
       {{"--yes", "sram-write", "--no-backup", dir / "in.sav", "--json"},
        {"{\"path\":\"" + (dir / "in.sav") + "\",\"size\":8192,\"verified\":true,\"backup\":null}\n"}},
       {{"--json", "--yes", "sram-write", dir / "in.sav"}, {"\"backup\":\"" + (dir / "card-")}},
@@ -415,7 +430,8 @@ TEST_F(CliResults, EveryCommandAnswersJsonWithItsOutcome) {
        {"{\"written\":true,\"registers\":{\"P0IO\":\"00\",\"P1IO\":\"11\",\"P2IO\":\"22\",\"P3IO\":\"33\","
         "\"P0\":\"44\",\"P1\":\"55\",\"P2\":\"66\",\"P3\":\"77\"}}\n"}},
       {{"--json", "--yes", "format"},
-       {"{\"chip\":false,\"page\":1,\n \"games\":[],\n \"summary\":\"[0 Game(s) Total, Size: 0K, Free: 32M]\"}\n"}},
+       {"{\"chip\":false,\"page\":1,\n \"games\":[],\n \"summary\":\"[0 Game(s) Total, Size: 0K, Free: "
+        "32M]\"}\n"}},
       {{"--yes", "erase", "--chip", "--json"}, {"{\"chip\":true,\"page\":1,\n \"games\":[],"}},
       {{"blank-check", "--json"}, {"{\"blank\":true,\"size\":8388608}\n"}},
       {{"install-rules", "--json"},
@@ -443,8 +459,9 @@ TEST_F(CliResults, EveryCommandAnswersJsonWithItsOutcome) {
 // before, as a read that succeeds would: a script knows what it has.
 TEST_F(CliResults, AFailedReadNamesTheFilesItWrote) {
   const auto first = MakeRom("FIRST", 0x8000, 1);
-  MakeChipImage(image, 0x800000,
-                {{0x8000, first}, {0x10000, MakeRom("SECOND", 0x8000, 2)}, {0x18000, MakeRom("THIRD", 0x8000, 3)}});
+  MakeChipImage(
+      image, 0x800000,
+      {{0x8000, first}, {0x10000, MakeRom("SECOND", 0x8000, 2)}, {0x18000, MakeRom("THIRD", 0x8000, 3)}});
   std::filesystem::create_directory(dir / "games");
   // How many frames the listing takes on this card: the adapter goes in the second game.
   const std::string trace = dir / "trace.txt";
@@ -459,7 +476,8 @@ TEST_F(CliResults, AFailedReadNamesTheFilesItWrote) {
   const Sums sums = SumsOf(first);
   EXPECT_EQ(json.out, "{\"error\":\"Read failed.\",\"cause\":\"Error Code: 19\",\"files\":[\n {\"path\":\"" +
                           (dir / "games/FIRST.GB") + "\",\"size\":32768,\"crc32\":\"" + sums.crc32 +
-                          "\",\"sha1\":\"" + sums.sha1 + "\",\"sha256\":\"" + sums.sha256 + "\"}],\"exit\":1}\n");
+                          "\",\"sha1\":\"" + sums.sha1 + "\",\"sha256\":\"" + sums.sha256 +
+                          "\"}],\"exit\":1}\n");
   EXPECT_EQ(ReadFile(dir / "games/FIRST.GB"), first);
   EXPECT_FALSE(std::filesystem::exists(dir / "games/SECOND.GB"));
 

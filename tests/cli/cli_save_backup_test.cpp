@@ -38,7 +38,8 @@ class CliSaveBackup : public CliOnSimCard {
   std::vector<std::string> Backups() const {
     std::vector<std::string> found;
     for (const auto& entry : fs::directory_iterator(dir / "saves")) {
-      if (std::regex_match(entry.path().filename().string(), std::regex(R"(POKEMON-\d{8}-\d{6}(-\d+)?\.sav)"))) {
+      if (std::regex_match(entry.path().filename().string(),
+                           std::regex(R"(POKEMON-\d{8}-\d{6}(-\d+)?\.sav)"))) {
         found.push_back(entry.path().string());
       }
     }
@@ -54,8 +55,9 @@ class CliSaveBackup : public CliOnSimCard {
 TEST_F(CliSaveBackup, WithoutAnAnswerNothingIsReplaced) {
   const CliRun run = Cli({"sram-write", in});
   EXPECT_EQ(run.status, 1);
-  EXPECT_THAT(run.err, HasSubstr("Write: Replace the card's save RAM with \"" + in +
-                                 "\"? Its current save RAM is backed up first to \"" + dir / "saves" + "/POKEMON-"));
+  EXPECT_THAT(run.err,
+              HasSubstr("Write: Replace the card's save RAM with \"" + in +
+                        "\"? Its current save RAM is backed up first to \"" + dir / "saves" + "/POKEMON-"));
   EXPECT_THAT(run.err, HasSubstr(" no (not a terminal; pass --yes to confirm)"));
   EXPECT_THAT(run.err, HasSubstr("Cancelled: the save RAM was not changed."));
   EXPECT_EQ(Save(), before);
@@ -90,7 +92,8 @@ TEST_F(CliSaveBackup, NoBackupSaysSoAndMakesNone) {
 
 TEST_F(CliSaveBackup, ABackupThatFailsWritesNothing) {
   // The adapter is lost at the backup's sixth read.
-  const CliRun run = Cli({"--yes", "sram-write", in}, {"CARTIVO_SIM_FAULTS=unplug=" + std::to_string(kListingFrames + 5)});
+  const CliRun run =
+      Cli({"--yes", "sram-write", in}, {"CARTIVO_SIM_FAULTS=unplug=" + std::to_string(kListingFrames + 5)});
   EXPECT_EQ(run.status, 1);
   EXPECT_THAT(run.err, HasSubstr("The save RAM was not backed up to \"" + dir / "saves" + "/POKEMON-"));
   EXPECT_THAT(run.err, HasSubstr(".sav\" (No such device); nothing was written to it."));
@@ -140,7 +143,9 @@ TEST_F(CliSaveBackup, TwoRunsAtOnceKeepBothBackups) {
     const std::string nameB = b.out.substr(row.said.size(), b.out.find('\n') - row.said.size());
     EXPECT_NE(nameA, nameB);
     EXPECT_EQ(Backups().size(), 2u);
-    const auto at = [&](const std::string& name) { return name.starts_with("/") ? name : row.folder + "/" + name; };
+    const auto at = [&](const std::string& name) {
+      return name.starts_with("/") ? name : row.folder + "/" + name;
+    };
     EXPECT_EQ(ReadFile(at(nameA)), before);
     EXPECT_EQ(ReadFile(at(nameB)), otherBefore);
   }

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "common/rom_builder.h"
 #include "common/cli_card_fixture.h"
+#include "common/rom_builder.h"
 #include "common/run_cli.h"
 #include "support/resources.h"
 
@@ -43,8 +43,9 @@ TEST_F(CliService, TestPrintsTheVerdictAndExitsByIt) {
   // A lost adapter is no verdict on the card.
   const CliRun unplugged = Cli({"test", "--yes", "--rom", file}, {"CARTIVO_SIM_FAULTS=unplug=1000"});
   EXPECT_EQ(unplugged.status, 1);
-  EXPECT_EQ(unplugged.out,
-            "NOT TESTED: the link to the adapter failed (Error Code: 19); this says nothing about the card.\n");
+  EXPECT_EQ(
+      unplugged.out,
+      "NOT TESTED: the link to the adapter failed (Error Code: 19); this says nothing about the card.\n");
 }
 
 TEST_F(CliService, SaveRamWriteOnlyWritesWithoutReadingBack) {

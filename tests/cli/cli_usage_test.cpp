@@ -30,13 +30,15 @@ TEST(CliHelp, EveryCommandExplainsItself) {
   const std::vector<Case> cases = {
       {"info", "info [--json]", {"--json"}},
       {"list", "list [--page N] [--json]", {"--page N", "--json"}},
-      {"write", "write [--page N] [--color] [--full] [--no-verify] ROM...",
+      {"write",
+       "write [--page N] [--color] [--full] [--no-verify] ROM...",
        {"--page N", "--color", "--full", "--verify", "--no-verify", ".ips"}},
       {"read", "read [--page N] [--out PATH] [--json] [TITLE|INDEX...]", {"--out PATH", "GAME", "SHA-256"}},
       {"dump", "dump --size K --out FILE [--json]", {"--size K", "16384", "--out FILE", "CRC32"}},
       {"flash", "flash [--full] [--no-verify] FILE", {"FILE", "--full", "--verify", "--no-verify"}},
       {"sram-read", "sram-read [--json] [FILE]", {"FILE", "--json", "TITLE-YYYYMMDD-HHMMSS.sav"}},
-      {"sram-write", "sram-write [--no-verify] [--no-backup] FILE",
+      {"sram-write",
+       "sram-write [--no-verify] [--no-backup] FILE",
        {"FILE", "128 KiB", "--verify", "--no-verify", "--no-backup", "TITLE-YYYYMMDD-HHMMSS.sav"}},
       {"erase", "erase [--page N | --chip]", {"--page N", "--chip"}},
       {"format", "format [--page N | --chip]", {"--chip"}},
@@ -50,8 +52,9 @@ TEST(CliHelp, EveryCommandExplainsItself) {
     const CliRun help = RunCli({c.command, "--help"});
     EXPECT_EQ(help.status, 0) << c.command;
     EXPECT_EQ(help.err, "") << c.command;
-    EXPECT_THAT(help.out, HasSubstr("usage: cartivo-cli [--adapter ADDR] [--yes] [--quiet] [--log FILE] [-v] " +
-                                    std::string(c.synopsis) + "\n"));
+    EXPECT_THAT(help.out,
+                HasSubstr("usage: cartivo-cli [--adapter ADDR] [--yes] [--quiet] [--log FILE] [-v] " +
+                          std::string(c.synopsis) + "\n"));
     for (const char* mention : c.mentions) EXPECT_THAT(help.out, HasSubstr(mention)) << c.command;
     EXPECT_THAT(help.out, HasSubstr("--adapter ADDR, --yes, --quiet, --log FILE, -v")) << c.command;
     // Not the overall help: no list of the other commands.
@@ -66,8 +69,8 @@ TEST(CliHelp, OverallHelpListsCommandsAndExplainsGlobalOptions) {
   const CliRun help = RunCli({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(RunCli({"help"}).out, help.out);
-  for (const char* text : {"list [--page N] [--json]", "blank-check", "help [COMMAND]", "--quiet",
-                           "--yes", "--adapter ADDR", "--version", "sim:PATH", "\"32M\"",
+  for (const char* text : {"list [--page N] [--json]", "blank-check", "help [COMMAND]", "--quiet", "--yes",
+                           "--adapter ADDR", "--version", "sim:PATH", "\"32M\"",
                            "Exit status: 0 done, 1 failed (a declined question too), 2 bad usage"}) {
     EXPECT_THAT(help.out, HasSubstr(text));
   }
@@ -172,12 +175,8 @@ TEST(CliJson, WithoutACommandTheAnswerIsJsonOnly) {
 
 TEST_F(CliArgs, AdapterMustBeUsbOrASimImage) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--adapter", "foo", "list"},
-      {"--adapter", "sim:", "list"},
-      {"--adapter", "", "list"},
-      {"--adapter", "USB", "list"},
-      {"list", "--adapter", "/dev/ttyUSB0"},
-      {"--adapter=simulated", "info"},
+      {"--adapter", "foo", "list"}, {"--adapter", "sim:", "list"},         {"--adapter", "", "list"},
+      {"--adapter", "USB", "list"}, {"list", "--adapter", "/dev/ttyUSB0"}, {"--adapter=simulated", "info"},
   };
   for (const auto& args : cases) {
     const CliRun run = RunCli(args);

@@ -87,13 +87,15 @@ Problems CompletionProblems(const std::string& script) {
   Problems problems;
   std::set<std::string> offered;
   if (!ShellList(script, "commands", offered)) return {file + ": no commands=\"...\" list"};
-  Compare(file, CommandNames(), offered, "does not offer the command", "offers a command the table lacks", problems);
+  Compare(file, CommandNames(), offered, "does not offer the command", "offers a command the table lacks",
+          problems);
 
   // Each command's `name) options="..." ;;` (or `a|b) options=...`): its own options;
   // --json goes to every command with the global ones, --dat to those that check a DAT.
   std::map<std::string, std::set<std::string>> options;
   const std::regex line(R"re(\n\s*([a-z|-]+)\) options="([^"]*)")re");
-  for (auto it = std::sregex_iterator(script.begin(), script.end(), line); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(script.begin(), script.end(), line); it != std::sregex_iterator();
+       ++it) {
     std::set<std::string> given;
     for (const auto& w : Words((*it)[2])) given.insert(w);
     std::istringstream names((*it)[1].str());
@@ -103,7 +105,8 @@ Problems CompletionProblems(const std::string& script) {
   for (const auto& [name, given] : options) listed.insert(name);
   std::set<std::string> wanted;
   for (const CliCommand& c : kCliCommands) wanted.insert(c.name);
-  Compare(file, wanted, listed, "has no options=\"...\" line for", "has an options line for no command:", problems);
+  Compare(file, wanted, listed, "has no options=\"...\" line for",
+          "has an options line for no command:", problems);
   for (const CliCommand& c : kCliCommands) {
     if (!options.count(c.name)) continue;
     std::set<std::string> expected;
@@ -138,7 +141,8 @@ Problems CompletionTestProblems(const std::string& script) {
   Problems problems;
   std::set<std::string> listed;
   if (!ShellList(script, "commands", listed)) return {file + ": no commands=\"...\" list"};
-  Compare(file, CommandNames(), listed, "does not expect the command", "expects a command the table lacks", problems);
+  Compare(file, CommandNames(), listed, "does not expect the command", "expects a command the table lacks",
+          problems);
   return problems;
 }
 
@@ -213,8 +217,8 @@ Problems ManPageProblems(const std::string& page) {
     tag = line == ".TP";
   }
   Problems problems;
-  Compare(file, Synopses(), found, "COMMANDS has no entry", "COMMANDS has an entry that is no command's synopsis:",
-          problems);
+  Compare(file, Synopses(), found, "COMMANDS has no entry",
+          "COMMANDS has an entry that is no command's synopsis:", problems);
   return problems;
 }
 
@@ -273,14 +277,15 @@ TEST(CommandDocs, AFileThatDisagreesIsNamed) {
     std::string named;
   };
   const Case cases[] = {
-      {"a command left out of the completion",
-       CompletionProblems(edited(completion, " blank-check ", " ")),
+      {"a command left out of the completion", CompletionProblems(edited(completion, " blank-check ", " ")),
        "packaging/cartivo-cli.bash-completion: does not offer the command \"blank-check\""},
       {"a command the table lacks",
        CompletionProblems(edited(completion, "local commands=\"", "local commands=\"verify ")),
        "packaging/cartivo-cli.bash-completion: offers a command the table lacks \"verify\""},
-      {"an option left out", CompletionProblems(edited(completion, "--rom --sram --write-only", "--rom --sram")),
-       "packaging/cartivo-cli.bash-completion: test offers --rom --sram; the table gives --rom --sram --write-only"},
+      {"an option left out",
+       CompletionProblems(edited(completion, "--rom --sram --write-only", "--rom --sram")),
+       "packaging/cartivo-cli.bash-completion: test offers --rom --sram; the table gives --rom --sram "
+       "--write-only"},
       {"a command without its options line",
        CompletionProblems(edited(completion, "    ports) options=\"--write\" ;;\n", "")),
        "packaging/cartivo-cli.bash-completion: has no options=\"...\" line for \"ports\""},
@@ -297,7 +302,8 @@ TEST(CommandDocs, AFileThatDisagreesIsNamed) {
        ManPageProblems(edited(man, ".BR list \" [\" \\-\\-page \" N] [\" \\-\\-json ]",
                               ".BR list \" [\" \\-\\-page \" N]\"")),
        "packaging/cartivo-cli.1: COMMANDS has an entry that is no command's synopsis: \"list [--page N]\""},
-      {"a README row gone", ReadmeProblems(edited(readme, "| `blank-check` | check that the chip is erased |\n", "")),
+      {"a README row gone",
+       ReadmeProblems(edited(readme, "| `blank-check` | check that the chip is erased |\n", "")),
        "README.md: the command table has no row \"blank-check\""},
       {"a README row of a second command gone",
        ReadmeProblems(edited(readme, ", `format [--page N \\| --chip]`", "")),

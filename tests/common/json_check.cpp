@@ -30,7 +30,8 @@ class Checker {
     return false;
   }
   void Blanks() {
-    while (at_ < t_.size() && (t_[at_] == ' ' || t_[at_] == '\t' || t_[at_] == '\n' || t_[at_] == '\r')) ++at_;
+    while (at_ < t_.size() && (t_[at_] == ' ' || t_[at_] == '\t' || t_[at_] == '\n' || t_[at_] == '\r'))
+      ++at_;
   }
   bool Literal(const char* word) {
     const std::string w = word;
@@ -41,13 +42,20 @@ class Checker {
   bool Value() {
     Blanks();
     switch (Peek()) {
-      case '{': return Object();
-      case '[': return Array();
-      case '"': return String();
-      case 't': return Literal("true");
-      case 'f': return Literal("false");
-      case 'n': return Literal("null");
-      default: return Number();
+      case '{':
+        return Object();
+      case '[':
+        return Array();
+      case '"':
+        return String();
+      case 't':
+        return Literal("true");
+      case 'f':
+        return Literal("false");
+      case 'n':
+        return Literal("null");
+      default:
+        return Number();
     }
   }
   bool Object() {
@@ -62,7 +70,10 @@ class Checker {
       ++at_;
       if (!Value()) return false;
       Blanks();
-      if (Peek() == ',') { ++at_; continue; }
+      if (Peek() == ',') {
+        ++at_;
+        continue;
+      }
       if (Peek() == '}') return ++at_, true;
       return Bad("expected ',' or '}'");
     }
@@ -74,7 +85,10 @@ class Checker {
     for (;;) {
       if (!Value()) return false;
       Blanks();
-      if (Peek() == ',') { ++at_; continue; }
+      if (Peek() == ',') {
+        ++at_;
+        continue;
+      }
       if (Peek() == ']') return ++at_, true;
       return Bad("expected ',' or ']'");
     }
@@ -106,7 +120,7 @@ class Checker {
     code = 0;
     for (int i = 0; i < 4; ++i, ++at_) {
       const char c = Peek();
-      const int digit = c >= '0' && c <= '9' ? c - '0'
+      const int digit = c >= '0' && c <= '9'   ? c - '0'
                         : c >= 'a' && c <= 'f' ? c - 'a' + 10
                         : c >= 'A' && c <= 'F' ? c - 'A' + 10
                                                : -1;

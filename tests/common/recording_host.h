@@ -52,7 +52,8 @@ class RecordingHost : public OperationHost {
 
   // A front end's showing of an outcome's notices: each as its box, in order.
   void Tell(const std::vector<Notice>& notices) {
-    for (const Notice& notice : notices) boxes.push_back({notice.text, notice.caption, MsgButtons::Ok, notice.icon});
+    for (const Notice& notice : notices)
+      boxes.push_back({notice.text, notice.caption, MsgButtons::Ok, notice.icon});
   }
 
   std::string status[2];

@@ -13,8 +13,7 @@ extern const uint8_t kBootLogo[48];
 
 // A ROM of `size` bytes with a valid header: logo, title, size code for `size`
 // (or `sizeCode` when given), and a byte pattern derived from `seed` elsewhere.
-std::vector<uint8_t> MakeRom(const std::string& title, uint32_t size, uint8_t seed = 1,
-                             int sizeCode = -1);
+std::vector<uint8_t> MakeRom(const std::string& title, uint32_t size, uint8_t seed = 1, int sizeCode = -1);
 // A ROM as the bank-switching test ROMs are made: each 16 KiB bank holds
 // `codeBytes` of code and data at its start (bank 0 its header too) and 0xFF
 // padding after it. 160 bytes a bank leave about 99 % of its 32-byte frames 0xFF,

@@ -14,8 +14,8 @@ extern char** environ;
 namespace cartivo::testing {
 
 namespace {
-CliRun Run(const std::string& cwd, const std::vector<std::string>& args,
-           const std::vector<std::string>& env, int interruptAfterMs, int signal) {
+CliRun Run(const std::string& cwd, const std::vector<std::string>& args, const std::vector<std::string>& env,
+           int interruptAfterMs, int signal) {
   int outPipe[2], errPipe[2];
   if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return {};
   const pid_t pid = ::fork();
@@ -60,7 +60,8 @@ CliRun Run(const std::string& cwd, const std::vector<std::string>& args,
         (i == 0 ? run.out : run.err).append(buffer, static_cast<size_t>(n));
       }
     }
-    if (!interrupted && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(interruptAfterMs)) {
+    if (!interrupted &&
+        std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(interruptAfterMs)) {
       ::kill(pid, signal);
       interrupted = true;
     }
@@ -73,8 +74,8 @@ CliRun Run(const std::string& cwd, const std::vector<std::string>& args,
 
 }  // namespace
 
-CliRun RunCli(const std::vector<std::string>& args, const std::vector<std::string>& env,
-              int interruptAfterMs, int signal) {
+CliRun RunCli(const std::vector<std::string>& args, const std::vector<std::string>& env, int interruptAfterMs,
+              int signal) {
   return Run("", args, env, interruptAfterMs, signal);
 }
 

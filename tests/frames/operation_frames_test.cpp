@@ -90,44 +90,72 @@ std::vector<FramesRow> Rows() {
       {"list", k8M, kThreeGames, {}, {"list"}},
       {"list_page_2", k16M, {{0x400000, "UPPER", 0x8000, 4}}, {}, {"list", "--page", "2"}},
       {"write_one", k8M, {}, {Rom("one.gb", "ONE", 0x10000, 5)}, {"write", "@one.gb"}},
-      {"write_one_no_verify", k8M, {}, {Rom("one.gb", "ONE", 0x10000, 5)},
+      {"write_one_no_verify",
+       k8M,
+       {},
+       {Rom("one.gb", "ONE", 0x10000, 5)},
        {"write", "--no-verify", "@one.gb"}},
       {"write_several_over_old",
        k8M,
        {{0, "OLD", 0x8000, 6}},
-       {Rom("a.gb", "ALPHA", 0x8000, 7), Rom("b.gb", "BRAVO", 0x8000, 8),
-        Rom("c.gb", "CHARLIE", 0x10000, 9)},
+       {Rom("a.gb", "ALPHA", 0x8000, 7), Rom("b.gb", "BRAVO", 0x8000, 8), Rom("c.gb", "CHARLIE", 0x10000, 9)},
        {"--yes", "write", "@a.gb", "@b.gb", "@c.gb"}},
-      {"write_several_page_2_no_verify", k16M, {},
+      {"write_several_page_2_no_verify",
+       k16M,
+       {},
        {Rom("a.gb", "ALPHA", 0x8000, 7), Rom("b.gb", "BRAVO", 0x8000, 8)},
        {"write", "--page", "2", "--no-verify", "@a.gb", "@b.gb"}},
-      {"write_patched", k8M, {}, {Rom("p.gb", "PATCHED", 0x10000, 10), Ips("p.ips")},
-       {"write", "@p.gb"}},
-      {"write_verify_finds_wrong_byte", k8M, {}, {Rom("one.gb", "ONE", 0x10000, 5)},
-       {"write", "@one.gb"}, "wrongbyte=0x5123:0x00", 1},
+      {"write_patched", k8M, {}, {Rom("p.gb", "PATCHED", 0x10000, 10), Ips("p.ips")}, {"write", "@p.gb"}},
+      {"write_verify_finds_wrong_byte",
+       k8M,
+       {},
+       {Rom("one.gb", "ONE", 0x10000, 5)},
+       {"write", "@one.gb"},
+       "wrongbyte=0x5123:0x00",
+       1},
       // --full: every block written, the format first, whatever the card holds.
       {"write_one_full", k8M, {}, {Rom("one.gb", "ONE", 0x10000, 5)}, {"write", "--full", "@one.gb"}},
       {"write_several_over_old_full",
        k8M,
        {{0, "OLD", 0x8000, 6}},
-       {Rom("a.gb", "ALPHA", 0x8000, 7), Rom("b.gb", "BRAVO", 0x8000, 8),
-        Rom("c.gb", "CHARLIE", 0x10000, 9)},
+       {Rom("a.gb", "ALPHA", 0x8000, 7), Rom("b.gb", "BRAVO", 0x8000, 8), Rom("c.gb", "CHARLIE", 0x10000, 9)},
        {"--yes", "write", "--full", "@a.gb", "@b.gb", "@c.gb"}},
       // Rewrites: the read of the range, then only what differs, then the read-back.
-      {"rewrite_same_page", k8M, {},
+      {"rewrite_same_page",
+       k8M,
+       {},
        {Rom("a.gb", "ALPHA", 0x8000, 7), Rom("c.gb", "CHARLIE", 0x40000, 9)},
-       {"--yes", "write", "@a.gb", "@c.gb"}, "", 0, {{"--yes", "write", "@a.gb", "@c.gb"}}},
-      {"rewrite_one_game_added", k8M, {},
-       {Rom("a.gb", "ALPHA", 0x8000, 7), Rom("b.gb", "BRAVO", 0x20000, 8), Rom("c.gb", "CHARLIE", 0x40000, 9)},
-       {"--yes", "write", "@a.gb", "@b.gb", "@c.gb"}, "", 0, {{"--yes", "write", "@a.gb", "@c.gb"}}},
+       {"--yes", "write", "@a.gb", "@c.gb"},
+       "",
+       0,
+       {{"--yes", "write", "@a.gb", "@c.gb"}}},
+      {"rewrite_one_game_added",
+       k8M,
+       {},
+       {Rom("a.gb", "ALPHA", 0x8000, 7), Rom("b.gb", "BRAVO", 0x20000, 8),
+        Rom("c.gb", "CHARLIE", 0x40000, 9)},
+       {"--yes", "write", "@a.gb", "@b.gb", "@c.gb"},
+       "",
+       0,
+       {{"--yes", "write", "@a.gb", "@c.gb"}}},
       // The games on the page stay where they are; the new one goes to the free room behind them.
-      {"rewrite_game_added_others_stay", k8M, {},
+      {"rewrite_game_added_others_stay",
+       k8M,
+       {},
        {Rom("a.gb", "ALPHA", 0x8000, 7), Rom("b.gb", "BRAVO", 0x40000, 8), Rom("c.gb", "CHARLIE", 0x40000, 9),
         Rom("d.gb", "DELTA", 0x100000, 10)},
-       {"--yes", "write", "@a.gb", "@b.gb", "@c.gb", "@d.gb"}, "", 0, {{"--yes", "write", "@a.gb", "@c.gb", "@d.gb"}}},
-      {"rewrite_changed_game", k8M, {},
+       {"--yes", "write", "@a.gb", "@b.gb", "@c.gb", "@d.gb"},
+       "",
+       0,
+       {{"--yes", "write", "@a.gb", "@c.gb", "@d.gb"}}},
+      {"rewrite_changed_game",
+       k8M,
+       {},
        {Rom("one.gb", "ONE", 0x40000, 5), Changed(Rom("two.gb", "ONE", 0x40000, 5), 0x31000)},
-       {"--yes", "write", "@two.gb"}, "", 0, {{"--yes", "write", "@one.gb"}}},
+       {"--yes", "write", "@two.gb"},
+       "",
+       0,
+       {{"--yes", "write", "@one.gb"}}},
       {"read_one", k8M, kThreeGames, {}, {"read", "--out", "@second.gb", "SECOND"}},
       {"read_all", k8M, kThreeGames, {}, {"read", "--out", "@out"}},
       {"dump", k8M, kThreeGames, {}, {"dump", "--size", "64", "--out", "@chip.bin"}},
@@ -135,9 +163,15 @@ std::vector<FramesRow> Rows() {
       {"flash_full", k8M, {}, {Pattern("raw.bin", 0x8000, 11)}, {"--yes", "flash", "--full", "@raw.bin"}},
       {"sram_read", k8M, {}, {}, {"sram-read", "@save.sav"}},
       {"sram_write", k8M, {}, {Pattern("in.sav", 0x2000, 12)}, {"--yes", "sram-write", "@in.sav"}},
-      {"sram_write_no_verify", k8M, {}, {Pattern("in.sav", 0x2000, 12)},
+      {"sram_write_no_verify",
+       k8M,
+       {},
+       {Pattern("in.sav", 0x2000, 12)},
        {"--yes", "sram-write", "--no-verify", "--no-backup", "@in.sav"}},
-      {"format_page_2", k8M, {{0, "ONE", 0x8000, 1}, {0x400000, "TWO", 0x8000, 2}}, {},
+      {"format_page_2",
+       k8M,
+       {{0, "ONE", 0x8000, 1}, {0x400000, "TWO", 0x8000, 2}},
+       {},
        {"--yes", "format", "--page", "2"}},
       {"format_chip", k8M, {{0, "ONE", 0x8000, 1}}, {}, {"--yes", "format", "--chip"}},
       {"erase_page_2", k8M, {}, {}, {"--yes", "erase", "--page", "2"}},
@@ -169,8 +203,8 @@ std::string HexAddress(uint32_t address) {
 std::string Header(const FramesRow& row) {
   std::string text = "# card: " + std::to_string(row.chipSize >> 20) + " MiB";
   for (const auto& game : row.card) {
-    text += ", " + game.title + " at " + HexAddress(game.address) + " (" +
-            std::to_string(game.size >> 10) + " KiB)";
+    text += ", " + game.title + " at " + HexAddress(game.address) + " (" + std::to_string(game.size >> 10) +
+            " KiB)";
   }
   for (const auto& command : row.before) {
     text += "\n# written before: cartivo-cli";
@@ -190,7 +224,8 @@ TEST_P(OperationFrames, SendTheRecordedFrames) {
   TempDir dir;
   const std::string image = dir / "card.bin";
   std::vector<Placed> placed;
-  for (const auto& game : row.card) placed.push_back({game.address, MakeRom(game.title, game.size, game.seed)});
+  for (const auto& game : row.card)
+    placed.push_back({game.address, MakeRom(game.title, game.size, game.seed)});
   MakeChipImage(image, row.chipSize, placed);
   fs::create_directory(dir / "out");
   for (const auto& file : row.files) WriteFile(dir / file.name, file.bytes);
@@ -221,9 +256,10 @@ TEST_P(OperationFrames, SendTheRecordedFrames) {
     std::printf("wrote %s\n", golden.c_str());
     return;
   }
-  ASSERT_TRUE(fs::exists(golden))
-      << "no golden file " << golden << "; after checking the frames below, write it with "
-      << "CARTIVO_UPDATE_GOLDEN=1\n" << frames;
+  ASSERT_TRUE(fs::exists(golden)) << "no golden file " << golden
+                                  << "; after checking the frames below, write it with "
+                                  << "CARTIVO_UPDATE_GOLDEN=1\n"
+                                  << frames;
   EXPECT_EQ(ReadText(golden), frames) << "the frames of \"" << row.name << "\" changed; if on purpose, "
                                       << "regenerate with CARTIVO_UPDATE_GOLDEN=1 and review the diff";
 }

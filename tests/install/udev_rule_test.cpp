@@ -85,9 +85,10 @@ TEST_F(RuleInstall, UnwritableFolderGivesTheBoxWithTheCommand) {
   EXPECT_EQ(result.status, RuleStatus::Failed);
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].caption, "Driver Install");
-  EXPECT_EQ(host.boxes[0].text, "Driver install to Linux\n\nRule Path: " + (dir / "file/rules.d/60-cartivo.rules") +
-                                    "\n\nThe rule could not be written there (Not a directory).\n"
-                                    "Install it from a terminal with:\nsudo cartivo-cli install-rules");
+  EXPECT_EQ(host.boxes[0].text,
+            "Driver install to Linux\n\nRule Path: " + (dir / "file/rules.d/60-cartivo.rules") +
+                "\n\nThe rule could not be written there (Not a directory).\n"
+                "Install it from a terminal with:\nsudo cartivo-cli install-rules");
 }
 
 TEST_F(RuleInstall, ASymlinkPlantedAtThePathIsNeitherFollowedNorReplaced) {
@@ -119,7 +120,8 @@ TEST(UdevRule, EmbeddedRuleGrantsTheSeatAccessAndNoWorldWritableMode) {
 
 TEST(UdevRule, CommandQuotesAPathTheShellWouldSplit) {
   EXPECT_EQ(InstallRulesCommand("/usr/bin/cartivo-cli"), "sudo /usr/bin/cartivo-cli install-rules");
-  EXPECT_EQ(InstallRulesCommand("/opt/my tools/cartivo-cli"), "sudo '/opt/my tools/cartivo-cli' install-rules");
+  EXPECT_EQ(InstallRulesCommand("/opt/my tools/cartivo-cli"),
+            "sudo '/opt/my tools/cartivo-cli' install-rules");
   EXPECT_EQ(InstallRulesCommand("/o'k/$x"), "sudo '/o'\\''k/$x' install-rules");
 }
 

@@ -36,11 +36,12 @@ int main(int argc, char** argv) {
   for (const Violation& v : report.violations) std::printf("%s\n", v.message.c_str());
   for (const Violation& v : system.violations) std::printf("%s\n", v.message.c_str());
   if (!report.violations.empty() || !system.violations.empty()) {
-    std::printf("%zu include(s) or folder(s) off the layer map, %zu system header(s) outside the platform files\n",
-                report.violations.size(), system.violations.size());
+    std::printf(
+        "%zu include(s) or folder(s) off the layer map, %zu system header(s) outside the platform files\n",
+        report.violations.size(), system.violations.size());
     return 1;
   }
-  std::printf("%zu folders, %d files, %d includes of project folders: all on the layer map\n",
-              map->size(), report.files, report.includes);
+  std::printf("%zu folders, %d files, %d includes of project folders: all on the layer map\n", map->size(),
+              report.files, report.includes);
   return 0;
 }

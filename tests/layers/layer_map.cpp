@@ -97,7 +97,8 @@ std::string IncludedName(const std::string& line, char& opening) {
 }
 
 bool HasDots(const fs::path& path) {
-  return std::any_of(path.begin(), path.end(), [](const fs::path& part) { return part == "." || part == ".."; });
+  return std::any_of(path.begin(), path.end(),
+                     [](const fs::path& part) { return part == "." || part == ".."; });
 }
 
 }  // namespace
@@ -187,12 +188,13 @@ bool IsSystemHeader(const std::string& include) {
       "windows.h", "io.h", "direct.h", "process.h", "conio.h", "winsock2.h", "ws2tcpip.h", "shlobj.h",
       "shellapi.h", "winbase.h", "fileapi.h", "handleapi.h", "processthreadsapi.h", "synchapi.h",
       "consoleapi.h", "knownfolders.h", "winioctl.h", "winusb.h", "setupapi.h"};
-  static const std::vector<std::string> kFolders = {"sys/", "linux/", "asm/", "netinet/", "arpa/",
-                                                    "net/", "mach/", "mach-o/", "libusb-1.0/"};
+  static const std::vector<std::string> kFolders = {"sys/", "linux/", "asm/",    "netinet/",   "arpa/",
+                                                    "net/", "mach/",  "mach-o/", "libusb-1.0/"};
   std::string name = include;
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
   if (kHeaders.contains(name) || name == "libusb.h") return true;
-  return std::any_of(kFolders.begin(), kFolders.end(), [&](const std::string& f) { return name.starts_with(f); });
+  return std::any_of(kFolders.begin(), kFolders.end(),
+                     [&](const std::string& f) { return name.starts_with(f); });
 }
 
 std::optional<std::set<std::string>> ParseSystemHeaderFiles(const std::string& markdown, std::string& why) {
@@ -227,12 +229,14 @@ std::optional<std::set<std::string>> ParseSystemHeaderFiles(const std::string& m
   return files;
 }
 
-TreeReport CheckSystemHeaders(const LayerMap& map, const std::set<std::string>& allowed, const fs::path& root) {
+TreeReport CheckSystemHeaders(const LayerMap& map, const std::set<std::string>& allowed,
+                              const fs::path& root) {
   TreeReport report;
   for (const std::string& file : allowed) {
     // A Windows file may be named before it is written; a file of this system must exist.
     if (!fs::exists(root / file) && file.find("_win") == std::string::npos) {
-      report.violations.push_back({file, 0, "", file + ": may include the system's headers, but no such file"});
+      report.violations.push_back(
+          {file, 0, "", file + ": may include the system's headers, but no such file"});
     }
   }
   for (const auto& [folder, row] : map) {
@@ -305,7 +309,7 @@ TreeReport CheckTree(const LayerMap& map, const fs::path& root) {
           at("reaches outside the project");
           continue;
         }
-        if (std::distance(target.begin(), target.end()) < 2) continue;  // no folder named
+        if (std::distance(target.begin(), target.end()) < 2) continue;      // no folder named
         if (!topFolders.contains(first) && !map.contains(first)) continue;  // a library's own
         ++report.includes;
         if (first == folder || row->second.any || row->second.folders.contains(first)) continue;

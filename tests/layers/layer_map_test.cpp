@@ -36,8 +36,9 @@ constexpr const char* kMap = R"(# Architecture
 
 class Tree {
  public:
-  Tree() : root_(fs::temp_directory_path() / ("layers-" + std::to_string(::getpid()) + "-" +
-                                               std::to_string(counter_++))) {
+  Tree()
+      : root_(fs::temp_directory_path() /
+              ("layers-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++))) {
     fs::create_directories(root_);
   }
   ~Tree() { fs::remove_all(root_); }
@@ -175,10 +176,11 @@ TEST(SystemHeaders, OnlyThePlatformFilesIncludeThem) {
   const struct {
     const char* include;
     bool system;
-  } headers[] = {{"unistd.h", true},  {"sys/stat.h", true}, {"csignal", true},   {"signal.h", true},
-                 {"Windows.h", true}, {"io.h", true},       {"termios.h", true}, {"mach-o/dyld.h", true},
-                 {"libusb-1.0/libusb.h", true},             {"cstdio", false},   {"filesystem", false},
-                 {"cerrno", false},   {"spdlog/logger.h", false},               {"QFile", false}};
+  } headers[] = {{"unistd.h", true},         {"sys/stat.h", true},    {"csignal", true},
+                 {"signal.h", true},         {"Windows.h", true},     {"io.h", true},
+                 {"termios.h", true},        {"mach-o/dyld.h", true}, {"libusb-1.0/libusb.h", true},
+                 {"cstdio", false},          {"filesystem", false},   {"cerrno", false},
+                 {"spdlog/logger.h", false}, {"QFile", false}};
   for (const auto& h : headers) EXPECT_EQ(IsSystemHeader(h.include), h.system) << h.include;
 
   std::string why;
@@ -217,7 +219,8 @@ TEST(SystemHeaders, AListedFileMustExistAndTheTableMustBeThere) {
   const TreeReport report = CheckSystemHeaders(Parsed(kMap), *allowed, tree.root());
   // The Windows file may be named before it is written; the others must be there.
   ASSERT_EQ(report.violations.size(), 2u);
-  EXPECT_EQ(report.violations[0].message, "base/platform_posix.cpp: may include the system's headers, but no such file");
+  EXPECT_EQ(report.violations[0].message,
+            "base/platform_posix.cpp: may include the system's headers, but no such file");
   EXPECT_EQ(report.violations[1].file, "wire/usb.cpp");
 }
 

@@ -29,7 +29,7 @@ TEST(DeviceSetWatch, SimImageDeletedAndRestoredAreChanges) {
   EXPECT_FALSE(watch.Poll());
 
   WriteFile(image, std::vector<uint8_t>(0x400000, 0xFF));
-  EXPECT_TRUE(watch.Poll());   // it is back
+  EXPECT_TRUE(watch.Poll());  // it is back
   EXPECT_FALSE(watch.Poll());
 }
 

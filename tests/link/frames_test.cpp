@@ -52,8 +52,8 @@ TEST(DataFrame, LastBlockOfA100ByteFileCarriesLength4) {
   std::vector<DataFrame> frames;
   for (size_t at = 0; at < file.size(); at += kBlockData) {
     const size_t n = std::min(kBlockData, file.size() - at);
-    frames.push_back(EncodeDataFrame(Command::WriteFlash, static_cast<uint32_t>(at),
-                                     std::span(file).subspan(at, n)));
+    frames.push_back(
+        EncodeDataFrame(Command::WriteFlash, static_cast<uint32_t>(at), std::span(file).subspan(at, n)));
   }
   ASSERT_EQ(frames.size(), 4u);
   const DataFrame& last = frames.back();

@@ -29,8 +29,8 @@ TEST(PortFields, TextsBecomeTheLowByteOfHexTextToValue) {
     const char* text;
     uint8_t value;
   } const cases[] = {
-      {"ff", 0xFF}, {"Fh", 0x0F}, {"H", 0x00}, {"", 0x00}, {"G", 0x17},
-      {"1G", 0x27}, {"7f", 0x7F}, {"00", 0x00},
+      {"ff", 0xFF}, {"Fh", 0x0F}, {"H", 0x00},  {"", 0x00},
+      {"G", 0x17},  {"1G", 0x27}, {"7f", 0x7F}, {"00", 0x00},
   };
   for (const auto& c : cases) {
     PortTestModel model;
@@ -107,7 +107,8 @@ TEST_F(PortTest, WriteButtonSendsTheFieldsAsTyped) {
   model.fields = {"ff", "Fh", "H", "", "G", "1", "a", "0"};
   ASSERT_TRUE(WritePortRegisters(card.session, model));
   EXPECT_EQ(Commands(), (std::vector<Command>{Command::WritePorts, Command::ReadPorts}));
-  EXPECT_EQ(SentRegisters(card.sim->Frames()[0]), (PortRegisters{0xFF, 0x0F, 0x00, 0x00, 0x17, 0x01, 0x0A, 0x00}));
+  EXPECT_EQ(SentRegisters(card.sim->Frames()[0]),
+            (PortRegisters{0xFF, 0x0F, 0x00, 0x00, 0x17, 0x01, 0x0A, 0x00}));
   EXPECT_EQ(model.fields, (std::array<std::string, 8>{"FF", "0F", "00", "00", "17", "01", "0A", "00"}));
 }
 

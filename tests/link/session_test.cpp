@@ -15,10 +15,10 @@ namespace cartivo {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::StartsWith;
 using testing::MakeRom;
 using testing::RecordingHost;
 using testing::SimCard;
+using ::testing::StartsWith;
 
 // A card with a recognisable byte pattern on page 2, connected, frames cleared.
 class SessionTest : public ::testing::Test {
@@ -94,9 +94,9 @@ TEST_F(SessionTest, ReadBlockFailuresReport) {
     void (*inject)(SimFaults&, int64_t nextFrame);
     int error;
   } const cases[] = {
-      {"unplugged", [](SimFaults& f, int64_t next) { f.unplugAfterFrames = next; }, LinkErrorNumber(LinkFailure::Gone)},
-      {"short reply", [](SimFaults& f, int64_t next) { f.shortReplyAtFrame = next; },
-       kShortTransferError},
+      {"unplugged", [](SimFaults& f, int64_t next) { f.unplugAfterFrames = next; },
+       LinkErrorNumber(LinkFailure::Gone)},
+      {"short reply", [](SimFaults& f, int64_t next) { f.shortReplyAtFrame = next; }, kShortTransferError},
       {"no reply", [](SimFaults& f, int64_t) { f.replyDelay = std::chrono::milliseconds(2000); },
        LinkErrorNumber(LinkFailure::TimedOut)},
   };

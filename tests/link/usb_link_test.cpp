@@ -25,10 +25,10 @@ TEST(TransferKindFromAttributes, OnlyBulkAndInterruptAreUsable) {
   const Case cases[] = {
       {0x02, TransferKind::Bulk},
       {0x03, TransferKind::Interrupt},
-      {0x00, std::nullopt},               // control
-      {0x01, std::nullopt},               // isochronous
-      {0x0D, std::nullopt},               // isochronous with sync and usage bits
-      {0x32, TransferKind::Bulk},         // bits above the type do not change it
+      {0x00, std::nullopt},        // control
+      {0x01, std::nullopt},        // isochronous
+      {0x0D, std::nullopt},        // isochronous with sync and usage bits
+      {0x32, TransferKind::Bulk},  // bits above the type do not change it
       {0x13, TransferKind::Interrupt},
   };
   for (const auto& c : cases) {
@@ -45,8 +45,7 @@ TEST(ResolveAdapterEndpoints, KindsAsTheDescriptorsDeclare) {
   };
   const std::vector<Case> cases = {
       {"both bulk", {{0x81, 0x02, 64}, {0x02, 0x02, 64}}, std::pair{K::Bulk, K::Bulk}},
-      {"both interrupt", {{0x02, 0x03, 64}, {0x81, 0x03, 64}},
-       std::pair{K::Interrupt, K::Interrupt}},
+      {"both interrupt", {{0x02, 0x03, 64}, {0x81, 0x03, 64}}, std::pair{K::Interrupt, K::Interrupt}},
       {"each its own", {{0x02, 0x02, 512}, {0x81, 0x03, 64}}, std::pair{K::Bulk, K::Interrupt}},
       {"others ignored",
        {{0x01, 0x01, 64}, {0x82, 0x01, 64}, {0x02, 0x03, 64}, {0x83, 0x03, 8}, {0x81, 0x02, 64}},
@@ -74,12 +73,17 @@ TEST(ErrnoFromLibusbError, Table) {
     int libusb;
     LinkFailure kind;
   } cases[] = {
-      {LIBUSB_ERROR_TIMEOUT, LinkFailure::TimedOut},     {LIBUSB_ERROR_NO_DEVICE, LinkFailure::Gone},
-      {LIBUSB_ERROR_IO, LinkFailure::Io},                {LIBUSB_ERROR_PIPE, LinkFailure::Stalled},
-      {LIBUSB_ERROR_ACCESS, LinkFailure::Access},        {LIBUSB_ERROR_BUSY, LinkFailure::Busy},
-      {LIBUSB_ERROR_OVERFLOW, LinkFailure::Overflow},    {LIBUSB_ERROR_NOT_FOUND, LinkFailure::NotFound},
+      {LIBUSB_ERROR_TIMEOUT, LinkFailure::TimedOut},
+      {LIBUSB_ERROR_NO_DEVICE, LinkFailure::Gone},
+      {LIBUSB_ERROR_IO, LinkFailure::Io},
+      {LIBUSB_ERROR_PIPE, LinkFailure::Stalled},
+      {LIBUSB_ERROR_ACCESS, LinkFailure::Access},
+      {LIBUSB_ERROR_BUSY, LinkFailure::Busy},
+      {LIBUSB_ERROR_OVERFLOW, LinkFailure::Overflow},
+      {LIBUSB_ERROR_NOT_FOUND, LinkFailure::NotFound},
       {LIBUSB_ERROR_INVALID_PARAM, LinkFailure::InvalidRequest},
-      {LIBUSB_ERROR_NO_MEM, LinkFailure::NoMemory},      {LIBUSB_ERROR_INTERRUPTED, LinkFailure::Interrupted},
+      {LIBUSB_ERROR_NO_MEM, LinkFailure::NoMemory},
+      {LIBUSB_ERROR_INTERRUPTED, LinkFailure::Interrupted},
       {LIBUSB_ERROR_NOT_SUPPORTED, LinkFailure::NotSupported},
   };
   for (const auto& c : cases) {
@@ -112,10 +116,10 @@ TEST(ErrnoFromLibusbError, EveryErrorIsPositive) {
 // The log names a cause the way libusb does: every error the link maps to a number
 // comes back under libusb's own name for it.
 TEST(LibusbErrorName, NamesTheErrorBehindEachCause) {
-  for (const int code : {LIBUSB_ERROR_IO, LIBUSB_ERROR_INVALID_PARAM, LIBUSB_ERROR_ACCESS, LIBUSB_ERROR_NO_DEVICE,
-                         LIBUSB_ERROR_NOT_FOUND, LIBUSB_ERROR_BUSY, LIBUSB_ERROR_TIMEOUT, LIBUSB_ERROR_OVERFLOW,
-                         LIBUSB_ERROR_PIPE, LIBUSB_ERROR_INTERRUPTED, LIBUSB_ERROR_NO_MEM,
-                         LIBUSB_ERROR_NOT_SUPPORTED}) {
+  for (const int code :
+       {LIBUSB_ERROR_IO, LIBUSB_ERROR_INVALID_PARAM, LIBUSB_ERROR_ACCESS, LIBUSB_ERROR_NO_DEVICE,
+        LIBUSB_ERROR_NOT_FOUND, LIBUSB_ERROR_BUSY, LIBUSB_ERROR_TIMEOUT, LIBUSB_ERROR_OVERFLOW,
+        LIBUSB_ERROR_PIPE, LIBUSB_ERROR_INTERRUPTED, LIBUSB_ERROR_NO_MEM, LIBUSB_ERROR_NOT_SUPPORTED}) {
     EXPECT_EQ(LibusbErrorName(ErrnoFromLibusbError(code)), libusb_error_name(code)) << code;
   }
   EXPECT_EQ(LibusbErrorName(ETIMEDOUT), "LIBUSB_ERROR_TIMEOUT");
@@ -132,8 +136,8 @@ bool AdapterAttached() {
   bool found = false;
   for (ssize_t i = 0; i < n; ++i) {
     libusb_device_descriptor d{};
-    if (libusb_get_device_descriptor(list[i], &d) == LIBUSB_SUCCESS &&
-        d.idVendor == kAdapterVendorId && d.idProduct == kAdapterProductId) {
+    if (libusb_get_device_descriptor(list[i], &d) == LIBUSB_SUCCESS && d.idVendor == kAdapterVendorId &&
+        d.idProduct == kAdapterProductId) {
       found = true;
     }
   }

@@ -215,9 +215,9 @@ TEST_P(MenuEmuTest, ThreeGamesInPageOrderThenDownAndA) {
 // menu lists the games in their order on the page, the small newcomer last, and
 // starts it from there.
 TEST_P(MenuEmuTest, AGameAddedBehindTheGamesThatStayedIsListedLastAndStarts) {
-  const std::vector<std::pair<std::string, uint32_t>> held = {{"ALPHA", 0x8000},  {"BRAVO", 0x10000},
+  const std::vector<std::pair<std::string, uint32_t>> held = {{"ALPHA", 0x8000},    {"BRAVO", 0x10000},
                                                               {"CHARLIE", 0x20000}, {"DELTA", 0x40000},
-                                                              {"ECHO", 0x80000},  {"FOXTROT", 0x100000}};
+                                                              {"ECHO", 0x80000},    {"FOXTROT", 0x100000}};
   std::vector<cartivo::KeepItem> items;
   std::vector<std::vector<uint8_t>> games;
   uint8_t id = 1;
@@ -334,14 +334,16 @@ TEST_P(MenuEmuTest, GamesOfMixedSizesPlacedAsThePageImagePlacesThem) {
     uint32_t size;
     int count;
   };
-  const Layout layouts[] = {{0x8000, 8}, {0x10000, 4}, {0x20000, 3}, {0x40000, 2}, {0x80000, 1}, {0x100000, 1}};
+  const Layout layouts[] = {{0x8000, 8},  {0x10000, 4}, {0x20000, 3},
+                            {0x40000, 2}, {0x80000, 1}, {0x100000, 1}};
   std::vector<std::vector<uint8_t>> games;
   std::vector<std::string> titles;
   std::vector<char> firsts;
   for (const Layout& s : layouts) {
     for (int i = 0; i < s.count; ++i) {
       const int n = static_cast<int>(games.size()) + 1;
-      std::string title = std::string("SIZE ") + std::to_string(s.size / 1024) + "K #" + std::to_string(i + 1);
+      std::string title =
+          std::string("SIZE ") + std::to_string(s.size / 1024) + "K #" + std::to_string(i + 1);
       titles.push_back(title);
       games.push_back(MakeGame(title, s.size, static_cast<uint8_t>(0x40 + n)));
     }
@@ -374,9 +376,10 @@ TEST_P(MenuEmuTest, TitlesAsTheirFifteenBytesWithAPlaceholder) {
                     MakeGame("lower case ok", 0x8000, 4), MakeGame("", 0x8000, 5)});
   const ListView view = List(*emu);
   const std::string placeholder(1, kPlaceholder);
-  EXPECT_EQ(view.titles, (std::vector<std::string>{"FIFTEEN LETTERS", "AB",
-                                                   "X" + placeholder + "Y" + placeholder + "Z" + placeholder + "~",
-                                                   "lower case ok", "#5 256K"}))
+  EXPECT_EQ(view.titles,
+            (std::vector<std::string>{"FIFTEEN LETTERS", "AB",
+                                      "X" + placeholder + "Y" + placeholder + "Z" + placeholder + "~",
+                                      "lower case ok", "#5 256K"}))
       << ScreenText(*emu);
   EXPECT_EQ(Position(view), std::make_pair(1, 5)) << "a game with an empty title is still listed";
   for (int i = 0; i < 4; ++i) emu->Press(MENU_EMU_KEY_DOWN);
@@ -407,14 +410,14 @@ TEST_P(MenuEmuTest, UntitledGamesShowTheirPlaceAndSize) {
   };
   const std::string blanks(15, ' ');
   Page page;
-  auto emu = Start({MakeGame("", 0x8000, 1), MakeGame("NAMED", 0x8000, 2), MakeGame(blanks, 0x8000, 3),
-                    MakeGame(" X", 0x8000, 4), MakeGame("", 0x10000, 5),
-                    withSizeCode(MakeGame("", 0x10000, 6), 0x52), MakeGame("", 0x20000, 7),
-                    MakeGame("", 0x100000, 8)},
-                   &page);
+  auto emu = Start(
+      {MakeGame("", 0x8000, 1), MakeGame("NAMED", 0x8000, 2), MakeGame(blanks, 0x8000, 3),
+       MakeGame(" X", 0x8000, 4), MakeGame("", 0x10000, 5), withSizeCode(MakeGame("", 0x10000, 6), 0x52),
+       MakeGame("", 0x20000, 7), MakeGame("", 0x100000, 8)},
+      &page);
   const ListView view = List(*emu);
-  EXPECT_EQ(view.titles, (std::vector<std::string>{"#1 256K", "NAMED", "#3 256K", " X", "#5 512K",
-                                                   "#6", "#7 1M", "#8 8M"}))
+  EXPECT_EQ(view.titles, (std::vector<std::string>{"#1 256K", "NAMED", "#3 256K", " X", "#5 512K", "#6",
+                                                   "#7 1M", "#8 8M"}))
       << ScreenText(*emu);
   // The placeholder is only what the row shows: the game it stands for starts.
   for (int i = 0; i < 6; ++i) emu->Press(MENU_EMU_KEY_DOWN);
@@ -439,7 +442,7 @@ TEST_P(MenuEmuTest, OnlyCompleteLogosOnBankStartsAreGames) {
   auto broken = MakeGame("BROKEN LOGO", 0x8000, 3);
   broken[0x104 + 20] ^= 0x01;
   image.resize(0x20000, 0);
-  image.insert(image.end(), broken.begin(), broken.end());       // bank 8
+  image.insert(image.end(), broken.begin(), broken.end());  // bank 8
   image.resize(0x3FC000, 0);
   auto last = MakeGame("LAST BANK", 0x8000, 4);
   image.insert(image.end(), last.begin(), last.begin() + 0x4000);  // bank 255, 16 KiB of it
@@ -466,7 +469,8 @@ TEST_P(MenuEmuTest, OddLengthsFromThePageImageAreFoundAndStarted) {
   odd.push_back(0xC9);  // one byte more than the 32 KiB its header says
   const auto plain = MakeGame("PLAIN", 0x8000, 0x53);
   BurnList list;
-  for (const auto& [name, rom] : {std::pair{"forty.gb", forty}, std::pair{"odd.gb", odd}, std::pair{"plain.gb", plain}}) {
+  for (const auto& [name, rom] :
+       {std::pair{"forty.gb", forty}, std::pair{"odd.gb", odd}, std::pair{"plain.gb", plain}}) {
     std::ofstream(dir / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(rom.data()), static_cast<std::streamsize>(rom.size()));
     ASSERT_EQ(list.AddFile((dir / name).string()), AddResult::Added);

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <set>
 
-#include "menu_support.h"
 #include "burn/rom_header.h"
+#include "menu_support.h"
 #include "support/resources.h"
 
 namespace cartivo::menutest {
@@ -137,8 +137,9 @@ TEST(MenuPng, ChunksAndStoredBlocksAreWellFormed) {
       EXPECT_EQ(png[at + 16], 2);  // bit depth
       EXPECT_EQ(png[at + 17], 3);  // indexed
     }
-    if (type == "IDAT") idat.insert(idat.end(), png.begin() + static_cast<std::ptrdiff_t>(at + 8),
-                                    png.begin() + static_cast<std::ptrdiff_t>(at + 8 + n));
+    if (type == "IDAT")
+      idat.insert(idat.end(), png.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                  png.begin() + static_cast<std::ptrdiff_t>(at + 8 + n));
     at += 12 + n;
   }
   EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));

@@ -58,10 +58,14 @@ int main(int argc, char** argv) {
       scale = std::clamp(std::atoi(value().c_str()), 1, 16);
     } else if (arg == "--model") {
       const std::string m = value();
-      if (m == "dmg") model = MENU_EMU_MODEL_DMG;
-      else if (m == "cgb") model = MENU_EMU_MODEL_CGB;
-      else if (m == "agb") model = MENU_EMU_MODEL_AGB;
-      else if (m == "auto") model = MENU_EMU_MODEL_AUTO;
+      if (m == "dmg")
+        model = MENU_EMU_MODEL_DMG;
+      else if (m == "cgb")
+        model = MENU_EMU_MODEL_CGB;
+      else if (m == "agb")
+        model = MENU_EMU_MODEL_AGB;
+      else if (m == "auto")
+        model = MENU_EMU_MODEL_AUTO;
       else {
         Usage();
         return 2;

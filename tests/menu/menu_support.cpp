@@ -8,10 +8,10 @@
 
 namespace cartivo::menutest {
 
-const uint8_t kBootLogo[48] = {
-    0xCE, 0xED, 0x66, 0x66, 0xCC, 0x0D, 0x00, 0x0B, 0x03, 0x73, 0x00, 0x83, 0x00, 0x0C, 0x00, 0x0D,
-    0x00, 0x08, 0x11, 0x1F, 0x88, 0x89, 0x00, 0x0E, 0xDC, 0xCC, 0x6E, 0xE6, 0xDD, 0xDD, 0xD9, 0x99,
-    0xBB, 0xBB, 0x67, 0x63, 0x6E, 0x0E, 0xEC, 0xCC, 0xDD, 0xDC, 0x99, 0x9F, 0xBB, 0xB9, 0x33, 0x3E};
+const uint8_t kBootLogo[48] = {0xCE, 0xED, 0x66, 0x66, 0xCC, 0x0D, 0x00, 0x0B, 0x03, 0x73, 0x00, 0x83,
+                               0x00, 0x0C, 0x00, 0x0D, 0x00, 0x08, 0x11, 0x1F, 0x88, 0x89, 0x00, 0x0E,
+                               0xDC, 0xCC, 0x6E, 0xE6, 0xDD, 0xDD, 0xD9, 0x99, 0xBB, 0xBB, 0x67, 0x63,
+                               0x6E, 0x0E, 0xEC, 0xCC, 0xDD, 0xDC, 0x99, 0x9F, 0xBB, 0xB9, 0x33, 0x3E};
 
 namespace {
 
@@ -85,19 +85,19 @@ std::vector<uint8_t> MakeGame(const std::string& title, uint32_t size, uint8_t i
   const uint8_t hi = kGameRecord >> 8;
   auto rec = [&](int offset) { return static_cast<uint8_t>(lo + offset); };
   Put(rom, gameCode,
-      {0xEA, rec(0), hi,                    // ld (rec+0),a      A
-       0x08, rec(10), hi,                   // ld (rec+10),sp    SP
-       0x78, 0xEA, rec(2), hi,              // ld a,b / ld (rec+2),a
-       0x79, 0xEA, rec(3), hi,              // c
-       0x7A, 0xEA, rec(4), hi,              // d
-       0x7B, 0xEA, rec(5), hi,              // e
-       0x7C, 0xEA, rec(6), hi,              // h
-       0x7D, 0xEA, rec(7), hi,              // l
-       0xF5, 0xC1, 0x79, 0xEA, rec(1), hi,  // push af / pop bc / ld a,c / ld (rec+1),a   F
-       0xFA, 0x34, 0x01, 0xEA, rec(8), hi,  // ld a,(0x0134) / ld (rec+8),a
-       0xFA, 0x00, 0x40, 0xEA, rec(9), hi,  // ld a,(0x4000) / ld (rec+9),a
-       0x3E, 0xA5, 0xEA, rec(12), hi,       // ld a,0xA5 / ld (rec+12),a
-       0x18, 0xFE});                        // jr -2
+      {0xEA, rec(0),  hi,                           // ld (rec+0),a      A
+       0x08, rec(10), hi,                           // ld (rec+10),sp    SP
+       0x78, 0xEA,    rec(2), hi,                   // ld a,b / ld (rec+2),a
+       0x79, 0xEA,    rec(3), hi,                   // c
+       0x7A, 0xEA,    rec(4), hi,                   // d
+       0x7B, 0xEA,    rec(5), hi,                   // e
+       0x7C, 0xEA,    rec(6), hi,                   // h
+       0x7D, 0xEA,    rec(7), hi,                   // l
+       0xF5, 0xC1,    0x79,   0xEA,    rec(1), hi,  // push af / pop bc / ld a,c / ld (rec+1),a   F
+       0xFA, 0x34,    0x01,   0xEA,    rec(8), hi,  // ld a,(0x0134) / ld (rec+8),a
+       0xFA, 0x00,    0x40,   0xEA,    rec(9), hi,  // ld a,(0x4000) / ld (rec+9),a
+       0x3E, 0xA5,    0xEA,   rec(12), hi,          // ld a,0xA5 / ld (rec+12),a
+       0x18, 0xFE});                                // jr -2
   rom[0x4000] = id;
   return rom;
 }
@@ -159,12 +159,23 @@ std::string Printable(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case kCursor: out += "\u25B6"; break;
-      case kMoreAbove: out += "\u2191"; break;
-      case kMoreBelow: out += "\u2193"; break;
-      case kPlaceholder: out += "\u25A1"; break;
-      case kNotInFont: out += "\u2612"; break;
-      default: out += c;
+      case kCursor:
+        out += "\u25B6";
+        break;
+      case kMoreAbove:
+        out += "\u2191";
+        break;
+      case kMoreBelow:
+        out += "\u2193";
+        break;
+      case kPlaceholder:
+        out += "\u25A1";
+        break;
+      case kNotInFont:
+        out += "\u2612";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -362,7 +373,11 @@ std::vector<uint8_t> EncodePng(const std::vector<uint8_t>& rgb, unsigned width, 
     index[i] = static_cast<uint8_t>(it - palette.begin());
   }
   const bool indexed = palette.size() <= 256;
-  const unsigned depth = !indexed ? 8 : palette.size() <= 2 ? 1 : palette.size() <= 4 ? 2 : palette.size() <= 16 ? 4 : 8;
+  const unsigned depth = !indexed               ? 8
+                         : palette.size() <= 2  ? 1
+                         : palette.size() <= 4  ? 2
+                         : palette.size() <= 16 ? 4
+                                                : 8;
 
   // Raw scanlines, each with filter byte 0.
   std::vector<uint8_t> raw;
@@ -416,7 +431,9 @@ std::vector<uint8_t> EncodePng(const std::vector<uint8_t>& rgb, unsigned width, 
   Chunk(png, "IHDR", ihdr);
   if (indexed) {
     std::vector<uint8_t> plte;
-    for (uint32_t c : palette) plte.insert(plte.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)});
+    for (uint32_t c : palette)
+      plte.insert(plte.end(),
+                  {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)});
     Chunk(png, "PLTE", plte);
   }
   Chunk(png, "IDAT", z);

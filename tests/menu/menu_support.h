@@ -92,12 +92,12 @@ struct Screen {
 
 // The list screen, read back.
 struct ListView {
-  std::string header;                  // row 0
-  std::vector<std::string> titles;     // the list rows 2..15, titles only, trailing blanks cut
-  int cursor = -1;                     // list row holding the cursor, -1 when none
-  int cursors = 0;                     // how many rows hold a cursor
+  std::string header;               // row 0
+  std::vector<std::string> titles;  // the list rows 2..15, titles only, trailing blanks cut
+  int cursor = -1;                  // list row holding the cursor, -1 when none
+  int cursors = 0;                  // how many rows hold a cursor
   bool moreAbove = false, moreBelow = false;
-  std::string footer;                  // row 17, trimmed
+  std::string footer;  // row 17, trimmed
 };
 ListView ParseList(const Screen& screen);
 std::string Printable(const std::string& text);

@@ -35,7 +35,8 @@ TEST(WholeChip, FormatEraseAndBlankCheckCoverTheIdentifiedChip) {
     card.sim->ClearFrames();
     const Outcome blank = BlankCheckChip(card.session);
     EXPECT_TRUE(blank);
-    EXPECT_EQ(blank.notices, (std::vector<Notice>{{MessageLevel::Info, "Blank Check", "OK!", MsgIcon::Information}}));
+    EXPECT_EQ(blank.notices,
+              (std::vector<Notice>{{MessageLevel::Info, "Blank Check", "OK!", MsgIcon::Information}}));
     EXPECT_EQ(card.FramesOf(Command::ReadFlash).size(), size / 4096);
 
     card.sim->ClearFrames();
@@ -91,9 +92,9 @@ TEST(QuickFormat, AStopRequestedOfTheProgramEndsItBeforeTheNextSlot) {
     const auto frames = card.FramesOf(Command::WriteFlash);
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames.back().address, 0x8130u);
-    EXPECT_EQ(card.host.status[kPanelOperation],
-              "Format stopped before slot 2 of " + std::string(wholeChip ? "256" : "128") +
-                  "; the games from there on are still listed.");
+    EXPECT_EQ(card.host.status[kPanelOperation], "Format stopped before slot 2 of " +
+                                                     std::string(wholeChip ? "256" : "128") +
+                                                     "; the games from there on are still listed.");
     EXPECT_EQ(card.sim->Chip()[0x8134], 0x00);  // slot 1 was formatted
     EXPECT_EQ(card.sim->Chip()[0x20134], 'A');  // slot 4 was not
     EXPECT_TRUE(card.host.busyPanel.empty());
@@ -151,7 +152,8 @@ TEST(ReadGames, AGameClaimingMoreThanItsPageIsReadToThePageEndAndSaidToBeCut) {
   EXPECT_EQ(read.files[0].path, out);
   EXPECT_EQ(read.files[0].digests.size, 0x400000 - 0x8000);
   uint64_t last = 0;
-  for (const auto& f : card.FramesOf(Command::ReadFlash)) last = std::max<uint64_t>(last, f.address + f.length);
+  for (const auto& f : card.FramesOf(Command::ReadFlash))
+    last = std::max<uint64_t>(last, f.address + f.length);
   EXPECT_EQ(last, 0x400000u);  // nothing of page 2
   ASSERT_EQ(read.notices.size(), 1u);
   EXPECT_EQ(read.notices[0].caption, "Read");

@@ -101,7 +101,8 @@ TEST_F(DifferenceWrite, AChangedGameIsUnlistedFirstThenOnlyItsChangedBlocksGo) {
   ASSERT_FALSE(writes.empty());
   // Before any of its bytes change, its header is cleared: no erase, no listing.
   EXPECT_EQ(writes.front().address, 0x400130u);
-  EXPECT_TRUE(std::all_of(writes.front().data.begin(), writes.front().data.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(
+      std::all_of(writes.front().data.begin(), writes.front().data.end(), [](uint8_t b) { return b == 0; }));
   // The header's block is erased (its first frame) and written; of the changed
   // block only its 64 changed frames go; the header, with its signature, last.
   EXPECT_EQ(writes[1].address, 0x400000u);

@@ -217,7 +217,8 @@ TEST_F(EngineTest, UnplugMidReadLeavesNoFileAndReportsTheCode) {
 TEST_F(EngineTest, ReadIntoAFolderThatCannotHoldTheFileFailsWithoutReading) {
   const std::string path = card.dir / "no/such/dir/x.gb";
   EXPECT_FALSE(ReadToFile(card.session, 0, 0x1000, Command::ReadFlash, path));
-  EXPECT_EQ(card.host.status[kPanelOperation], "File create error! (" + path + ": No such file or directory)");
+  EXPECT_EQ(card.host.status[kPanelOperation],
+            "File create error! (" + path + ": No such file or directory)");
   EXPECT_TRUE(card.FramesOf(Command::ReadFlash).empty());
 }
 
@@ -225,7 +226,8 @@ TEST_F(EngineTest, FullDiskIsAnErrorNotACompletedRead) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   EXPECT_FALSE(ReadToFile(card.session, 0, 0x10000, Command::ReadFlash, "/dev/full"));
   EXPECT_EQ(card.host.status[kPanelOperation],
-            "File write error! (/dev/full: No space left on device); the data sent to \"/dev/full\" is incomplete.");
+            "File write error! (/dev/full: No space left on device); the data sent to \"/dev/full\" is "
+            "incomplete.");
 }
 
 TEST_F(EngineTest, EmptyRangeGivesAnEmptyFileAndCompletes) {
@@ -244,20 +246,31 @@ TEST(ReadSizes, ItemsStandForPowersOfTwoTimes32K) {
 
 TEST(GameFileNames, TitlesBecomeNamesInsideTheFolder) {
   const std::pair<std::string, std::string> cases[] = {
-      {"PUZZLE", "PUZZLE"},   {"../../etc", "_.._.._etc"}, {"..", "_.."},
-      {"", "_"},              {"A/B\\C", "A_B_C"},         {"X\x01Y", "X_Y"},
-      {"WHAT?*", "WHAT__"},   {"\xC4" "BC", "\xC3\x84" "BC"},
+      {"PUZZLE", "PUZZLE"},
+      {"../../etc", "_.._.._etc"},
+      {"..", "_.."},
+      {"", "_"},
+      {"A/B\\C", "A_B_C"},
+      {"X\x01Y", "X_Y"},
+      {"WHAT?*", "WHAT__"},
+      {"\xC4"
+       "BC",
+       "\xC3\x84"
+       "BC"},
       // C1 controls (Latin-1 0x80..0x9F) are controls too, not letters.
-      {"CSI\x9B" "31m", "CSI_31m"}, {"\x85NEL\x9F", "_NEL_"},
+      {"CSI\x9B"
+       "31m",
+       "CSI_31m"},
+      {"\x85NEL\x9F", "_NEL_"},
   };
   for (const auto& [title, name] : cases) EXPECT_EQ(GameFileName(title), name) << title;
 
   // A title runs to its first zero byte: up to 204 bytes, each high one two in UTF-8.
   // The name keeps room for " (n)" and ".GB" within the file system's 255 bytes.
   const std::pair<std::string, size_t> long_titles[] = {
-      {std::string(204, '\xE9'), 238},       // 119 two-byte characters; a 120th would pass 239
+      {std::string(204, '\xE9'), 238},  // 119 two-byte characters; a 120th would pass 239
       {"A" + std::string(203, '\xE9'), 239},
-      {std::string(204, 'A'), 204},           // fits as it is
+      {std::string(204, 'A'), 204},  // fits as it is
   };
   for (const auto& [title, length] : long_titles) {
     const std::string name = GameFileName(title);

@@ -22,7 +22,7 @@ constexpr uint32_t kBlock = 0x20000;
 Bytes PaddedSource() {
   Bytes b(2 * kBlock + 0x10010, 0xFF);
   for (size_t i = 0; i < 0x400; ++i) b[i] = static_cast<uint8_t>(i * 7 + 1);  // slot 0's header too
-  b[0x10011] = 0x00;                                 // one byte in a frame of 0xFF: that frame goes
+  b[0x10011] = 0x00;  // one byte in a frame of 0xFF: that frame goes
   for (size_t i = 0; i < 0x40; ++i) b[2 * kBlock + 0x20 + i] = static_cast<uint8_t>(i);
   return b;
 }
@@ -70,7 +70,8 @@ TEST(ErasedFrames, OnlyFramesThatProgramSomethingGoAndTheCardHoldsTheSource) {
   // The write's shape, by hand: 0x400 bytes of code (32 frames), the lone byte's
   // frame, two block starts of padding, and 0x40 bytes (2 frames) after the third.
   EXPECT_EQ(needed.size(), 32u + 1 + 2 + 2);
-  EXPECT_TRUE(sent.count(kBlock) && sent.count(2 * kBlock)) << "a block of padding still starts with its frame";
+  EXPECT_TRUE(sent.count(kBlock) && sent.count(2 * kBlock))
+      << "a block of padding still starts with its frame";
 
   const auto chip = card.sim->Chip();
   EXPECT_TRUE(std::equal(source.begin(), source.end(), chip.begin())) << "the card is not the source";

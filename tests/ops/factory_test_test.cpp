@@ -181,7 +181,8 @@ TEST_F(FactoryTest, FailuresOfTheLinkAndOfFilesAreNeverOk) {
   card.sim->Faults().unplugAfterFrames = card.sim->FrameCount() + 128 + 256 + 1 + 1;
   EXPECT_EQ(Run(TestMode::Rom), (Verdict{"CANCLED", VerdictColour::Black}));
   bool errorShown = false;
-  for (const auto& text : card.host.statusHistory[kPanelOperation]) errorShown |= text.starts_with("Error Code: ");
+  for (const auto& text : card.host.statusHistory[kPanelOperation])
+    errorShown |= text.starts_with("Error Code: ");
   EXPECT_TRUE(errorShown);
 
   // The read-back file cannot be created: no comparison with whatever lies there.
@@ -212,24 +213,39 @@ TEST_F(FactoryTest, APassThatEndsWithoutTheCardsOwnVerdictSaysWhy) {
   };
   const Case cases[] = {
       // 128 format frames, 256 write frames, the identification, then the read-back.
-      {"adapter lost in the read-back", unplugAfter(128 + 256 + 1 + 1), {"CANCLED", VerdictColour::Black},
-       TestFault::Adapter, "Error Code: 19"},
-      {"adapter lost in the write", unplugAfter(128 + 100), {"FAILED in 00000000", VerdictColour::Red},
-       TestFault::Adapter, "Error Code: 19"},
+      {"adapter lost in the read-back",
+       unplugAfter(128 + 256 + 1 + 1),
+       {"CANCLED", VerdictColour::Black},
+       TestFault::Adapter,
+       "Error Code: 19"},
+      {"adapter lost in the write",
+       unplugAfter(128 + 100),
+       {"FAILED in 00000000", VerdictColour::Red},
+       TestFault::Adapter,
+       "Error Code: 19"},
       {"read-back file cannot be made",
        [this] { fs::create_directories(card.dir / "work/GBTestROM.gb"); },
-       {"FAILED in FFFFFFFF", VerdictColour::Red}, TestFault::WorkFolder, "File create error!"},
-      {"Ctrl-C in the write", [this] { card.host.stopAfterAsks = 5; },
-       {"FAILED in 00000000", VerdictColour::Red}, TestFault::Stopped, ""},
+       {"FAILED in FFFFFFFF", VerdictColour::Red},
+       TestFault::WorkFolder,
+       "File create error!"},
+      {"Ctrl-C in the write",
+       [this] { card.host.stopAfterAsks = 5; },
+       {"FAILED in 00000000", VerdictColour::Red},
+       TestFault::Stopped,
+       ""},
       {"Stop clicked in the read-back",
        [this] { StopWhen([this] { return card.FramesOf(Command::ReadFlash).size() >= 1; }); },
-       {"CANCLED", VerdictColour::Black}, TestFault::Stopped, ""},
+       {"CANCLED", VerdictColour::Black},
+       TestFault::Stopped,
+       ""},
       {"the card returns a wrong byte",
        [this] {
          card.sim->Faults().wrongByteAddress = 0x1234;
          card.sim->Faults().wrongByteValue = static_cast<uint8_t>(~Pattern(8192)[0x1234]);
        },
-       {"FAILED in 00001234", VerdictColour::Red}, TestFault::None, ""},
+       {"FAILED in 00001234", VerdictColour::Red},
+       TestFault::None,
+       ""},
   };
   WriteFile(testFile, Pattern(8192));
   for (const auto& c : cases) {
@@ -247,7 +263,9 @@ TEST_F(FactoryTest, APassThatEndsWithoutTheCardsOwnVerdictSaysWhy) {
     pass.testFile = testFile;
     TestFaultInfo why;
     why.fault = TestFault::WorkFolder;  // overwritten by every pass
-    EXPECT_EQ(RunTestPass(card.session, pass, [](const Verdict&) {}, &why), c.verdict);
+    EXPECT_EQ(RunTestPass(
+                  card.session, pass, [](const Verdict&) {}, &why),
+              c.verdict);
     EXPECT_EQ(why.fault, c.fault);
     if (*c.cause) {
       EXPECT_TRUE(why.cause.starts_with(c.cause)) << why.cause;
@@ -277,8 +295,10 @@ TEST_F(FactoryTest, APassIsRefusedBeforeAnythingIsSentWhenItCannotRun) {
       {"missing.bin", TestMode::Rom, kTestCaption, "work", "no such file."},
       {"empty.bin", TestMode::Rom, kTestCaption, "work", "is empty (0 bytes); nothing was written."},
       {"empty.bin", TestMode::Sram, "&Write", "work", "is empty (0 bytes); nothing was written."},
-      {"chip+1.bin", TestMode::Rom, kTestCaption, "work", "holds 8388609 bytes, more than the chip's 8388608"},
-      {"save+1.bin", TestMode::Sram, kTestCaption, "work", "holds 131073 bytes, more than the save RAM's 131072"},
+      {"chip+1.bin", TestMode::Rom, kTestCaption, "work",
+       "holds 8388609 bytes, more than the chip's 8388608"},
+      {"save+1.bin", TestMode::Sram, kTestCaption, "work",
+       "holds 131073 bytes, more than the save RAM's 131072"},
       {"fits.bin", TestMode::Sram, kTestCaption, "work", ""},
       {"fits.bin", TestMode::Rom, kTestCaption, "plain-file/work", kUnderAFile},
       {"fits.bin", TestMode::Rom, "&Write", "plain-file/work", ""},  // nothing is read back

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <map>
 
-#include "card/card_text.h"
 #include "burn/burn_list.h"
+#include "card/card_text.h"
 #include "common/sim_fixture.h"
 #include "ops/flows.h"
 #include "support/chips.h"
@@ -51,7 +51,7 @@ TEST_F(FlowTest, OneGameIsWrittenAloneAfterTheFormatAndThePageIsListedAgain) {
   EXPECT_EQ(writes.back().address, 0x400000u + 0x120);
   ASSERT_EQ(card->session.cardRows.size(), 1u);
   EXPECT_EQ(card->session.cardRows[0].title, "BIG");
-  EXPECT_EQ(card->sim->LastPage(), 0x400000u);  // SetPage with the page base at the end
+  EXPECT_EQ(card->sim->LastPage(), 0x400000u);        // SetPage with the page base at the end
   EXPECT_EQ(card->host.status[kPanelOperation], "");  // the identification emptied it
 }
 
@@ -254,11 +254,12 @@ TEST_F(FlowTest, AGameShorterThanItsHeaderIsPaddedWhenWrittenAlone) {
   Start({{0, MakeRom("OLD ONE", 0x100000, 4)}});
   const std::string path = card->dir / "trimmed.gb";
   auto rom = MakeRom("TRIMMED", 0x80000, 6);  // declares 512 KiB
-  rom.resize(0x50000);                         // ends inside the third erase block
+  rom.resize(0x50000);                        // ends inside the third erase block
   WriteFile(path, rom);
   ASSERT_EQ(AddTo(list, path, card->host), AddResult::Added);
   card->sim->ClearFrames();
-  ASSERT_EQ(WriteBurnList(card->session, list, false).ending, Ending::Done) << card->host.status[kPanelOperation];
+  ASSERT_EQ(WriteBurnList(card->session, list, false).ending, Ending::Done)
+      << card->host.status[kPanelOperation];
   // The blocks past the file's end are erased by a frame of 0xFF at their first byte.
   std::vector<uint32_t> erasing;
   for (const auto& f : card->FramesOf(Command::WriteFlash)) {
@@ -275,7 +276,8 @@ TEST_F(FlowTest, AGameShorterThanItsHeaderIsPaddedWhenWrittenAlone) {
   const std::vector<uint8_t> read = ReadFile(back);
   ASSERT_EQ(read.size(), expected.size());
   EXPECT_TRUE(read == expected) << "first difference at 0x" << std::hex
-                                << (std::mismatch(read.begin(), read.end(), expected.begin()).first - read.begin());
+                                << (std::mismatch(read.begin(), read.end(), expected.begin()).first -
+                                    read.begin());
   EXPECT_TRUE(ReadFile(path) == rom) << "the file itself is never changed";
 }
 
@@ -290,7 +292,8 @@ TEST_F(FlowTest, ASetThatExactlyFillsThePageIsTakenAndWritten) {
   }
   ASSERT_EQ(list.Count(), std::size(sizes)) << (card->host.boxes.empty() ? "" : card->host.boxes.back().text);
   EXPECT_EQ(list.FreeCaption(), " Ready to burn (Size: 32M, Free: 0K) ");
-  ASSERT_EQ(WriteBurnList(card->session, list, false).ending, Ending::Done) << card->host.status[kPanelOperation];
+  ASSERT_EQ(WriteBurnList(card->session, list, false).ending, Ending::Done)
+      << card->host.status[kPanelOperation];
   const auto& rows = card->session.cardRows;
   ASSERT_EQ(rows.size(), std::size(sizes));
   EXPECT_EQ(rows.back().title, "GAME 2048K");
@@ -304,17 +307,19 @@ TEST_F(FlowTest, AGameItsPatchMakesLongerThanItsHeaderIsToldOfAtTheWrite) {
   Start({{0, MakeRom("OLD", 0x8000)}});
   AddRom("short.gb", "SHORT", 0x8000, 2);
   WriteFile(card->dir / "long.gb", MakeRom("LONG", 0x8000, 3));
-  WriteFile(card->dir / "long.ips", {'P', 'A', 'T', 'C', 'H', 0x00, 0x80, 0x00, 0x00, 0x02, 0x11, 0x22, 'E', 'O', 'F'});
+  WriteFile(card->dir / "long.ips",
+            {'P', 'A', 'T', 'C', 'H', 0x00, 0x80, 0x00, 0x00, 0x02, 0x11, 0x22, 'E', 'O', 'F'});
   ASSERT_EQ(AddTo(list, card->dir / "long.gb", card->host), AddResult::Added);
   // The check comes before the question, and sends nothing.
   const Outcome check = CheckBurnListWrite(card->session, list);
   EXPECT_TRUE(check);
   ASSERT_EQ(check.notices.size(), 1u);
-  EXPECT_EQ(check.notices[0].text,
-            "\"" + (card->dir / "long.gb") +
-                "\": its IPS patch makes the game 32770 bytes, longer than the 32768 its header declares (size "
-                "code 0x00): it is written whole, but the card lists it as 256K and reads back only its first "
-                "32768 bytes.");
+  EXPECT_EQ(
+      check.notices[0].text,
+      "\"" + (card->dir / "long.gb") +
+          "\": its IPS patch makes the game 32770 bytes, longer than the 32768 its header declares (size "
+          "code 0x00): it is written whole, but the card lists it as 256K and reads back only its first "
+          "32768 bytes.");
   EXPECT_EQ(check.notices[0].caption, "Write");
   EXPECT_EQ(check.notices[0].icon, MsgIcon::Warning);
   EXPECT_TRUE(OverwriteGamesQuestion(card->session).Asked());
@@ -348,26 +353,29 @@ TEST_F(FlowTest, OddLengthsAndLongerPatchedGamesAreWrittenWholeAndListed) {
     WriteFile(path, rom);
     if (g.longerPatch) {
       WriteFile(card->dir / (std::string(g.title) + ".ips"),
-                {'P', 'A', 'T', 'C', 'H', 0x00, 0x01, 0x48, 0x00, 0x01, 0x02, 0x01, 0x00, 0x00, 0x00, 0x02,
-                 0x33, 0x44, 'E', 'O', 'F'});
+                {'P',  'A',  'T',  'C',  'H',  0x00, 0x01, 0x48, 0x00, 0x01, 0x02,
+                 0x01, 0x00, 0x00, 0x00, 0x02, 0x33, 0x44, 'E',  'O',  'F'});
       rom[0x148] = 0x02;
       rom.insert(rom.end(), {0x33, 0x44});
     }
     written[g.title] = rom;
     ASSERT_EQ(AddTo(list, path, card->host), AddResult::Added) << g.title;
   }
-  ASSERT_EQ(WriteBurnList(card->session, list, false).ending, Ending::Done) << card->host.status[kPanelOperation];
+  ASSERT_EQ(WriteBurnList(card->session, list, false).ending, Ending::Done)
+      << card->host.status[kPanelOperation];
   const auto& rows = card->session.cardRows;
   ASSERT_EQ(rows.size(), std::size(games));
   for (const auto& g : games) {
     SCOPED_TRACE(g.title);
-    const auto row = std::find_if(rows.begin(), rows.end(), [&](const CardRow& r) { return r.title == g.title; });
+    const auto row =
+        std::find_if(rows.begin(), rows.end(), [&](const CardRow& r) { return r.title == g.title; });
     ASSERT_NE(row, rows.end());
     EXPECT_EQ(row->offset, g.offset);
     EXPECT_EQ(row->size, g.listed);
     std::vector<uint8_t> expected = written[g.title];
     expected.resize(static_cast<size_t>(g.listed), 0xFF);  // padded, or cut where the header says it ends
-    const auto chip = card->sim->Chip().subspan(static_cast<size_t>(row->offset), static_cast<size_t>(row->size));
+    const auto chip =
+        card->sim->Chip().subspan(static_cast<size_t>(row->offset), static_cast<size_t>(row->size));
     EXPECT_TRUE(std::equal(chip.begin(), chip.end(), expected.begin(), expected.end()));
   }
 }

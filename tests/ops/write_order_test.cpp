@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <map>
 
-#include "card/card_text.h"
 #include "burn/burn_list.h"
 #include "burn/rom_header.h"
+#include "card/card_text.h"
 #include "card/listing.h"
 #include "common/sim_fixture.h"
 #include "ops/flows.h"
@@ -122,8 +122,8 @@ TEST(WriteOrder, HeadersGoLastAndEveryEraseBlockStartsWithItsFirstFrame) {
     }
 
     // And the card holds what was meant, every game listed.
-    ASSERT_EQ(card.session.cardRows.size(), c.games.empty() ? (c.flashSize >= 0x150 ? 1u : 0u)
-                                                            : c.games.size());
+    ASSERT_EQ(card.session.cardRows.size(),
+              c.games.empty() ? (c.flashSize >= 0x150 ? 1u : 0u) : c.games.size());
     for (const CardRow& row : card.session.cardRows) {
       const Bytes& want = c.games.empty() ? ReadFile(flashPath) : files.at(row.title);
       const auto chip = card.sim->Chip().subspan(base + static_cast<uint32_t>(row.offset), want.size());

@@ -124,7 +124,7 @@ struct EndCase {
   long stopAtPump;      // the Stop click at this event pump; 0: none
   bool patchError;      // a broken patch beside the game: nothing is sent
   std::vector<std::string> boxes;
-  bool full = false;    // the full write (--full): the page's format comes first
+  bool full = false;  // the full write (--full): the page's format comes first
 };
 
 TEST_F(WriteOutcome, AWriteThatDidNotFinishSaysSoAndWhatToDo) {
@@ -135,11 +135,26 @@ TEST_F(WriteOutcome, AWriteThatDidNotFinishSaysSoAndWhatToDo) {
       {"unplugged in the read before the write", Flow::TwoGames, 20, 0, false, {}},
       {"unplugged amid the games", Flow::TwoGames, 128 + 900, 0, false, {page}, true},
       {"stopped amid the game", Flow::OneGame, -1, 300, false, {page}, true},
-      {"unplugged amid the flash", Flow::Flash, 128 + 100, 0, false,
-       {UnfinishedWriteText(WriteTarget::Chip, "Page NO. 1 (32M)")}, true},
-      {"unplugged amid the save", Flow::SaveRam, 100, 0, false,
+      {"unplugged amid the flash",
+       Flow::Flash,
+       128 + 100,
+       0,
+       false,
+       {UnfinishedWriteText(WriteTarget::Chip, "Page NO. 1 (32M)")},
+       true},
+      {"unplugged amid the save",
+       Flow::SaveRam,
+       100,
+       0,
+       false,
        {UnfinishedWriteText(WriteTarget::SaveRam, "Page NO. 1 (32M)")}},
-      {"unplugged in the read-back: the write is whole", Flow::OneGame, 128 + 0x8000 / 32 + 2, 0, false, {}, true},
+      {"unplugged in the read-back: the write is whole",
+       Flow::OneGame,
+       128 + 0x8000 / 32 + 2,
+       0,
+       false,
+       {},
+       true},
       {"a broken patch: nothing was sent", Flow::TwoGames, -1, 0, true, {"IPS Patch error!"}},
   };
   for (const auto& c : cases) {
@@ -156,7 +171,8 @@ TEST_F(WriteOutcome, AWriteThatDidNotFinishSaysSoAndWhatToDo) {
     };
     EXPECT_FALSE(Run(c.flow, true, c.full));
     EXPECT_EQ(BoxTexts(), c.boxes);
-    if (!c.boxes.empty() && c.boxes.back().starts_with("The write did not finish") && !card.host.boxes.empty()) {
+    if (!c.boxes.empty() && c.boxes.back().starts_with("The write did not finish") &&
+        !card.host.boxes.empty()) {
       EXPECT_EQ(card.host.boxes.back().icon, MsgIcon::Warning);
       EXPECT_EQ(card.host.boxes.back().caption, "Write");
     }

@@ -22,8 +22,8 @@ CardBefore Written(const Bytes& image) {
   CardBefore before;
   before.bytes.assign(static_cast<size_t>(BlocksCovering(static_cast<int64_t>(image.size()))), 0xFF);
   std::copy(image.begin(), image.end(), before.bytes.begin());
-  before.slotHeaders.assign(static_cast<size_t>((kFormatEnd - static_cast<int64_t>(before.bytes.size())) / kSlotSize),
-                            {});
+  before.slotHeaders.assign(
+      static_cast<size_t>((kFormatEnd - static_cast<int64_t>(before.bytes.size())) / kSlotSize), {});
   return before;
 }
 
@@ -82,8 +82,7 @@ TEST(WritePlan, EachBlockIsLeftProgrammedOrErasedByWhatItMustBecome) {
   };
   const std::vector<Case> cases = {
       {"the same image again", -1, 0, BlockWork::Unchanged, {}},
-      {"bits taken from 1 to 0 only", 0x25003, 0x05, BlockWork::Program,
-       {0x25000}},
+      {"bits taken from 1 to 0 only", 0x25003, 0x05, BlockWork::Program, {0x25000}},
       {"a blank byte programmed", 0x26010, 0x00, BlockWork::Program, {0x26000}},
       {"a bit from 0 to 1", 0x25003, 0xFA, BlockWork::Erase, {}},
       {"the block's first frame", 0x20010, 0x05, BlockWork::Erase, {}},
@@ -106,7 +105,8 @@ TEST(WritePlan, EachBlockIsLeftProgrammedOrErasedByWhatItMustBecome) {
       // The erasing frame first, every frame of the block after it but the blank ones.
       std::vector<int64_t> whole;
       for (int64_t at = 0x20000; at < 0x40000; at += 32) {
-        const bool blank = std::all_of(source.begin() + at, source.begin() + at + 32, [](uint8_t b) { return b == 0xFF; });
+        const bool blank =
+            std::all_of(source.begin() + at, source.begin() + at + 32, [](uint8_t b) { return b == 0xFF; });
         if (!IsHeaderBlock(at) && (at == 0x20000 || !blank)) whole.push_back(at);
       }
       for (const int64_t at : HeaderBlocksInOrder(static_cast<int64_t>(source.size()))) {
@@ -179,7 +179,8 @@ TEST(WritePlan, AnErasedPageIsWrittenAsTheFullWriteWritesIt) {
   std::fill_n(source.begin() + 0x8000, 0x1000, 0xFF);  // some padding inside the first game
   CardBefore before;
   before.bytes.assign(source.size(), 0xFF);
-  before.slotHeaders.assign(static_cast<size_t>((kFormatEnd - static_cast<int64_t>(source.size())) / kSlotSize), {});
+  before.slotHeaders.assign(
+      static_cast<size_t>((kFormatEnd - static_cast<int64_t>(source.size())) / kSlotSize), {});
   for (auto& header : before.slotHeaders) header.fill(0xFF);
   const WritePlan plan = PlanWrite(source, before, kFormatEnd);
   EXPECT_EQ(plan.blocks, (std::vector<BlockWork>{BlockWork::Erase, BlockWork::Erase, BlockWork::Program,
@@ -187,7 +188,8 @@ TEST(WritePlan, AnErasedPageIsWrittenAsTheFullWriteWritesIt) {
   EXPECT_EQ(plan.clears.size(), before.slotHeaders.size()) << "the format's clears past the source";
   std::vector<int64_t> full;
   for (int64_t at = 0; at < static_cast<int64_t>(source.size()); at += 32) {
-    const bool blank = std::all_of(source.begin() + at, source.begin() + at + 32, [](uint8_t b) { return b == 0xFF; });
+    const bool blank =
+        std::all_of(source.begin() + at, source.begin() + at + 32, [](uint8_t b) { return b == 0xFF; });
     if (!IsHeaderBlock(at) && (at % kBlock == 0 || !blank)) full.push_back(at);
   }
   for (const int64_t at : HeaderBlocksInOrder(static_cast<int64_t>(source.size()))) {

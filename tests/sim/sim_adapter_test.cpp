@@ -22,10 +22,10 @@ namespace {
 using ::testing::Each;
 using ::testing::ElementsAre;
 using testing::MakeChipImage;
-using testing::SetEnv;
-using testing::UnsetEnv;
 using testing::ReadFile;
+using testing::SetEnv;
 using testing::TempDir;
+using testing::UnsetEnv;
 
 class SimAdapterTest : public ::testing::Test {
  protected:
@@ -203,7 +203,8 @@ TEST(SimAdapterTrace, OneLineForEveryReceivedFrameAppended) {
     const uint8_t junk[9] = {0x99, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(link->Write(junk).error, LinkErrorNumber(LinkFailure::Protocol));
     dynamic_cast<SimAdapter&>(*link).Faults().unplugAfterFrames = 2;
-    EXPECT_EQ(link->Write(EncodeCommandFrame(Command::ReadChipId, 0, 0)).error, LinkErrorNumber(LinkFailure::Gone));
+    EXPECT_EQ(link->Write(EncodeCommandFrame(Command::ReadChipId, 0, 0)).error,
+              LinkErrorNumber(LinkFailure::Gone));
   }
   {
     const auto link = OpenAdapter("sim:" + image);

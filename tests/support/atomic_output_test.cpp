@@ -32,14 +32,17 @@ constexpr char kNativeSeparator = '/';
 
 std::vector<std::string> NamesIn(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(platform::Utf8Of(entry.path().filename()));
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(platform::Utf8Of(entry.path().filename()));
   return names;
 }
 
 // "Zurück.gb" in a folder named with letters beyond ASCII, by the system's separators.
 std::string TargetIn(const TempDir& dir) {
   fs::create_directory(dir.path() / fs::path(u8"Spiele \u00e4"));
-  return platform::Utf8Of(dir.path()) + kNativeSeparator + "Spiele \xC3\xA4" + kNativeSeparator + "Zur\xC3\xBC" "ck.gb";
+  return platform::Utf8Of(dir.path()) + kNativeSeparator + "Spiele \xC3\xA4" + kNativeSeparator +
+         "Zur\xC3\xBC"
+         "ck.gb";
 }
 
 TEST(AtomicOutputPaths, ACommitReplacesTheFileAndLeavesNothingElse) {
@@ -60,7 +63,8 @@ TEST(AtomicOutputPaths, ACommitReplacesTheFileAndLeavesNothingElse) {
 
   const std::string text = "new\nbytes";  // binary: the line end stays one byte
   EXPECT_EQ(ReadFile(onDisk), std::vector<uint8_t>(text.begin(), text.end()));
-  EXPECT_THAT(NamesIn(onDisk.parent_path()), ::testing::ElementsAre("Zur\xC3\xBC" "ck.gb"));
+  EXPECT_THAT(NamesIn(onDisk.parent_path()), ::testing::ElementsAre("Zur\xC3\xBC"
+                                                                    "ck.gb"));
 }
 
 TEST(AtomicOutputPaths, ADiscardKeepsTheOldFileAndANewNameStaysFree) {

@@ -17,10 +17,10 @@
 namespace cartivo {
 namespace {
 
+using ::testing::HasSubstr;
 using testing::MakeRom;
 using testing::TempDir;
 using testing::WriteFile;
-using ::testing::HasSubstr;
 using Bytes = std::vector<uint8_t>;
 
 // One-shot checksums, independent of the program's streamed ones.
@@ -53,8 +53,8 @@ void WriteText(const std::string& path, const std::string& text) {
 std::string Rom(const std::string& game, const Bytes& b, const std::string& extra = "") {
   return "  <game name=\"" + game + "\">\n    <description>" + game + "</description>\n" +
          "    <rom name=\"" + game + ".gb\" size=\"" + std::to_string(b.size()) + "\" crc=\"" +
-         CrcHex(b, true) + "\" md5=\"00000000000000000000000000000000\" sha1=\"" + Sha1Hex(b) + "\"" +
-         extra + "/>\n  </game>\n";
+         CrcHex(b, true) + "\" md5=\"00000000000000000000000000000000\" sha1=\"" + Sha1Hex(b) + "\"" + extra +
+         "/>\n  </game>\n";
 }
 
 std::string Datafile(const std::string& games) {
@@ -84,12 +84,11 @@ TEST(DatIndex, MatchesBySizeCrcAndSha1AsFarAsTheEntryGivesThem) {
       "  <game name=\"Super Mario Land (World)\">\n    <rom name=\"m.gb\" size=\"" +
       std::to_string(kMario.size()) + "\" sha1=\"" + Sha1Hex(kMario) + "\"/>\n  </game>\n" +
       // The right CRC32 and size, the wrong SHA-1: not this ROM.
-      "  <game name=\"Zelda (bad SHA-1)\">\n    <rom name=\"z.gb\" size=\"" +
-      std::to_string(kZelda.size()) + "\" crc=\"" + CrcHex(kZelda) +
-      "\" sha1=\"0000000000000000000000000000000000000000\"/>\n  </game>\n" +
+      "  <game name=\"Zelda (bad SHA-1)\">\n    <rom name=\"z.gb\" size=\"" + std::to_string(kZelda.size()) +
+      "\" crc=\"" + CrcHex(kZelda) + "\" sha1=\"0000000000000000000000000000000000000000\"/>\n  </game>\n" +
       // The right CRC32, another size.
-      "  <game name=\"Wario (other size)\">\n    <rom name=\"w.gb\" size=\"123\" crc=\"" +
-      CrcHex(kWario) + "\"/>\n  </game>\n" +
+      "  <game name=\"Wario (other size)\">\n    <rom name=\"w.gb\" size=\"123\" crc=\"" + CrcHex(kWario) +
+      "\"/>\n  </game>\n" +
       // A ROM nobody has dumped: no checksums, matches nothing.
       "  <game name=\"Undumped\">\n    <rom name=\"u.gb\" size=\"32768\" status=\"nodump\"/>\n  </game>\n";
   WriteText(dir / "gb.dat", Datafile(games));
@@ -153,17 +152,22 @@ TEST(DatIndex, ADatThatCannotBeUsedSaysWhyAndWhere) {
     std::string error;  // the message, after `The DAT file "PATH" `
   };
   const Case cases[] = {
-      {"mismatch.dat", "<datafile>\n<game name=\"a\">\n<rom name=\"a\" crc=\"12345678\"/>\n</gam>\n</datafile>\n",
+      {"mismatch.dat",
+       "<datafile>\n<game name=\"a\">\n<rom name=\"a\" crc=\"12345678\"/>\n</gam>\n</datafile>\n",
        "is broken at line 4: Start-end tags mismatch"},
       // Cut inside its last game: the file ends on line 10, with <game> and <datafile> open.
       {"truncated.dat", Datafile(good).substr(0, Datafile(good).size() - 20),
        "is broken at line 10: Start-end tags mismatch"},
       {"empty.dat", "", "is broken at line 1: No document element found"},
-      {"bad-crc.dat", Datafile(good + "  <game name=\"B\">\n    <rom name=\"b\" size=\"1\" crc=\"12G45678\"/>\n  </game>\n"),
+      {"bad-crc.dat",
+       Datafile(good + "  <game name=\"B\">\n    <rom name=\"b\" size=\"1\" crc=\"12G45678\"/>\n  </game>\n"),
        "is broken at line 12: the CRC32 \"12G45678\" of ROM \"B\" is not 8 hexadecimal digits"},
-      {"bad-sha1.dat", Datafile(good + "  <game name=\"C\">\n    <rom name=\"c\" size=\"1\" sha1=\"abc\"/>\n  </game>\n"),
+      {"bad-sha1.dat",
+       Datafile(good + "  <game name=\"C\">\n    <rom name=\"c\" size=\"1\" sha1=\"abc\"/>\n  </game>\n"),
        "is broken at line 12: the SHA-1 \"abc\" of ROM \"C\" is not 40 hexadecimal digits"},
-      {"bad-size.dat", Datafile(good + "  <game name=\"D\">\n    <rom name=\"d\" size=\"-5\" crc=\"00000001\"/>\n  </game>\n"),
+      {"bad-size.dat",
+       Datafile(good +
+                "  <game name=\"D\">\n    <rom name=\"d\" size=\"-5\" crc=\"00000001\"/>\n  </game>\n"),
        "is broken at line 12: the size \"-5\" of ROM \"D\" is not a number of bytes"},
       {"other.xml", "<?xml version=\"1.0\"?>\n\n<softwarelist name=\"gameboy\">\n</softwarelist>\n",
        "is not a Logiqx DAT: its first element, at line 3, is <softwarelist>, not <datafile>"},

@@ -57,15 +57,11 @@ TEST(ReadFileToBuffer, Table) {
     int64_t sizeIn;
     int64_t sizeOut;
   } const cases[] = {
-      {"hundred", -1, 100},  // the whole file
+      {"hundred", -1, 100},   // the whole file
       {"hundred", 512, 100},  // more than there is: what was read
       {"hundred", 40, 40},    // the first 40 bytes
-      {"hundred", 0, 0},
-      {"hundred", -7, 0},
-      {"empty", -1, 0},
-      {"empty", 512, 0},
-      {"missing", -1, 0},
-      {"folder", -1, 0},
+      {"hundred", 0, 0},     {"hundred", -7, 0}, {"empty", -1, 0},
+      {"empty", 512, 0},     {"missing", -1, 0}, {"folder", -1, 0},
   };
   for (const auto& c : cases) {
     int64_t size = c.sizeIn;

@@ -38,7 +38,8 @@ TEST(LinkErrors, EachKindHasItsFixedNumberAndText) {
     EXPECT_EQ(LinkErrorNumber(c.kind), c.number) << c.text;
     EXPECT_EQ(LinkErrorText(c.number), c.text) << c.number;
     // What the user reads: the table's number, whatever the system's own code was.
-    EXPECT_EQ(FailureText({FailKind::Transport, -1, 0, c.number, ""}), "Error Code: " + std::to_string(c.number));
+    EXPECT_EQ(FailureText({FailKind::Transport, -1, 0, c.number, ""}),
+              "Error Code: " + std::to_string(c.number));
     EXPECT_EQ(FailureText({FailKind::Erase, 0x20000, 0, c.number, ""}),
               "Address: 20000, Error Code: " + std::to_string(c.number));
     numbers.insert(c.number);

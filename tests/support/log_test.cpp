@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "link/run_log.h"
 #include "common/recording_host.h"
 #include "common/rom_builder.h"
+#include "link/run_log.h"
 #include "link/usb_link.h"
 #include "support/link_errors.h"
 
@@ -78,15 +78,17 @@ TEST_F(LogTest, EventsBecomeLinesWithTheirCause) {
   host.Message(MessageLevel::Warning, "\"GAME\" is cut");
   // libusb's name goes beside the text where the build has libusb.
   const std::string libusbName = LibusbErrorName(110).empty() ? "" : "LIBUSB_ERROR_TIMEOUT: ";
-  EXPECT_THAT(Logged(),
-              ElementsAre("[info] Writing begins",
-                          "[info] Write complete.  Time used: 00:00:08.000, 512 KiB/s (4194304 bytes)",
-                          "[error] Error Code: 110 [kind=Transport address=-1 total=0 cause=110 (" + libusbName +
-                              "Connection timed out) detail=\"\"]",
-                          "[error] Verify error! 00008000 [kind=Verify address=0x00008000 total=0 cause=0 detail=\"\"]",
-                          "[error] File write error! (x.gb: No space left on device);  [kind=FileWrite address=-1 "
-                          "total=0 cause=0 detail=\"(x.gb: No space left on device); \"]",
-                          "[warning] \"GAME\" is cut"));
+  EXPECT_THAT(
+      Logged(),
+      ElementsAre(
+          "[info] Writing begins",
+          "[info] Write complete.  Time used: 00:00:08.000, 512 KiB/s (4194304 bytes)",
+          "[error] Error Code: 110 [kind=Transport address=-1 total=0 cause=110 (" + libusbName +
+              "Connection timed out) detail=\"\"]",
+          "[error] Verify error! 00008000 [kind=Verify address=0x00008000 total=0 cause=0 detail=\"\"]",
+          "[error] File write error! (x.gb: No space left on device);  [kind=FileWrite address=-1 "
+          "total=0 cause=0 detail=\"(x.gb: No space left on device); \"]",
+          "[warning] \"GAME\" is cut"));
   // The front end saw them as before.
   EXPECT_EQ(host.status[kPanelOperation], "\"GAME\" is cut");
 }
@@ -109,14 +111,14 @@ TEST_F(LogTest, AnOperationSaysHowItEnded) {
   }
   host.Fail({FailKind::Check, 4, 0, 0, ""});  // before the next one: not its failure
   { LoggedOperation op(host, {"erase", "page 1"}); }
-  EXPECT_THAT(Logged(), ElementsAre("[info] read flash 0x000000, 32768 bytes", "[info] read flash: done",
-                                    "[info] blank check", "[info] blank check: 4096 bytes",
-                                    "[info] blank check: not blank at 0x00001000",
-                                    "[info] write save RAM from \"a.sav\"",
-                                    HasSubstr("[error] Error Code: 19 [kind=Transport"),
-                                    "[error] write save RAM: failed: Error Code: 19",
-                                    HasSubstr("[error] Check error! 00000004"), "[info] erase page 1",
-                                    "[warning] erase: stopped"));
+  EXPECT_THAT(
+      Logged(),
+      ElementsAre("[info] read flash 0x000000, 32768 bytes", "[info] read flash: done", "[info] blank check",
+                  "[info] blank check: 4096 bytes", "[info] blank check: not blank at 0x00001000",
+                  "[info] write save RAM from \"a.sav\"", HasSubstr("[error] Error Code: 19 [kind=Transport"),
+                  "[error] write save RAM: failed: Error Code: 19",
+                  HasSubstr("[error] Check error! 00000004"), "[info] erase page 1",
+                  "[warning] erase: stopped"));
 }
 
 // A path or a card title is outside data: a line break or a terminal control in
@@ -146,7 +148,8 @@ TEST(RunLogFolder, KeepsTheNewestTwentyAndNothingElseIsRemoved) {
   fs::create_directories(logs);
   // 25 older logs, two of them made in the same second as another; and strangers.
   std::vector<std::string> old;
-  for (int i = 0; i < 23; ++i) old.push_back("2020010" + std::to_string(1 + i / 10) + "-1200" + std::to_string(10 + i % 10) + ".log");
+  for (int i = 0; i < 23; ++i)
+    old.push_back("2020010" + std::to_string(1 + i / 10) + "-1200" + std::to_string(10 + i % 10) + ".log");
   old.push_back("20200101-120010-2.log");
   old.push_back("20200101-120010-10.log");
   for (const auto& name : old) std::ofstream(logs / name) << "old\n";
@@ -162,8 +165,8 @@ TEST(RunLogFolder, KeepsTheNewestTwentyAndNothingElseIsRemoved) {
   EXPECT_EQ(fs::path(path).parent_path(), logs);
   const std::string name = fs::path(path).filename().string();
   EXPECT_TRUE(std::regex_match(name, std::regex("[0-9]{8}-[0-9]{6}(-[0-9]+)?\\.log"))) << name;
-  EXPECT_THAT(Lines(path).front(), AllOf(HasSubstr("[info] cartivo " CARTIVO_PROJECT_VERSION ", libusb "),
-                                         Not(HasSubstr("\n"))));
+  EXPECT_THAT(Lines(path).front(),
+              AllOf(HasSubstr("[info] cartivo " CARTIVO_PROJECT_VERSION ", libusb "), Not(HasSubstr("\n"))));
 
   std::set<std::string> left;
   for (const auto& entry : fs::directory_iterator(logs)) left.insert(entry.path().filename().string());

@@ -61,7 +61,8 @@ TEST(Platform, FailuresCarryErrnoValues) {
   EXPECT_EQ(error.code, ENOENT);
   EXPECT_FALSE(platform::OpenExisting(dir.path() / "no" / "such.gb", platform::Access::Read, &error));
   EXPECT_EQ(error.code, ENOENT);
-  EXPECT_FALSE(platform::CreateExclusive(dir.path() / "no" / "such.gb", platform::NewFileRights::Default, &error));
+  EXPECT_FALSE(
+      platform::CreateExclusive(dir.path() / "no" / "such.gb", platform::NewFileRights::Default, &error));
   EXPECT_EQ(error.code, ENOENT);
 }
 
@@ -171,10 +172,12 @@ TEST(Platform, AMappingWritesThroughToTheFile) {
 // whatever the system's code page.
 TEST(Platform, Utf8NamesReachTheSystemUnchanged) {
   TempDir dir;
-  const std::string name = "Pok\xC3\xA9mon \xE3\x83\x9D\xE3\x82\xB1\xE3\x83\xA2\xE3\x83\xB3.gb";  // Pokémon ポケモン.gb
+  const std::string name =
+      "Pok\xC3\xA9mon \xE3\x83\x9D\xE3\x82\xB1\xE3\x83\xA2\xE3\x83\xB3.gb";  // Pokémon ポケモン.gb
   const std::string path = platform::Utf8Of(dir.path()) + "/" + name;
   {
-    platform::File file = platform::CreateExclusive(platform::PathFromUtf8(path), platform::NewFileRights::Default);
+    platform::File file =
+        platform::CreateExclusive(platform::PathFromUtf8(path), platform::NewFileRights::Default);
     ASSERT_TRUE(file);
     EXPECT_FALSE(platform::WriteAll(file, Bytes("rom")));
   }

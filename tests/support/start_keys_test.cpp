@@ -39,14 +39,12 @@ TEST(KeySequence, MatchesOnlyWhenTypedCleanly) {
     const char* typed;
     int shown;
   } const cases[] = {
-      {"qumvap", 1},
-      {"qumxqumvap", 1},     // a wrong character, then the sequence
-      {"qqumvap", 0},        // the doubled first character breaks the match and is not a new start
-      {"QUMVAP", 0},         // case matters
-      {"qumvapqumvap", 2},   // the position starts over after a match
-      {"qum\x1bvap", 1},     // Escape neither counts nor resets
-      {"qumva", 0},
-      {"xqumvap", 1},
+      {"qumvap", 1},       {"qumxqumvap", 1},  // a wrong character, then the sequence
+      {"qqumvap", 0},       // the doubled first character breaks the match and is not a new start
+      {"QUMVAP", 0},        // case matters
+      {"qumvapqumvap", 2},  // the position starts over after a match
+      {"qum\x1bvap", 1},    // Escape neither counts nor resets
+      {"qumva", 0},        {"xqumvap", 1},
   };
   for (const auto& c : cases) {
     KeySequenceMatcher m;

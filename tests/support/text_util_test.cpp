@@ -21,7 +21,7 @@ TEST(HexTextToValue, Table) {
       {"123456789", 0},             // nine digits
       {"123456789H", 0},
       {"400000", 0x400000},
-      {"G", 'G' - 48},      // other characters count their code minus 48
+      {"G", 'G' - 48},  // other characters count their code minus 48
       {"1G", 16 + 23},
       {" 1", (' ' - 48) * 16 + 1},
   };
@@ -98,12 +98,14 @@ TEST(TitleText, ControlCharactersNeverReachATerminal) {
     std::string shown;
   } const cases[] = {
       {"PUZZLE", "PUZZLE"},
-      {"\x1B[2JWIPE", "?[2JWIPE"},          // ESC: a terminal sequence
+      {"\x1B[2JWIPE", "?[2JWIPE"},  // ESC: a terminal sequence
       {"BELL\x07", "BELL?"},
       {"TWO\nLINES\r", "TWO?LINES?"},
       {"DEL\x7F", "DEL?"},
-      {"CSI\x9B" "31m", "CSI?31m"},          // the one-byte C1 introducer
-      {"CAF\xC9", "CAF\xC3\x89"},           // a Latin-1 letter stays a letter
+      {"CSI\x9B"
+       "31m",
+       "CSI?31m"},                 // the one-byte C1 introducer
+      {"CAF\xC9", "CAF\xC3\x89"},  // a Latin-1 letter stays a letter
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
@@ -121,7 +123,8 @@ TEST(TitleText, JsonStaysJsonWhateverTheBytes) {
     std::string text;
     std::string json;
   } const cases[] = {
-      {"valid two- to four-byte characters", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xAE", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xAE\""},
+      {"valid two- to four-byte characters", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xAE",
+       "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xAE\""},
       {"a Latin-1 byte", "caf\xE9.gb", "\"caf\\ufffd.gb\""},
       {"a stray continuation byte", "a\x80z", "\"a\\ufffdz\""},
       {"a sequence cut short at the end", "ab\xE2\x82", "\"ab\\ufffd\\ufffd\""},
@@ -143,7 +146,7 @@ TEST(TitleText, CutsWithinAByteCountOnCharacterBoundaries) {
       {"PUZZLE", 10, "PUZZLE"},
       {"PUZZLE", 3, "PUZ"},
       {"\xE9\xE9\xE9", 5, "\xC3\xA9\xC3\xA9"},  // a third 2-byte character would not fit
-      {"A\xE9", 2, "A"},                         // never half a character
+      {"A\xE9", 2, "A"},                        // never half a character
       {"A\xE9", 3, "A\xC3\xA9"},
       {"", 0, ""},
   };

@@ -81,13 +81,14 @@ class AccessKeys : public QObject {
     QTest::addColumn<QString>("view");
     QTest::addColumn<QStringList>("among");  // controls that must be among the keyed ones
     QTest::newRow("main window") << QStringList{} << ""
-                                 << QStringList{"cbPart", "btnWriteSRAM", "btnReadSRAM", "BitBtn3", "btnRead"};
+                                 << QStringList{"cbPart", "btnWriteSRAM", "btnReadSRAM", "BitBtn3",
+                                                "btnRead"};
     QTest::newRow("main window, right Ctrl held: Erase")
         << QStringList{} << "right ctrl" << QStringList{"btnEraseChip", "cbCheck"};
     QTest::newRow("advanced panel") << QStringList{"/alltest"} << ""
                                     << QStringList{"cbSize", "Edit1", "btnReadAll", "btnAllFormat"};
-    QTest::newRow("test panel, flash") << QStringList{"/rom"} << ""
-                                       << QStringList{"edTestSRAM", "btnTestSRAM", "btnTestFormat", "BitBtn2"};
+    QTest::newRow("test panel, flash")
+        << QStringList{"/rom"} << "" << QStringList{"edTestSRAM", "btnTestSRAM", "btnTestFormat", "BitBtn2"};
     QTest::newRow("test panel over the advanced one")
         << QStringList{"/sram"} << "advanced then test" << QStringList{"btnTestSRAM", "btnAdvTestFormat"};
   }
@@ -110,7 +111,8 @@ class AccessKeys : public QObject {
     QVERIFY2(keys.Shared().isEmpty(), qPrintable("shared: " + keys.Shared().join("; ")));
     QStringList keyed;
     for (const QStringList& names : keys.users) keyed << names;
-    for (const QString& name : among) QVERIFY2(keyed.contains(name), qPrintable(name + " is not seen with a key"));
+    for (const QString& name : among)
+      QVERIFY2(keyed.contains(name), qPrintable(name + " is not seen with a key"));
     if (view == "right ctrl") QVERIFY(keys.users.value("Alt+E") == QStringList{"btnEraseChip"});
   }
 

@@ -51,7 +51,8 @@ class BurnListChecks : public QObject {
     }
     const auto boxes = w.dialogs->Boxes();
     QCOMPARE(boxes.size(), size_t{1});
-    QCOMPARE(boxes[0].text, "Cannot add \"" + QString::fromStdString(empty) + "\": the file is empty (0 bytes).");
+    QCOMPARE(boxes[0].text,
+             "Cannot add \"" + QString::fromStdString(empty) + "\": the file is empty (0 bytes).");
     QCOMPARE(boxes[0].caption, QString("Error"));
     QCOMPARE(boxes[0].icon, MsgIcon::Error);
     // Only the game is listed; nothing of the empty file counts against the page.
@@ -71,13 +72,12 @@ class BurnListChecks : public QObject {
     };
     QTest::newRow("sound header") << rom([](auto&) {}) << 0;
     QTest::newRow("a text file") << QByteArray("just some notes\n") << 1;
-    QTest::newRow("header checksum off") << rom([](auto& b) { b[0x14D] ^= 0x5A; }) << 2;  // and the global one
-    QTest::newRow("no boot logo, wrong size code")
-        << rom([](auto& b) {
-             b[0x104] = 0;
-             b[0x148] = 0x02;
-           })
-        << 4;  // the logo, the size code, and both checksums over the changed bytes
+    QTest::newRow("header checksum off")
+        << rom([](auto& b) { b[0x14D] ^= 0x5A; }) << 2;  // and the global one
+    QTest::newRow("no boot logo, wrong size code") << rom([](auto& b) {
+      b[0x104] = 0;
+      b[0x148] = 0x02;
+    }) << 4;  // the logo, the size code, and both checksums over the changed bytes
   }
   void headerProblemsAreShownOnTheirRow() {
     QFETCH(QByteArray, bytes);

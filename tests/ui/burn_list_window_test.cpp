@@ -118,8 +118,8 @@ class BurnListWindow : public QObject {
     const std::string two = w.Rom("two.gb", "TWO", 0x200000, 1);
     const std::string two2 = w.Rom("two2.gb", "TWO2", 0x200000, 2);
     const std::string one = w.Rom("one.gb", "ONE", 0x100000, 3);
-    w.form->AddFiles({QString::fromStdString(two), QString::fromStdString(two2),
-                      QString::fromStdString(one)});
+    w.form->AddFiles(
+        {QString::fromStdString(two), QString::fromStdString(two2), QString::fromStdString(one)});
     QCOMPARE(Rows(w.Get<QTreeWidget>("lvROMs")), QStringList({"ONE/8M", "TWO/16M"}));
     const auto boxes = w.dialogs->Boxes();
     QCOMPARE(boxes.size(), size_t{1});

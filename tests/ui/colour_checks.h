@@ -25,8 +25,9 @@ inline QString ColourProblem(const QColor& shown, const QColor& spec, const QCol
   const QString seen = QString("%1 on %2 for %3").arg(shown.name(), behind.name(), spec.name());
   if (Contrast(shown, behind) < 4.5) return seen + ": below 4.5:1";
   if (Contrast(spec, behind) >= 4.5) return shown == spec ? QString() : seen + ": not the colour itself";
-  const bool sameHue = spec.toHsl().hslHue() < 0 ? shown.toHsl().hslSaturation() == 0
-                                                  : std::abs(shown.toHsl().hslHue() - spec.toHsl().hslHue()) <= 2;
+  const bool sameHue = spec.toHsl().hslHue() < 0
+                           ? shown.toHsl().hslSaturation() == 0
+                           : std::abs(shown.toHsl().hslHue() - spec.toHsl().hslHue()) <= 2;
   return sameHue ? QString() : seen + ": another hue";
 }
 

@@ -16,9 +16,9 @@ namespace cartivo::testing {
 namespace {
 
 // The controls the main panel and its action buttons put in the focus chain when enabled.
-const char* const kMainControls[] = {"cbPart",   "lvROMs",    "btnAdd",      "BitBtn3",      "BitBtn4",
-                                     "btnWrite", "btnWriteSRAM", "cbColor", "lvCardRom",
-                                     "btnRead",  "btnReadSRAM",  "btnEraseChip"};
+const char* const kMainControls[] = {"cbPart",    "lvROMs",   "btnAdd",       "BitBtn3",
+                                     "BitBtn4",   "btnWrite", "btnWriteSRAM", "cbColor",
+                                     "lvCardRom", "btnRead",  "btnReadSRAM",  "btnEraseChip"};
 
 bool Activate(Window& w) {
   QApplication::setActiveWindow(w.form.get());
@@ -65,9 +65,9 @@ class CoveredControls : public QObject {
   void tabWalksOnlyWhatCanBeSeen_data() {
     QTest::addColumn<QString>("panels");  // in the order they are shown; the last is on top
     QTest::addColumn<QStringList>("reachable");
-    const QStringList advanced = {"cbSize", "Edit1", "btnReadB", "edWriteAll", "btnWriteAllB",
+    const QStringList advanced = {"cbSize",       "Edit1",         "btnReadB",   "edWriteAll", "btnWriteAllB",
                                   "btnAllFormat", "btnBlankCheck", "btnReadAll", "btnWriteAll"};
-    const QStringList test = {"edTestSRAM", "BitBtn1", "btnTestWrite", "btnTestFormat",
+    const QStringList test = {"edTestSRAM",       "BitBtn1", "btnTestWrite", "btnTestFormat",
                               "btnAdvTestFormat", "BitBtn2", "btnTestSRAM"};
     QTest::newRow("advanced panel") << "advanced" << advanced;
     QTest::newRow("test panel") << "test" << test;
@@ -96,7 +96,7 @@ class CoveredControls : public QObject {
     QVERIFY(w.Start());
     QVERIFY(Activate(w));
     w.Get<QWidget>("btnEraseChip")->setFocus();  // the page's Format has the focus...
-    ShowPanels(w, "advanced");                      // ...when the panel comes over it
+    ShowPanels(w, "advanced");                   // ...when the panel comes over it
     QVERIFY(QApplication::focusWidget() != w.Get<QWidget>("btnEraseChip"));
     QVERIFY(w.Get<QGroupBox>("gbAdvance")->isAncestorOf(QApplication::focusWidget()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);

@@ -21,21 +21,30 @@ class DestroyingQuestions : public QObject {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("text");
-    QTest::newRow("format the page") << "format" << "Format" << "Are you sure to format \"Page NO. 1 (32M)\"?";
-    QTest::newRow("erase the page") << "erase" << "Erase" << "Are you sure to erase \"Page NO. 1 (32M)\"?";
-    QTest::newRow("format the chip from the advanced panel")
-        << "format chip" << "Format" << "Are you sure to format chip?";
+    QTest::newRow("format the page") << "format"
+                                     << "Format"
+                                     << "Are you sure to format \"Page NO. 1 (32M)\"?";
+    QTest::newRow("erase the page") << "erase"
+                                    << "Erase"
+                                    << "Are you sure to erase \"Page NO. 1 (32M)\"?";
+    QTest::newRow("format the chip from the advanced panel") << "format chip"
+                                                             << "Format"
+                                                             << "Are you sure to format chip?";
     QTest::newRow("overwrite the page's games")
-        << "write" << "Write" << "Are you sure to overwrite old games in \"Page NO. 1 (32M)\"?";
-    QTest::newRow("close during a write") << "close" << "Cartivo (Ver:0.1.0)" << "Now operting, cancel it?";
+        << "write"
+        << "Write"
+        << "Are you sure to overwrite old games in \"Page NO. 1 (32M)\"?";
+    QTest::newRow("close during a write") << "close"
+                                          << "Cartivo (Ver:0.1.0)"
+                                          << "Now operting, cancel it?";
   }
 
   void destroyingQuestionsDefaultToNo() {
     QFETCH(QString, action);
     QFETCH(QString, caption);
     QFETCH(QString, text);
-    Window w(0x800000, {{0x0, MakeRom("ON CARD", 0x8000, 3)}}, 
-           action == "format chip" ? QStringList{"/alltest"} : QStringList{});
+    Window w(0x800000, {{0x0, MakeRom("ON CARD", 0x8000, 3)}},
+             action == "format chip" ? QStringList{"/alltest"} : QStringList{});
     QVERIFY(w.Start());
     const std::vector<uint8_t> before = ReadFile(w.imagePath);
     if (action == "format" || action == "erase") {
@@ -80,8 +89,10 @@ class DestroyingQuestions : public QObject {
     QTest::addColumn<int>("buttons");
     QTest::addColumn<int>("defaultButton");
     QTest::addColumn<int>("expected");
-    QTest::newRow("yes/no, default no") << int(MsgButtons::YesNo) << int(MsgDefault::No) << int(QMessageBox::No);
-    QTest::newRow("yes/no, default yes") << int(MsgButtons::YesNo) << int(MsgDefault::Yes) << int(QMessageBox::Yes);
+    QTest::newRow("yes/no, default no")
+        << int(MsgButtons::YesNo) << int(MsgDefault::No) << int(QMessageBox::No);
+    QTest::newRow("yes/no, default yes")
+        << int(MsgButtons::YesNo) << int(MsgDefault::Yes) << int(QMessageBox::Yes);
     QTest::newRow("ok") << int(MsgButtons::Ok) << int(MsgDefault::No) << int(QMessageBox::Ok);
   }
   void theRealBoxHonoursTheDefault() {

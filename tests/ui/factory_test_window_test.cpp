@@ -181,8 +181,8 @@ class FactoryTestWindow : public QObject {
     const QString caption = clicked->text();
     QString shownWhileRunning;
     t.w.During([&] {
-      const bool due = duringRead ? t.w.CountOf(Command::ReadFlash) >= 2
-                                  : t.w.CountOf(Command::WriteFlash) >= 128 + 200;
+      const bool due =
+          duringRead ? t.w.CountOf(Command::ReadFlash) >= 2 : t.w.CountOf(Command::WriteFlash) >= 128 + 200;
       if (!due) return false;
       shownWhileRunning = clicked->text();
       clicked->click();

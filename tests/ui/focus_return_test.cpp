@@ -19,7 +19,8 @@ class FocusReturn : public QObject {
     QTest::addColumn<int>("unplugAfter");  // frames the adapter takes before it is gone; -1: it stays
     QTest::addColumn<QString>("after");
     QTest::newRow("Write, by Space") << "btnWrite" << int(Qt::Key_Space) << -1 << "btnWrite";
-    QTest::newRow("Format, which has no Stop") << "btnEraseChip" << int(Qt::Key_Space) << -1 << "btnEraseChip";
+    QTest::newRow("Format, which has no Stop")
+        << "btnEraseChip" << int(Qt::Key_Space) << -1 << "btnEraseChip";
     QTest::newRow("Read SRAM") << "btnReadSRAM" << int(Qt::Key_Space) << -1 << "btnReadSRAM";
     QTest::newRow("Enter on a game of the card") << "lvCardRom" << int(Qt::Key_Return) << -1 << "lvCardRom";
     QTest::newRow("the adapter gone meanwhile: the burn list")

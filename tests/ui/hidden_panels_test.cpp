@@ -1,12 +1,12 @@
 // The hidden panels: the start switches, the typed key sequence, the title
 // double-click with a Ctrl key, double-clicks on the panels, the right Ctrl key
 // on the three format buttons, the "..." dialogs and the advanced read and write.
-#include <QSettings>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTreeWidget>
 
 #include "colour_checks.h"
@@ -21,8 +21,8 @@ namespace {
 // Which of the panels' big buttons are visible, as one comparable text.
 QString Visible(const Window& w) {
   QString out;
-  for (const char* name : {"gbTest", "btnTestWrite", "btnTestSRAM", "btnTestFormat", "gbAdvance",
-                           "btnReadAll", "btnWriteAll"}) {
+  for (const char* name :
+       {"gbTest", "btnTestWrite", "btnTestSRAM", "btnTestFormat", "gbAdvance", "btnReadAll", "btnWriteAll"}) {
     if (w.Get<QWidget>(name)->isVisibleTo(w.form.get())) out += QString(name) + " ";
   }
   return out.trimmed();
@@ -50,18 +50,23 @@ class HiddenPanels : public QObject {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("visible");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("none") << QStringList{} << "" << " Read / Write ";
+    QTest::newRow("none") << QStringList{} << ""
+                          << " Read / Write ";
     QTest::newRow("/rom") << QStringList{"/rom"} << "gbTest btnTestWrite btnTestSRAM btnTestFormat"
                           << "Test ROM";
-    QTest::newRow("/ROM upper case") << QStringList{"/ROM"}
-                                     << "gbTest btnTestWrite btnTestSRAM btnTestFormat" << "Test ROM";
-    QTest::newRow("/Sram: only Test") << QStringList{"/Sram"} << "gbTest btnTestSRAM" << "Test SRAM";
+    QTest::newRow("/ROM upper case") << QStringList{"/ROM"} << "gbTest btnTestWrite btnTestSRAM btnTestFormat"
+                                     << "Test ROM";
+    QTest::newRow("/Sram: only Test") << QStringList{"/Sram"} << "gbTest btnTestSRAM"
+                                      << "Test SRAM";
     QTest::newRow("/rom then /sram: the first counts")
-        << QStringList{"/rom", "/sram"} << "gbTest btnTestWrite btnTestSRAM btnTestFormat" << "Test ROM";
-    QTest::newRow("/sram second only") << QStringList{"x", "/sram"} << "" << " Read / Write ";
+        << QStringList{"/rom", "/sram"} << "gbTest btnTestWrite btnTestSRAM btnTestFormat"
+        << "Test ROM";
+    QTest::newRow("/sram second only") << QStringList{"x", "/sram"} << ""
+                                       << " Read / Write ";
     QTest::newRow("/AllTest") << QStringList{"/AllTest"} << "gbAdvance btnReadAll btnWriteAll"
                               << " Read / Write ";
-    QTest::newRow("/romx") << QStringList{"/romx"} << "" << " Read / Write ";
+    QTest::newRow("/romx") << QStringList{"/romx"} << ""
+                           << " Read / Write ";
   }
   void startSwitches() {
     QFETCH(QStringList, arguments);
@@ -71,8 +76,8 @@ class HiddenPanels : public QObject {
     QVERIFY(w.Start());
     QCOMPARE(Visible(w), visible);
     QCOMPARE(w.Get<QGroupBox>("gbTest")->title(), caption);
-    if (!visible.isEmpty()) QCOMPARE(w.Get<QWidget>(visible.section(' ', 0, 0).toLatin1())->geometry(),
-                                     QRect(8, 48, 489, 353));
+    if (!visible.isEmpty())
+      QCOMPARE(w.Get<QWidget>(visible.section(' ', 0, 0).toLatin1())->geometry(), QRect(8, 48, 489, 353));
   }
 
   void keySequence_data() {
@@ -113,12 +118,15 @@ class HiddenPanels : public QObject {
     QTest::addColumn<QString>("visible");
     QTest::addColumn<QString>("caption");
     const int none = int(CtrlKey::None), left = int(CtrlKey::Left), right = int(CtrlKey::Right);
-    QTest::newRow("plain") << none << none << "" << " Read / Write ";
+    QTest::newRow("plain") << none << none << ""
+                           << " Read / Write ";
     QTest::newRow("left Ctrl") << left << none << "gbTest btnTestWrite btnTestSRAM btnTestFormat"
                                << "Test ROM";
-    QTest::newRow("right Ctrl") << right << none << "gbTest btnTestSRAM" << "Test SRAM";
+    QTest::newRow("right Ctrl") << right << none << "gbTest btnTestSRAM"
+                                << "Test SRAM";
     QTest::newRow("left, then right: Write and Blank stay")
-        << left << right << "gbTest btnTestWrite btnTestSRAM btnTestFormat" << "Test SRAM";
+        << left << right << "gbTest btnTestWrite btnTestSRAM btnTestFormat"
+        << "Test SRAM";
   }
   void titleDoubleClick() {
     QFETCH(int, first);
@@ -142,7 +150,8 @@ class HiddenPanels : public QObject {
     QVERIFY(w.Start());
     w.form->ShowAdvancedPanel();
     QTest::mouseDClick(w.Get<QLineEdit>("Edit1"), Qt::LeftButton);  // a control, not the surface
-    QCOMPARE(Visible(w), QString("gbTest btnTestWrite btnTestSRAM btnTestFormat gbAdvance btnReadAll btnWriteAll"));
+    QCOMPARE(Visible(w),
+             QString("gbTest btnTestWrite btnTestSRAM btnTestFormat gbAdvance btnReadAll btnWriteAll"));
     QTest::mouseDClick(w.Get<QGroupBox>("gbAdvance"), Qt::LeftButton, {}, QPoint(300, 200));
     QCOMPARE(Visible(w), QString("gbTest btnTestWrite btnTestSRAM btnTestFormat"));
     QTest::mouseDClick(w.Get<QGroupBox>("gbTest"), Qt::LeftButton, {}, QPoint(440, 150));
@@ -160,7 +169,8 @@ class HiddenPanels : public QObject {
       QCOMPARE(w.Get(name)->text(), QString("&Erase"));
       QVERIFY(w.Get(name)->font().bold());
       const QPalette palette = w.Get(name)->palette();
-      QCOMPARE(ColourProblem(palette.color(QPalette::ButtonText), Qt::red, palette.color(QPalette::Button)), QString());
+      QCOMPARE(ColourProblem(palette.color(QPalette::ButtonText), Qt::red, palette.color(QPalette::Button)),
+               QString());
     }
     KeyTracker::Instance().Feed(0xFFE4, 0, false);
     for (const char* name : buttons) {
@@ -239,7 +249,8 @@ class HiddenPanels : public QObject {
     w.WaitIdle();
     QCOMPARE(w.FramesOf(Command::ReadFlash).front().address, 0u);
     for (const auto& f : w.FramesOf(Command::WriteFlash)) {
-      QVERIFY2(f.address >= 0x8000 && f.address % 0x8000 == 0x130, qPrintable(QString::number(f.address, 16)));
+      QVERIFY2(f.address >= 0x8000 && f.address % 0x8000 == 0x130,
+               qPrintable(QString::number(f.address, 16)));
     }
     QVERIFY(w.CountOf(Command::WriteFlash) < 128);
   }

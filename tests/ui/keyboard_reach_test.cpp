@@ -105,12 +105,24 @@ class KeyboardReach : public QObject {
     QTest::addColumn<QStringList>("items");
     const QStringList burn = {"Add", "Remove", "Remove All"};
     const QStringList card = {"Open Log Folder", "Choose DAT File...", "No DAT File", "Copy Checksums"};
-    QTest::newRow("burn list, menu key") << "lvROMs" << "menu" << "PopupMenu1" << burn;
-    QTest::newRow("burn list, Shift+F10") << "lvROMs" << "shift+f10" << "PopupMenu1" << burn;
-    QTest::newRow("burn list, the platform's context menu event") << "lvROMs" << "event" << "PopupMenu1" << burn;
-    QTest::newRow("card list, menu key") << "lvCardRom" << "menu" << "CardListMenu" << card;
-    QTest::newRow("card list, Shift+F10") << "lvCardRom" << "shift+f10" << "CardListMenu" << card;
-    QTest::newRow("card list, the platform's context menu event") << "lvCardRom" << "event" << "CardListMenu" << card;
+    QTest::newRow("burn list, menu key") << "lvROMs"
+                                         << "menu"
+                                         << "PopupMenu1" << burn;
+    QTest::newRow("burn list, Shift+F10") << "lvROMs"
+                                          << "shift+f10"
+                                          << "PopupMenu1" << burn;
+    QTest::newRow("burn list, the platform's context menu event") << "lvROMs"
+                                                                  << "event"
+                                                                  << "PopupMenu1" << burn;
+    QTest::newRow("card list, menu key") << "lvCardRom"
+                                         << "menu"
+                                         << "CardListMenu" << card;
+    QTest::newRow("card list, Shift+F10") << "lvCardRom"
+                                          << "shift+f10"
+                                          << "CardListMenu" << card;
+    QTest::newRow("card list, the platform's context menu event") << "lvCardRom"
+                                                                  << "event"
+                                                                  << "CardListMenu" << card;
   }
   void theMenuKeysOpenTheListsMenus() {
     QFETCH(QString, list);

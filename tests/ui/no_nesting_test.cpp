@@ -46,8 +46,8 @@ bool StartsWith(const std::vector<std::string>& all, const std::vector<std::stri
   return all.size() >= head.size() && std::equal(head.begin(), head.end(), all.begin());
 }
 
-const char* const kButtons[] = {"btnWrite",     "btnRead",     "btnEraseChip",  "btnReadSRAM", "btnWriteSRAM",
-                                "btnReadAll",   "btnWriteAll", "btnAllFormat",  "btnBlankCheck"};
+const char* const kButtons[] = {"btnWrite",   "btnRead",     "btnEraseChip", "btnReadSRAM",  "btnWriteSRAM",
+                                "btnReadAll", "btnWriteAll", "btnAllFormat", "btnBlankCheck"};
 
 // One run: `context` ("listing", "write", "read") started and held at one of
 // its frames, where `intruder` (a button's name, "page box", "drop", "device
@@ -149,7 +149,8 @@ class NoNesting : public QObject {
         intruders << button;
       }
       for (const QString& intruder : intruders) {
-        QTest::newRow(QString("%1 during a %2").arg(intruder, context).toLatin1()) << QString(context) << intruder;
+        QTest::newRow(QString("%1 during a %2").arg(intruder, context).toLatin1())
+            << QString(context) << intruder;
       }
     }
   }
@@ -164,7 +165,9 @@ class NoNesting : public QObject {
     QVERIFY(!alone.frames.empty());
     // The job's frames, whole and in order, with nothing in between; what waited comes after.
     QVERIFY2(StartsWith(tried.frames, alone.frames),
-             qPrintable(QString("%1 frames alone, %2 with the intruder").arg(alone.frames.size()).arg(tried.frames.size())));
+             qPrintable(QString("%1 frames alone, %2 with the intruder")
+                            .arg(alone.frames.size())
+                            .arg(tried.frames.size())));
     const bool waits = intruder == "page box" || intruder == "device change";
     if (!waits) QCOMPARE(tried.frames.size(), alone.frames.size());
     QVERIFY(tried.card == alone.card);

@@ -2,11 +2,11 @@
 // Escape, and Format versus Erase by the right Ctrl key.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QSettings>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTreeWidget>
 #include <algorithm>
@@ -55,10 +55,11 @@ class Operations : public QObject {
     QCOMPARE(w.dialogs->shown.front().request.fileName, QString("BIG.gb"));
     QCOMPARE(captionWhileRunning, QString("&Stop"));
     QCOMPARE(w.CountOf(Command::ReadFlash), readsAtStop);  // not one block more
-    QVERIFY(!std::filesystem::exists(target));  // nothing that looks like a game
+    QVERIFY(!std::filesystem::exists(target));             // nothing that looks like a game
     // The end steps run once, after the read's last block: one identification.
     std::vector<Command> after;
-    for (size_t i = framesAtStop; i < w.Sim()->Frames().size(); ++i) after.push_back(w.Sim()->Frames()[i].command);
+    for (size_t i = framesAtStop; i < w.Sim()->Frames().size(); ++i)
+      after.push_back(w.Sim()->Frames()[i].command);
     QCOMPARE(after, std::vector<Command>({Command::ReadChipId}));
     QCOMPARE(w.Get("btnRead")->text(), QString("&Read"));
     QVERIFY(w.Get<QWidget>("pMain")->isEnabled());
@@ -213,8 +214,8 @@ class Operations : public QObject {
     QTest::addColumn<QString>("boxCaption");
     QTest::addColumn<bool>("erase");
     const QString page = "\"Page NO. 2 (32M)\"?";
-    QTest::newRow("no key: format") << quint32{0} << "&Format" << "Are you sure to format " + page
-                                    << "Format" << false;
+    QTest::newRow("no key: format") << quint32{0} << "&Format"
+                                    << "Are you sure to format " + page << "Format" << false;
     QTest::newRow("left Ctrl: format") << quint32{0xFFE3} << "&Format"
                                        << "Are you sure to format " + page << "Format" << false;
     QTest::newRow("right Ctrl: erase") << quint32{0xFFE4} << "&Erase"
@@ -272,7 +273,6 @@ class Operations : public QObject {
     if (nativeKey != 0) KeyTracker::Instance().Feed(nativeKey, 0, false);
     QCOMPARE(w.Get("btnEraseChip")->text(), QString("&Format"));
   }
-
 };
 
 static RegisterSuite<Operations> registered("Operations");

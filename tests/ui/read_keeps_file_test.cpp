@@ -82,7 +82,8 @@ class ReadKeepsFile : public QObject {
       QVERIFY2(name == "card.bin" || name == "card.bin.sav" || (old && name == "kept.bin"), name.c_str());
     }
     const QString path = QString::fromStdString(target);
-    const QString said = old ? "the old file \"" + path + "\" was kept." : "no file was written (\"" + path + "\").";
+    const QString said =
+        old ? "the old file \"" + path + "\" was kept." : "no file was written (\"" + path + "\").";
     QVERIFY2(w.Status(1).endsWith(said), qPrintable(w.Status(1)));
     QVERIFY(w.Status(1).startsWith(ending == "unplug" ? "Read failed: " : "Read stopped: "));
   }

@@ -123,17 +123,20 @@ class ReadResults : public QObject {
     const auto* panel = w.Get<StatusLabel>("StatusBarPanel1");
     const QString status = w.Status(1);
     QCOMPARE(StatusTip(w), (panel->ShownText() == status ? QString() : status + "\n") + lines.join('\n'));
-    QCOMPARE(QAccessible::queryAccessibleInterface(w.Get<QLabel>("StatusBarPanel1"))->text(QAccessible::Description),
+    QCOMPARE(QAccessible::queryAccessibleInterface(w.Get<QLabel>("StatusBarPanel1"))
+                 ->text(QAccessible::Description),
              "Operation: " + status + "\n" + lines.join('\n'));
     const Digests first = DigestsOf(files[0]);
     if (button == "btnRead" && games == 1) {
       QCOMPARE(w.Status(1), Q("matches: Puzzle (World); CRC32 " + first.crc32 + ", SHA-1 " + first.sha1));
     } else if (button == "btnRead") {
-      QCOMPARE(w.Status(1), QString("2 files read (CRC32 and SHA-1 in this panel's tool tip); 1 of them match the DAT"));
-      QVERIFY(lines[1].endsWith("not in the DAT (CRC32 " + Q(HexPadded(Crc32(MakeRom("RACER", 0x8000, 2)), 8)) + ")"));
+      QCOMPARE(w.Status(1),
+               QString("2 files read (CRC32 and SHA-1 in this panel's tool tip); 1 of them match the DAT"));
+      QVERIFY(lines[1].endsWith("not in the DAT (CRC32 " +
+                                Q(HexPadded(Crc32(MakeRom("RACER", 0x8000, 2)), 8)) + ")"));
     } else if (button == "btnReadAll") {
-      QCOMPARE(w.Status(1), Q("not in the DAT (CRC32 " + HexPadded(Crc32(ReadFile(files[0])), 8) + "); SHA-1 " +
-                              first.sha1));
+      QCOMPARE(w.Status(1), Q("not in the DAT (CRC32 " + HexPadded(Crc32(ReadFile(files[0])), 8) +
+                              "); SHA-1 " + first.sha1));
     } else {
       QCOMPARE(w.Status(1), Q("CRC32 " + first.crc32 + ", SHA-1 " + first.sha1));
     }
@@ -151,7 +154,8 @@ class ReadResults : public QObject {
     const std::string fromEnv = WriteDat(w.dir / "env.dat", "From The Environment");
     const std::string chosen = WriteDat(w.dir / "chosen.dat", "Chosen In The Window");
     const std::string broken = w.dir / "broken.dat";
-    std::ofstream(broken) << "<?xml version=\"1.0\"?>\n<datafile>\n <game name=\"x\">\n  <rom name=\"x\" crc=\"1\"\n";
+    std::ofstream(broken)
+        << "<?xml version=\"1.0\"?>\n<datafile>\n <game name=\"x\">\n  <rom name=\"x\" crc=\"1\"\n";
     qputenv(kDatEnvironment, QByteArray::fromStdString(fromEnv));
     const std::string out = w.dir / "puzzle.gb";
     const auto read = [&] {
@@ -168,8 +172,9 @@ class ReadResults : public QObject {
     w.Get<QAction>("DatFileMenu")->trigger();
     QCOMPARE(w.dialogs->shown.back().kind, QString("box"));
     QCOMPARE(w.dialogs->shown.back().caption, QString("Error"));
-    QVERIFY2(w.dialogs->shown.back().text.contains(Q(broken)) && w.dialogs->shown.back().text.contains("line "),
-             qPrintable(w.dialogs->shown.back().text));
+    QVERIFY2(
+        w.dialogs->shown.back().text.contains(Q(broken)) && w.dialogs->shown.back().text.contains("line "),
+        qPrintable(w.dialogs->shown.back().text));
     QVERIFY(!QSettings("Cartivo", "Cartivo").contains(kDatFileSetting));
 
     w.dialogs->files = {Files({chosen})};

@@ -10,8 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyleOption>
 #include <QRegularExpression>
+#include <QStyleOption>
 #include <filesystem>
 
 #include "colour_checks.h"
@@ -61,8 +61,9 @@ Room RoomOf(QWidget* widget) {
     QStringList items;
     for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
     // The edit field, less the pixel the style keeps free on either side.
-    return {style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width() - 2,
-            items};
+    return {
+        style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width() - 2,
+        items};
   }
   if (auto* group = qobject_cast<QGroupBox*>(widget)) {
     QStyleOptionGroupBox option;
@@ -72,8 +73,8 @@ Room RoomOf(QWidget* widget) {
     const QRect label = style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
     return {group->width() - label.left(), {group->title()}};
   }
-  if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && !label->text().isEmpty() &&
-                                                   !label->wordWrap()) {
+  if (auto* label = qobject_cast<QLabel*>(widget);
+      label != nullptr && !label->text().isEmpty() && !label->wordWrap()) {
     return {label->contentsRect().width(), {label->text()}};
   }
   return {};
@@ -209,7 +210,8 @@ class ReadableWindow : public QObject {
         ColourOf(w.Get<QWidget>("btnRead"), QPalette::ButtonText, QPalette::Button, Qt::blue)};
     KeyTracker::Instance().Set(CtrlKey::Right, true);
     w.form->CheckRControl();
-    coloured.push_back(ColourOf(w.Get<QWidget>("btnEraseChip"), QPalette::ButtonText, QPalette::Button, Qt::red));
+    coloured.push_back(
+        ColourOf(w.Get<QWidget>("btnEraseChip"), QPalette::ButtonText, QPalette::Button, Qt::red));
     // The test verdicts: "OK" green, "FAILED in" red.
     auto* verdict = w.Get<QLabel>("labCheckSRAM");
     w.Get<QLineEdit>("edTestSRAM")->setText(QString::fromStdString(w.Rom("t.gb", "TEST", 0x8000, 4)));

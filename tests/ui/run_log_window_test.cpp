@@ -45,7 +45,8 @@ class RunLogWindow : public QObject {
           std::string("[error] Error Code: 19 [kind=Transport address=-1 total=0 cause=19 "
                       "(LIBUSB_ERROR_NO_DEVICE: No such device) detail=\"\"]\n"),
           std::string("[error] write: failed: Error Code: 19\n")}) {
-      QVERIFY2(log.find(line) != std::string::npos, qPrintable(QString::fromStdString(line + "\nnot in:\n" + log)));
+      QVERIFY2(log.find(line) != std::string::npos,
+               qPrintable(QString::fromStdString(line + "\nnot in:\n" + log)));
     }
   }
 };

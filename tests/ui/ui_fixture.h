@@ -12,15 +12,15 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMetaObject>
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -58,8 +58,8 @@ class ScriptedDialogs : public DialogSeam {
     folders.pop_front();
     return folder;
   }
-  int MsgBox(QWidget*, const QString& text, const QString& caption, MsgButtons buttons,
-             MsgIcon icon, MsgDefault defaultButton) override {
+  int MsgBox(QWidget*, const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon,
+             MsgDefault defaultButton) override {
     shown.push_back({"box", {}, text, caption, buttons, icon, defaultButton});
     if (buttons == MsgButtons::Ok) return kIdOk;
     if (answers.empty()) return kIdNo;
@@ -82,7 +82,7 @@ class ScriptedDialogs : public DialogSeam {
   std::vector<ShownDialog> shown;
   std::deque<FileAnswer> files;  // answers of open and save dialogs, in order
   std::deque<QString> folders;
-  std::deque<int> answers;  // answers of questions (yes/no, yes/no to all)
+  std::deque<int> answers;             // answers of questions (yes/no, yes/no to all)
   std::vector<QString> openedFolders;  // shown in the file manager
 
  private:
@@ -104,8 +104,8 @@ class Window {
     if (chipSize != 0) MakeChipImage(imagePath, chipSize, contents);
     auto* scripted = new ScriptedDialogs();
     dialogs = {this, scripted};
-    form = std::make_unique<TMainForm>("sim:" + imagePath, std::unique_ptr<DialogSeam>(scripted),
-                                       nullptr, arguments);
+    form = std::make_unique<TMainForm>("sim:" + imagePath, std::unique_ptr<DialogSeam>(scripted), nullptr,
+                                       arguments);
   }
   ~Window() {
     // A job held at a frame is let go before the window goes.

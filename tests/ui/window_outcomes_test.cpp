@@ -43,7 +43,8 @@ class WindowOutcomes : public QObject {
 
   void aFailedReadOrWriteEndsInABox() {
     QFETCH(QString, how);
-    Window w(0x800000, {{0x0, MakeRom("PUZZLE", 0x8000, 1)}, {0x8000, MakeRom("RACER", 0x8000, 2)}}, {"/alltest"});
+    Window w(0x800000, {{0x0, MakeRom("PUZZLE", 0x8000, 1)}, {0x8000, MakeRom("RACER", 0x8000, 2)}},
+             {"/alltest"});
     QVERIFY(w.Start());
     const std::string missing = w.dir / "missing";
     QString said;
@@ -53,8 +54,10 @@ class WindowOutcomes : public QObject {
       cards->topLevelItem(1)->setSelected(true);
       w.dialogs->folders = {Q(missing)};
       w.Get("btnRead")->click();
-      said = Q("File create error! (" + missing + "/PUZZLE.GB: No such file or directory)\n"
-               "File create error! (" + missing + "/RACER.GB: No such file or directory)");
+      said = Q("File create error! (" + missing +
+               "/PUZZLE.GB: No such file or directory)\n"
+               "File create error! (" +
+               missing + "/RACER.GB: No such file or directory)");
     } else if (how == "advanced") {
       w.Get<QLineEdit>("Edit1")->setText(Q(missing + "/chip.bin"));
       w.Get("btnReadAll")->click();
@@ -95,17 +98,18 @@ class WindowOutcomes : public QObject {
   }
 
   void severalGamesAskBeforeReplacing_data() {
-    QTest::addColumn<int>("existing");         // of PUZZLE.GB, RACER.GB, ZELDA.GB, from the first
+    QTest::addColumn<int>("existing");  // of PUZZLE.GB, RACER.GB, ZELDA.GB, from the first
     QTest::addColumn<QList<int>>("answers");
-    QTest::addColumn<QString>("replaced");     // one letter a file: r replaced (or new), k kept
-    QTest::addColumn<QString>("said");         // how the status begins: what was read, what kept
+    QTest::addColumn<QString>("replaced");  // one letter a file: r replaced (or new), k kept
+    QTest::addColumn<QString>("said");      // how the status begins: what was read, what kept
     QTest::newRow("yes, then no") << 2 << QList<int>{kIdYes, kIdNo} << "rkr"
                                   << "2 of 3 files read, 1 kept (CRC32 and SHA-1 in this panel's tool tip)";
     QTest::newRow("no, then yes") << 2 << QList<int>{kIdNo, kIdYes} << "krr"
                                   << "2 of 3 files read, 1 kept (CRC32 and SHA-1 in this panel's tool tip)";
     QTest::newRow("yes to all") << 2 << QList<int>{kIdYesToAll} << "rrr"
                                 << "3 files read (CRC32 and SHA-1 in this panel's tool tip)";
-    QTest::newRow("no to all") << 2 << QList<int>{kIdNoToAll} << "kkr" << "1 of 3 files read, 2 kept; CRC32 ";
+    QTest::newRow("no to all") << 2 << QList<int>{kIdNoToAll} << "kkr"
+                               << "1 of 3 files read, 2 kept; CRC32 ";
     QTest::newRow("no to all, every file there") << 3 << QList<int>{kIdNoToAll} << "kkk"
                                                  << "0 of 3 files read, 3 kept";
   }
@@ -115,13 +119,14 @@ class WindowOutcomes : public QObject {
     QFETCH(QList<int>, answers);
     QFETCH(QString, replaced);
     QFETCH(QString, said);
-    const std::vector<std::vector<uint8_t>> games = {MakeRom("PUZZLE", 0x8000, 1), MakeRom("RACER", 0x8000, 2),
-                                                     MakeRom("ZELDA", 0x8000, 3)};
+    const std::vector<std::vector<uint8_t>> games = {
+        MakeRom("PUZZLE", 0x8000, 1), MakeRom("RACER", 0x8000, 2), MakeRom("ZELDA", 0x8000, 3)};
     Window w(0x800000, {{0x0, games[0]}, {0x8000, games[1]}, {0x10000, games[2]}});
     QVERIFY(w.Start());
     const std::string folder = w.dir / "dumps";
     fs::create_directory(folder);
-    const std::vector<std::string> files = {folder + "/PUZZLE.GB", folder + "/RACER.GB", folder + "/ZELDA.GB"};
+    const std::vector<std::string> files = {folder + "/PUZZLE.GB", folder + "/RACER.GB",
+                                            folder + "/ZELDA.GB"};
     const std::vector<uint8_t> old(100, 0x11);
     for (int i = 0; i < existing; ++i) WriteFile(files[static_cast<size_t>(i)], old);
     auto* cards = w.Get<QTreeWidget>("lvCardRom");
@@ -140,7 +145,8 @@ class WindowOutcomes : public QObject {
       QCOMPARE(boxes[i].buttons, MsgButtons::YesNoAll);
     }
     for (size_t i = 0; i < files.size(); ++i) {
-      QVERIFY2(ReadFile(files[i]) == (replaced[static_cast<int>(i)] == 'r' ? games[i] : old), files[i].c_str());
+      QVERIFY2(ReadFile(files[i]) == (replaced[static_cast<int>(i)] == 'r' ? games[i] : old),
+               files[i].c_str());
     }
     // A kept file's game is not read at all, and the status does not count it as read.
     QCOMPARE(w.CountOf(Command::ReadFlash), static_cast<size_t>(replaced.count('r')) * 8);
@@ -248,8 +254,9 @@ class WindowOutcomes : public QObject {
     QCOMPARE(w.Get("btnWrite")->text(), QString("&Write"));
     const auto boxes = w.dialogs->Boxes();
     QCOMPARE(boxes.size(), size_t{2});
-    QCOMPARE(boxes[1].text, QString("The write did not finish: \"Page NO. 1 (32M)\" holds an unfinished write. "
-                                    "Write again, or format the page."));
+    QCOMPARE(boxes[1].text,
+             QString("The write did not finish: \"Page NO. 1 (32M)\" holds an unfinished write. "
+                     "Write again, or format the page."));
     QCOMPARE(w.Get<QTreeWidget>("lvROMs")->topLevelItemCount(), 1);  // the burn list is kept
 
     // Plugged in again (the device set changes): connected, listed, Write back.
@@ -274,10 +281,14 @@ class WindowOutcomes : public QObject {
     const QString time = "Time used: [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}";
     // A step the simulated card ends within its first millisecond has no speed to give.
     const QString speed = "(, [0-9.]+ KiB/s)?";
-    QTest::newRow("Write") << "write" << "^Write complete\\.  " + time + speed + "$";
-    QTest::newRow("Write, read back") << "write checked" << "^Verify complete\\.  " + time + speed + "$";
-    QTest::newRow("Format") << "format" << "^Format complete\\.  " + time + "$";
-    QTest::newRow("Erase") << "erase" << "^Erase complete\\.  " + time + speed + "$";
+    QTest::newRow("Write") << "write"
+                           << "^Write complete\\.  " + time + speed + "$";
+    QTest::newRow("Write, read back") << "write checked"
+                                      << "^Verify complete\\.  " + time + speed + "$";
+    QTest::newRow("Format") << "format"
+                            << "^Format complete\\.  " + time + "$";
+    QTest::newRow("Erase") << "erase"
+                           << "^Erase complete\\.  " + time + speed + "$";
   }
 
   void aCompletionStaysInView() {
@@ -292,7 +303,7 @@ class WindowOutcomes : public QObject {
       w.WaitIdle();
     }
     w.Sim()->ClearFrames();
-    w.dialogs->answers = {kIdYes};  // the format's or the erase's question
+    w.dialogs->answers = {kIdYes};                                     // the format's or the erase's question
     if (how == "erase") KeyTracker::Instance().Feed(0xFFE4, 0, true);  // right Ctrl: Erase
     w.Get(write ? "btnWrite" : "btnEraseChip")->click();
     w.WaitIdle();

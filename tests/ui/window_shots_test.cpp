@@ -50,11 +50,12 @@ class WindowShots : public QObject {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("CARTIVO_WORK_DIR", QString::fromStdString(dir / "work"));
-    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(dir / "config"));  // never the user's settings
+    environment.insert("XDG_CONFIG_HOME",
+                       QString::fromStdString(dir / "config"));  // never the user's settings
     tool.setProcessEnvironment(environment);
-    tool.start(CARTIVO_WINDOW_SHOTS_PATH, {out, QString::fromStdString(dir / "card.bin"),
-                                           QString::fromStdString(dir / "alpha.gb"),
-                                           QString::fromStdString(dir / "bravo.gb")});
+    tool.start(CARTIVO_WINDOW_SHOTS_PATH,
+               {out, QString::fromStdString(dir / "card.bin"), QString::fromStdString(dir / "alpha.gb"),
+                QString::fromStdString(dir / "bravo.gb")});
     QVERIFY(tool.waitForFinished(300000));
     const QString said = QString::fromUtf8(tool.readAllStandardOutput());
     const QString errors = QString::fromUtf8(tool.readAllStandardError());
@@ -67,7 +68,8 @@ class WindowShots : public QObject {
         expected << QString(name) + suffix + ".png";
       }
     }
-    expected << "overwrite-question.png" << "writing.png";
+    expected << "overwrite-question.png"
+             << "writing.png";
     QSet<QString> named;
     for (const QString& line : said.split('\n', Qt::SkipEmptyParts)) {
       QVERIFY2(!line.startsWith("FAILED"), qPrintable(line));

@@ -23,14 +23,21 @@ class WindowStartup : public QObject {
     QTest::addColumn<bool>("set");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("address");  // "" when refused
-    QTest::newRow("not set") << false << "" << "usb";
-    QTest::newRow("usb") << true << "usb" << "usb";
-    QTest::newRow("a card image") << true << "sim:/cards/a b.bin" << "sim:/cards/a b.bin";
+    QTest::newRow("not set") << false << ""
+                             << "usb";
+    QTest::newRow("usb") << true << "usb"
+                         << "usb";
+    QTest::newRow("a card image") << true << "sim:/cards/a b.bin"
+                                  << "sim:/cards/a b.bin";
     // Taken as always: the window then says that no card image is there.
-    QTest::newRow("sim without a path") << true << "sim:" << "sim:";
-    QTest::newRow("empty") << true << "" << "";
-    QTest::newRow("upper case") << true << "USB" << "";
-    QTest::newRow("another kind") << true << "serial:1" << "";
+    QTest::newRow("sim without a path") << true << "sim:"
+                                        << "sim:";
+    QTest::newRow("empty") << true << ""
+                           << "";
+    QTest::newRow("upper case") << true << "USB"
+                                << "";
+    QTest::newRow("another kind") << true << "serial:1"
+                                  << "";
   }
   void theEnvironmentChoosesTheAddress() {
     QFETCH(bool, set);
@@ -54,7 +61,8 @@ class WindowStartup : public QObject {
     for (const AdapterForm& row : kAdapterForms) {
       const std::string address = std::string(row.prefix) + (row.takesPath ? image : "");
       std::string refusal;
-      QCOMPARE(QString::fromStdString(WindowAdapterAddress(address.c_str(), refusal)), QString::fromStdString(address));
+      QCOMPARE(QString::fromStdString(WindowAdapterAddress(address.c_str(), refusal)),
+               QString::fromStdString(address));
       TMainForm form(address, std::make_unique<ScriptedDialogs>());
       form.show();
       for (int i = 0; i < 2000 && !(form.Started() && form.Idle()); ++i) QTest::qWait(5);
@@ -63,12 +71,14 @@ class WindowStartup : public QObject {
       if (row.form == "sim:PATH") {
         QCOMPARE(form.StatusText(0), QString("Device Connected"));
         QCOMPARE(method, QString("file"));
-        QCOMPARE(QString::fromStdString(form.GetSession().GetLink()->Address()), QString::fromStdString(address));
+        QCOMPARE(QString::fromStdString(form.GetSession().GetLink()->Address()),
+                 QString::fromStdString(address));
       } else if (row.form == "usb") {
         if (!form.GetSession().Connected()) QCOMPARE(form.StatusText(0), QString("Device Disconnected"));
         QVERIFY2(method == "hotplug" || method == "poll" || method == "none", qPrintable(method));
       } else {
-        QFAIL(qPrintable("no case for the form " + QString::fromUtf8(row.form.data(), qsizetype(row.form.size()))));
+        QFAIL(qPrintable("no case for the form " +
+                         QString::fromUtf8(row.form.data(), qsizetype(row.form.size()))));
       }
     }
   }
@@ -92,7 +102,8 @@ class WindowStartup : public QObject {
       QCOMPARE(program.exitCode(), 2);
       // Qt may say something of its own first (no XDG_RUNTIME_DIR here).
       const QString said = QString::fromUtf8(program.readAllStandardError());
-      const QString refusal = "cartivo: CARTIVO_ADAPTER must be \"usb\" or \"sim:PATH\", not \"" + value + "\"\n";
+      const QString refusal =
+          "cartivo: CARTIVO_ADAPTER must be \"usb\" or \"sim:PATH\", not \"" + value + "\"\n";
       QVERIFY2(said.endsWith(refusal) && said.count("cartivo:") == 1, qPrintable(said));
     }
   }

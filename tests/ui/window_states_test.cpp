@@ -17,8 +17,8 @@ namespace {
 // The enabled state of the controls a state decides, as one comparable text.
 QString Enabled(const Window& w) {
   QString out;
-  for (const char* name : {"pMain", "btnAdd", "BitBtn3", "BitBtn4", "btnWrite", "btnRead",
-                           "btnEraseChip", "btnReadSRAM", "btnWriteSRAM", "cbPart", "lvCardRom"}) {
+  for (const char* name : {"pMain", "btnAdd", "BitBtn3", "BitBtn4", "btnWrite", "btnRead", "btnEraseChip",
+                           "btnReadSRAM", "btnWriteSRAM", "cbPart", "lvCardRom"}) {
     const QWidget* widget = w.Get<QWidget>(name);
     out += QString("%1=%2 ").arg(name).arg(widget->isEnabled() ? 1 : 0);
   }
@@ -78,22 +78,26 @@ class WindowStates : public QObject {
         << "none"
         << "pMain=1 btnAdd=1 BitBtn3=0 BitBtn4=0 btnWrite=0 btnRead=0 btnEraseChip=0 "
            "btnReadSRAM=0 btnWriteSRAM=0 cbPart=0 lvCardRom=0"
-        << "Device Disconnected" << "Not Device!";
+        << "Device Disconnected"
+        << "Not Device!";
     QTest::newRow("unknown chip, burn list of one file: Write follows the list")
         << "unknown"
         << "pMain=1 btnAdd=1 BitBtn3=0 BitBtn4=1 btnWrite=1 btnRead=0 btnEraseChip=0 "
            "btnReadSRAM=0 btnWriteSRAM=0 cbPart=0 lvCardRom=0"
-        << "Device Disconnected" << "FFFF=Unknow Chip";
+        << "Device Disconnected"
+        << "FFFF=Unknow Chip";
     QTest::newRow("ready, a game and a burn item selected")
         << "ready"
         << "pMain=1 btnAdd=1 BitBtn3=1 BitBtn4=1 btnWrite=1 btnRead=1 btnEraseChip=1 "
            "btnReadSRAM=1 btnWriteSRAM=1 cbPart=1 lvCardRom=1"
-        << "Device Connected" << "8917=E28F640J3A";
+        << "Device Connected"
+        << "8917=E28F640J3A";
     QTest::newRow("running a write: only its Stop button")
         << "running"
         << "pMain=0 btnAdd=0 BitBtn3=0 BitBtn4=0 btnWrite=1 btnRead=0 btnEraseChip=0 "
            "btnReadSRAM=0 btnWriteSRAM=0 cbPart=0 lvCardRom=0"
-        << "Device Connected" << "8917=E28F640J3A";
+        << "Device Connected"
+        << "8917=E28F640J3A";
   }
 
   void statesEnableTheirControls() {
@@ -166,10 +170,15 @@ class WindowStates : public QObject {
 
   void titlesAreShownWithoutTheirControlCharacters() {
     // Card and ROM titles are outside data: C0, DEL and C1 controls show as '?'.
-    Window w(0x800000, {{0x0, MakeRom("A\x1B[2J\x9B" "B", 0x8000, 3)}});
+    Window w(0x800000, {{0x0, MakeRom("A\x1B[2J\x9B"
+                                      "B",
+                                      0x8000, 3)}});
     QVERIFY(w.Start());
     QCOMPARE(w.Get<QTreeWidget>("lvCardRom")->topLevelItem(0)->text(0), QString("A?[2J?B"));
-    w.form->AddFiles({QString::fromStdString(w.Rom("c.gb", "C\x85\x7F" "D", 0x8000, 1))});
+    w.form->AddFiles({QString::fromStdString(w.Rom("c.gb",
+                                                   "C\x85\x7F"
+                                                   "D",
+                                                   0x8000, 1))});
     w.WaitIdle();
     QCOMPARE(w.Get<QTreeWidget>("lvROMs")->topLevelItem(0)->text(1), QString("C??D"));
   }

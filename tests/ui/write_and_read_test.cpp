@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "common/run_cli.h"
-#include "ui/file_paths.h"
 #include "suites.h"
+#include "ui/file_paths.h"
 #include "ui_fixture.h"
 
 namespace cartivo::testing {
@@ -51,7 +51,8 @@ class WriteAndRead : public QObject {
 
     const auto boxes = w.dialogs->Boxes();
     QCOMPARE(boxes.size(), size_t{1});
-    QCOMPARE(boxes[0].text, QString("Are you sure to overwrite old games in \"Page NO. %1 (32M)\"?").arg(page + 1));
+    QCOMPARE(boxes[0].text,
+             QString("Are you sure to overwrite old games in \"Page NO. %1 (32M)\"?").arg(page + 1));
     QCOMPARE(boxes[0].caption, QString("Write"));
     auto* cards = w.Get<QTreeWidget>("lvCardRom");
     QCOMPARE(cards->topLevelItemCount(), 3);
@@ -65,8 +66,8 @@ class WriteAndRead : public QObject {
     // The same files written by the command line onto the same old card.
     const std::string cliImage = w.dir / "cli.bin";
     MakeChipImage(cliImage, 0x800000, old);
-    std::vector<std::string> args = {"--adapter", "sim:" + cliImage, "--yes", "write", "--page",
-                                     std::to_string(page + 1)};
+    std::vector<std::string> args = {"--adapter", "sim:" + cliImage, "--yes",
+                                     "write",     "--page",          std::to_string(page + 1)};
     if (color) args.push_back("--color");
     args.insert(args.end(), roms.begin(), roms.end());
     const CliRun run = RunCli(args, {"CARTIVO_WORK_DIR=" + (w.dir / "work")});
@@ -212,18 +213,20 @@ class WriteAndRead : public QObject {
     Window w;
     QVERIFY(w.Start());
     const std::string rom = w.Rom("long.gb", "LONG", 0x8000, 4);
-    WriteFile(w.dir / "long.ips", {'P', 'A', 'T', 'C', 'H', 0x00, 0x80, 0x00, 0x00, 0x02, 0x11, 0x22, 'E', 'O', 'F'});
+    WriteFile(w.dir / "long.ips",
+              {'P', 'A', 'T', 'C', 'H', 0x00, 0x80, 0x00, 0x00, 0x02, 0x11, 0x22, 'E', 'O', 'F'});
     w.form->AddFiles({QString::fromStdString(rom)});
     w.WaitIdle();
     w.Get("btnWrite")->click();
     w.WaitIdle();
     const auto boxes = w.dialogs->Boxes();
     QCOMPARE(boxes.size(), size_t{1});
-    QCOMPARE(boxes[0].text,
-             "\"" + QString::fromStdString(rom) +
-                 "\": its IPS patch makes the game 32770 bytes, longer than the 32768 its header declares (size "
-                 "code 0x00): it is written whole, but the card lists it as 256K and reads back only its first "
-                 "32768 bytes.");
+    QCOMPARE(
+        boxes[0].text,
+        "\"" + QString::fromStdString(rom) +
+            "\": its IPS patch makes the game 32770 bytes, longer than the 32768 its header declares (size "
+            "code 0x00): it is written whole, but the card lists it as 256K and reads back only its first "
+            "32768 bytes.");
     QCOMPARE(boxes[0].caption, QString("Write"));
     QCOMPARE(boxes[0].icon, MsgIcon::Warning);
     auto* cards = w.Get<QTreeWidget>("lvCardRom");
@@ -257,7 +260,9 @@ class WriteAndRead : public QObject {
     w.Get("btnReadSRAM")->click();
     w.WaitIdle();
     // A dated name after the card's first game ("card" for a card without one).
-    QVERIFY(QRegularExpression("^card-\\d{8}-\\d{6}\\.sav$").match(w.dialogs->shown.back().request.fileName).hasMatch());
+    QVERIFY(QRegularExpression("^card-\\d{8}-\\d{6}\\.sav$")
+                .match(w.dialogs->shown.back().request.fileName)
+                .hasMatch());
     QCOMPARE(w.CountOf(Command::ReadSave), size_t{34 + 32});
     const auto back = ReadFile(out);
     QCOMPARE(back.size(), size_t{0x20000});
@@ -268,7 +273,8 @@ class WriteAndRead : public QObject {
     w.Get("btnReadSRAM")->click();  // cancelled
     w.WaitIdle();
     const QString next = w.dialogs->shown.back().request.fileName;
-    QVERIFY2(next.startsWith(QString::fromStdString(w.dir / "card-")) && next.endsWith(".sav"), qPrintable(next));
+    QVERIFY2(next.startsWith(QString::fromStdString(w.dir / "card-")) && next.endsWith(".sav"),
+             qPrintable(next));
     QCOMPARE(w.dialogs->shown.back().request.defaultExt, QString("sav"));
   }
 };

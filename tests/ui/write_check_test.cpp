@@ -40,10 +40,13 @@ class WriteCheckWindow : public QObject {
     QTest::addColumn<bool>("checked");
     QTest::addColumn<QString>("fault");  // a flash address that reads back wrong, "" for none
     QTest::addColumn<QString>("box");
-    QTest::newRow("on, good card") << true << "" << "";
+    QTest::newRow("on, good card") << true << ""
+                                   << "";
     QTest::newRow("on, worn contact")
-        << true << "0x10007" << "Verify failed: the card differs from what was written at 0x00010007.";
-    QTest::newRow("off, worn contact unseen") << false << "0x10007" << "";
+        << true << "0x10007"
+        << "Verify failed: the card differs from what was written at 0x00010007.";
+    QTest::newRow("off, worn contact unseen") << false << "0x10007"
+                                              << "";
   }
 
   void writeReadsBackAndNamesTheFirstDifference() {
@@ -145,7 +148,8 @@ class WriteCheckWindow : public QObject {
     w.WaitIdle();
     const auto boxes = w.dialogs->Boxes();
     QCOMPARE(boxes.size(), size_t{1});
-    QCOMPARE(boxes[0].text, QString::fromStdString(UnfinishedWriteText(WriteTarget::Page, "Page NO. 1 (32M)")));
+    QCOMPARE(boxes[0].text,
+             QString::fromStdString(UnfinishedWriteText(WriteTarget::Page, "Page NO. 1 (32M)")));
     QCOMPARE(boxes[0].icon, MsgIcon::Warning);
     // Nothing of the stopped game is listed: its header was still to come.
     QCOMPARE(w.session().cardRows.size(), size_t{0});

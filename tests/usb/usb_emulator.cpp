@@ -1,7 +1,7 @@
 #include "usb/usb_emulator.h"
 
-#include <sys/ioctl.h>
 #include <linux/usbdevice_fs.h>
+#include <sys/ioctl.h>
 #include <umockdev.h>
 
 #include <algorithm>
@@ -40,8 +40,8 @@ std::vector<uint8_t> Descriptors(const UsbDeviceSpec& spec) {
   d.insert(d.end(), {1, 2, 0, 1});  // strings, one configuration
   d.insert(d.end(), {9, 2});
   Put16(d, 9 + 9 + 7 + 7);
-  d.insert(d.end(), {1, 1, 0, 0x80, 50});               // configuration value 1
-  d.insert(d.end(), {9, 4, 0, 0, 2, 0xFF, 0, 0, 0});   // interface 0, two endpoints
+  d.insert(d.end(), {1, 1, 0, 0x80, 50});             // configuration value 1
+  d.insert(d.end(), {9, 4, 0, 0, 2, 0xFF, 0, 0, 0});  // interface 0, two endpoints
   d.insert(d.end(), {7, 5, 0x02, spec.outAttributes});
   Put16(d, spec.maxPacket);
   d.push_back(spec.outAttributes == kInterrupt ? 1 : 0);
@@ -63,10 +63,10 @@ std::string DeviceRecord(const UsbDeviceSpec& spec) {
   char devnum[8];
   std::snprintf(devnum, sizeof devnum, "%03d", spec.devnum);
   return "P: /devices/pci0000:00/usb1/1-" + num + "\n" + "N: " + node + "\n" +
-         "E: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\nE: DRIVER=usb\nE: BUSNUM=001\n" +
-         "E: DEVNUM=" + devnum + "\nE: DEVNAME=/dev/" + node + "\n" +
-         "A: busnum=1\\n\nA: devnum=" + num + "\\n\nA: bConfigurationValue=1\\n\n" +
-         "A: speed=12\\n\nH: descriptors=" + Hex(Descriptors(spec)) + "\n";
+         "E: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\nE: DRIVER=usb\nE: BUSNUM=001\n" + "E: DEVNUM=" + devnum +
+         "\nE: DEVNAME=/dev/" + node + "\n" + "A: busnum=1\\n\nA: devnum=" + num +
+         "\\n\nA: bConfigurationValue=1\\n\n" + "A: speed=12\\n\nH: descriptors=" + Hex(Descriptors(spec)) +
+         "\n";
 }
 
 }  // namespace
@@ -173,9 +173,9 @@ class UsbEmulator::Device {
     switch (request) {
       case USBDEVFS_GET_CAPABILITIES: {
         UMockdevIoctlData* d = umockdev_ioctl_data_resolve(arg, 0, sizeof(guint32), nullptr);
-        *reinterpret_cast<guint32*>(d->data) =
-            USBDEVFS_CAP_BULK_CONTINUATION | USBDEVFS_CAP_NO_PACKET_SIZE_LIM |
-            USBDEVFS_CAP_REAP_AFTER_DISCONNECT;
+        *reinterpret_cast<guint32*>(d->data) = USBDEVFS_CAP_BULK_CONTINUATION |
+                                               USBDEVFS_CAP_NO_PACKET_SIZE_LIM |
+                                               USBDEVFS_CAP_REAP_AFTER_DISCONNECT;
         g_object_unref(d);  // the argument keeps its own reference until the answer is out
         return Complete(client, 0);
       }
@@ -217,8 +217,7 @@ class UsbEmulator::Device {
     const Urb u{data};
     usbdevfs_urb* urb = u.urb();
     if (UMockdevIoctlData* buffer = umockdev_ioctl_data_resolve(
-            data, G_STRUCT_OFFSET(usbdevfs_urb, buffer), static_cast<gsize>(urb->buffer_length),
-            nullptr)) {
+            data, G_STRUCT_OFFSET(usbdevfs_urb, buffer), static_cast<gsize>(urb->buffer_length), nullptr)) {
       g_object_unref(buffer);
     }
     if (gone_) {

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "adapters/adapter_table.h"
-#include "card/card_text.h"
 #include "burn/burn_list.h"
+#include "card/card_text.h"
 #include "card/identify.h"
 #include "card/listing.h"
 #include "common/recording_host.h"
@@ -70,8 +70,7 @@ TEST_F(UsbTransport, TheAdapterIsFoundByItsIdsAmongOtherDevices) {
 
 TEST_F(UsbTransport, NoAdapterWhenTheIdsDiffer) {
   usb.AddOtherDevice(0x1D6B, 0x0001, 2);
-  const std::pair<uint16_t, uint16_t> others[] = {{0x4670, 0x9395}, {0x4671, 0x9394},
-                                                  {0x9394, 0x4670}};
+  const std::pair<uint16_t, uint16_t> others[] = {{0x4670, 0x9395}, {0x4671, 0x9394}, {0x9394, 0x4670}};
   for (const auto& [vendor, product] : others) {
     UsbDeviceSpec spec;
     spec.vendor = vendor;
@@ -202,7 +201,7 @@ TEST_F(UsbTransport, AFrameTheAdapterNeverTakesFailsAfterTheWriteTimeOutWithTheQ
   EXPECT_EQ(usb.MostOutInFlight(), kUsbWriteQueueDepth);
   usb.HoldFrames(false);
   EXPECT_TRUE(usb.Frames().empty());  // every held frame was given up
-  EXPECT_EQ(link->Flush(), 0);       // the failure was told once
+  EXPECT_EQ(link->Flush(), 0);        // the failure was told once
 }
 
 TEST_F(UsbTransport, AFailedFrameIsToldAtTheNextAndNothingBehindItIsSent) {
@@ -239,7 +238,9 @@ TEST_F(UsbTransport, PulledOutInTheMiddleOfAnOperation) {
   };
   const Case cases[] = {
       {"write", 128 + 300,
-       [&](Session& s) { return WriteToCard(s, {rom, nullptr, false}, WriteMode::Flash, false).Done(); }},
+       [&](Session& s) {
+         return WriteToCard(s, {rom, nullptr, false}, WriteMode::Flash, false).Done();
+       }},
       {"read", 5,
        [&](Session& s) { return ReadToFile(s, 0, 0x20000, Command::ReadFlash, dir / "out.gb").Done(); }},
       {"listing", 10,
@@ -282,8 +283,7 @@ TEST_F(UsbTransport, AnInterfaceClaimedElsewhereGivesAClearError) {
   std::string why;
   OpenFailure failure = OpenFailure::None;
   EXPECT_EQ(OpenUsbAdapter({}, &why, &failure), nullptr);
-  EXPECT_EQ(why,
-            "The adapter 4670:9394 is in use by another program (its interface 0 is claimed).");
+  EXPECT_EQ(why, "The adapter 4670:9394 is in use by another program (its interface 0 is claimed).");
   EXPECT_EQ(failure, OpenFailure::InUse);
   EXPECT_EQ(usb.Claims(), 1);
   usb.RefuseClaim(false);
@@ -332,7 +332,8 @@ TEST_F(UsbTransport, ThreeGamesBehindTheMenuAreWrittenListedAndReadBackByteEqual
   const auto chip = usb.Chip();
   std::vector<uint32_t> expected;
   for (uint32_t at = 0; at < 4u * 0x8000; at += 32) {
-    const bool blank = std::all_of(chip.begin() + at, chip.begin() + at + 32, [](uint8_t b) { return b == 0xFF; });
+    const bool blank =
+        std::all_of(chip.begin() + at, chip.begin() + at + 32, [](uint8_t b) { return b == 0xFF; });
     if (at == 0 || !blank) expected.push_back(at);
   }
   EXPECT_LT(expected.size(), 4u * 0x8000 / 32);  // the menu has padding

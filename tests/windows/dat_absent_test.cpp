@@ -17,8 +17,10 @@ TEST(DatAbsent, EveryUseOfADatSaysTheBuildHasNoReaderAndNothingMatches) {
   // reader would match it.
   const std::string path = "dat_absent_test.dat";
   if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fputs("<?xml version=\"1.0\"?>\n<datafile><game name=\"Empty\">"
-               "<rom name=\"e.gb\" size=\"0\" crc=\"00000000\"/></game></datafile>\n", f);
+    std::fputs(
+        "<?xml version=\"1.0\"?>\n<datafile><game name=\"Empty\">"
+        "<rom name=\"e.gb\" size=\"0\" crc=\"00000000\"/></game></datafile>\n",
+        f);
     std::fclose(f);
   }
   Digests empty;

@@ -24,8 +24,7 @@ class NoDialogs : public DialogSeam {
   FileAnswer OpenFiles(QWidget*, const FileRequest&) override { return {}; }
   FileAnswer SaveFile(QWidget*, const FileRequest&) override { return {}; }
   QString ChooseFolder(QWidget*, const QString&) override { return {}; }
-  int MsgBox(QWidget*, const QString&, const QString&, MsgButtons buttons, MsgIcon,
-             MsgDefault) override {
+  int MsgBox(QWidget*, const QString&, const QString&, MsgButtons buttons, MsgIcon, MsgDefault) override {
     return buttons == MsgButtons::YesNo ? kIdYes : kIdOk;
   }
 };
@@ -43,8 +42,8 @@ void WaitIdle(TMainForm& form) {
 namespace {
 
 std::unique_ptr<TMainForm> Open(const QString& card, const QStringList& arguments) {
-  auto form = std::make_unique<TMainForm>("sim:" + card.toStdString(), std::make_unique<NoDialogs>(),
-                                          nullptr, arguments);
+  auto form = std::make_unique<TMainForm>("sim:" + card.toStdString(), std::make_unique<NoDialogs>(), nullptr,
+                                          arguments);
   form->show();
   while (!form->Started()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   WaitIdle(*form);

@@ -32,8 +32,8 @@ class ShotDialogs : public DialogSeam {
   FileAnswer OpenFiles(QWidget*, const FileRequest&) override { return {}; }
   FileAnswer SaveFile(QWidget*, const FileRequest&) override { return {}; }
   QString ChooseFolder(QWidget*, const QString&) override { return {}; }
-  int MsgBox(QWidget* parent, const QString& text, const QString& caption, MsgButtons buttons,
-             MsgIcon icon, MsgDefault defaultButton) override {
+  int MsgBox(QWidget* parent, const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon,
+             MsgDefault defaultButton) override {
     if (!boxShot.isEmpty()) {
       // The box as the real dialogs show it, but not modal, over the middle of the window.
       QMessageBox look(parent);
@@ -74,8 +74,7 @@ struct Shot {
 
 Shot Open(const QString& outDir, const QString& image) {
   auto* dialogs = new ShotDialogs(outDir);
-  Shot shot{std::make_unique<TMainForm>("sim:" + image.toStdString(),
-                                        std::unique_ptr<DialogSeam>(dialogs)),
+  Shot shot{std::make_unique<TMainForm>("sim:" + image.toStdString(), std::unique_ptr<DialogSeam>(dialogs)),
             dialogs};
   shot.form->show();
   while (!shot.form->Started()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
