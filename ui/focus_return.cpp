@@ -30,6 +30,9 @@ void FocusReturn::Ended() {
       return;
     }
   }
+  // Nothing can take it (no adapter: the window is locked): the window keeps the
+  // focus itself, so that its keys still reach it.
+  window_.setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace cartivo

@@ -1,7 +1,7 @@
 // Where the keyboard focus goes when an operation has ended: back to the
 // control that started it (the window disables most controls meanwhile, and Qt
 // moves the focus off a disabled one), or, when that control cannot take the
-// focus now, to the first of the fallbacks that can.
+// focus now, to the first of the fallbacks that can, else to the window itself.
 #pragma once
 
 #include <QPointer>

@@ -11,7 +11,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMimeData>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -259,11 +258,7 @@ void TMainForm::ApplyDeviceState() {
     case WindowState::NoDevice:
     case WindowState::UnknownChip:
     case WindowState::Ready:
-      // The burn list is filled before an adapter is there; the card's side needs the chip.
-      pMain->setEnabled(true);
-      for (QWidget* card : std::initializer_list<QWidget*>{Label2, cbPart, gbCardInfo, ProgressBar}) {
-        card->setEnabled(view_.chipKnown);
-      }
+      pMain->setEnabled(view_.chipKnown);
       EnableActionButtons(view_.chipKnown);
       return;
   }

@@ -142,43 +142,6 @@ class BurnListWindow : public QObject {
     QVERIFY(w.dialogs->Boxes().empty());
   }
 
-  // The burn list is filled before the adapter is plugged in, by Add, Insert and
-  // Remove; the card's side waits for a chip. Plugged in, the list stays and Write can go.
-  void theBurnListIsFilledBeforeTheAdapterIsPluggedIn() {
-    Window w(0);
-    QVERIFY(w.Start());
-    QCOMPARE(w.Status(0), QString("Device Disconnected"));
-    auto* list = w.Get<QTreeWidget>("lvROMs");
-    for (const char* name : {"lvROMs", "btnAdd"}) QVERIFY2(w.Get<QWidget>(name)->isEnabled(), name);
-    for (const char* name : {"cbPart", "lvCardRom", "btnWrite", "btnRead", "btnEraseChip"}) {
-      QVERIFY2(!w.Get<QWidget>(name)->isEnabled(), name);
-    }
-    w.dialogs->files = {Files({w.Rom("a.gb", "ALPHA", 0x8000, 1)}),
-                        Files({w.Rom("b.gb", "BRAVO", 0x10000, 2), w.Rom("c.gb", "CHARLIE", 0x8000, 3)})};
-    QTest::mouseClick(w.Get("btnAdd"), Qt::LeftButton);
-    w.WaitIdle();
-    list->setFocus();
-    QTest::keyClick(list, Qt::Key_Insert);
-    w.WaitIdle();
-    QCOMPARE(Rows(list), QStringList({"CHARLIE/256K", "ALPHA/256K", "BRAVO/512K"}));
-    list->topLevelItem(1)->setSelected(true);
-    QVERIFY(w.Get("BitBtn3")->isEnabled());
-    QTest::mouseClick(w.Get("BitBtn3"), Qt::LeftButton);
-    w.WaitIdle();
-    QCOMPARE(Rows(list), QStringList({"CHARLIE/256K", "BRAVO/512K"}));
-    QCOMPARE(w.Get<QGroupBox>("gbWrite")->title(), QString(" Ready to burn (Size: 32M, Free: 31M) "));
-    QCOMPARE(w.Status(1), QString());  // nothing to complain about
-    QVERIFY(w.dialogs->Boxes().empty());
-
-    MakeChipImage(w.imagePath, 0x800000, {});  // plugged in
-    w.form->DeviceChange();
-    w.WaitIdle();
-    QCOMPARE(w.Status(0), QString("Device Connected"));
-    QCOMPARE(Rows(list), QStringList({"CHARLIE/256K", "BRAVO/512K"}));
-    QVERIFY(w.Get("btnWrite")->isEnabled());
-    QVERIFY(w.Get<QWidget>("lvCardRom")->isEnabled());
-  }
-
   void popupMenuCarriesTheListCommands() {
     Window w;
     QVERIFY(w.Start());

@@ -23,8 +23,9 @@ class FocusReturn : public QObject {
         << "btnEraseChip" << int(Qt::Key_Space) << -1 << "btnEraseChip";
     QTest::newRow("Read SRAM") << "btnReadSRAM" << int(Qt::Key_Space) << -1 << "btnReadSRAM";
     QTest::newRow("Enter on a game of the card") << "lvCardRom" << int(Qt::Key_Return) << -1 << "lvCardRom";
-    QTest::newRow("the adapter gone meanwhile: the burn list")
-        << "btnReadSRAM" << int(Qt::Key_Space) << 3 << "lvROMs";
+    // Without an adapter the window is locked: it keeps the focus itself.
+    QTest::newRow("the adapter gone meanwhile: the window")
+        << "btnReadSRAM" << int(Qt::Key_Space) << 3 << "TMainForm";
   }
   void theFocusGoesBackToWhatStartedTheOperation() {
     QFETCH(QString, starter);

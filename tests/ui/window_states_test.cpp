@@ -73,16 +73,15 @@ class WindowStates : public QObject {
     QTest::addColumn<QString>("enabled");
     QTest::addColumn<QString>("panel0");
     QTest::addColumn<QString>("hint");
-    // The burn list is filled before an adapter is there; the card's side waits for a chip.
     QTest::newRow("no device, burn list of one file")
         << "none"
-        << "pMain=1 btnAdd=1 BitBtn3=0 BitBtn4=0 btnWrite=0 btnRead=0 btnEraseChip=0 "
+        << "pMain=0 btnAdd=0 BitBtn3=0 BitBtn4=0 btnWrite=0 btnRead=0 btnEraseChip=0 "
            "btnReadSRAM=0 btnWriteSRAM=0 cbPart=0 lvCardRom=0"
         << "Device Disconnected"
         << "Not Device!";
     QTest::newRow("unknown chip, burn list of one file: Write follows the list")
         << "unknown"
-        << "pMain=1 btnAdd=1 BitBtn3=0 BitBtn4=1 btnWrite=1 btnRead=0 btnEraseChip=0 "
+        << "pMain=0 btnAdd=0 BitBtn3=0 BitBtn4=0 btnWrite=1 btnRead=0 btnEraseChip=0 "
            "btnReadSRAM=0 btnWriteSRAM=0 cbPart=0 lvCardRom=0"
         << "Device Disconnected"
         << "FFFF=Unknow Chip";
