@@ -148,7 +148,7 @@ TEST_F(FlowTest, SeveralGamesReadIntoAFolderKeepEveryTitleApart) {
   ASSERT_TRUE(read);
   // Each file with the checksums of what it holds, in the order read.
   ASSERT_EQ(read.files.size(), 3u);
-  EXPECT_EQ(read.files[1].path, (out.path() / "_.._EVIL.GB").string());
+  EXPECT_EQ(std::filesystem::path(read.files[1].path), out.path() / "_.._EVIL.GB");  // either separator
   EXPECT_EQ(read.files[1].digests.size, 0x8000);
   StreamDigests evil;
   const auto evilBytes = MakeRom("../EVIL", 0x8000, 2);
