@@ -1,5 +1,7 @@
 #include "ui/status_label.h"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -21,8 +23,21 @@ void StatusLabel::SetDetails(const QString& details) {
   Describe();
 }
 
+QRect StatusLabel::TextArea() const {
+  // Where QLabel puts its text: inside the margin, and after the indent when there
+  // is one (a negative indent means half an "x" on a framed label, none otherwise).
+  QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  int indent = this->indent();
+  if (indent < 0 && frameWidth() > 0) indent = fontMetrics().horizontalAdvance(u'x') / 2 - margin();
+  if (indent <= 0) return area;
+  const Qt::Alignment side = QStyle::visualAlignment(layoutDirection(), alignment());
+  if (side & Qt::AlignRight) return area.adjusted(0, 0, -indent, 0);
+  if (side & Qt::AlignHCenter) return area;
+  return area.adjusted(indent, 0, 0, 0);
+}
+
 QString StatusLabel::ShownText() const {
-  return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width() - 2 * margin() - indent());
+  return fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, TextArea().width()));
 }
 
 QSize StatusLabel::sizeHint() const { return minimumSizeHint(); }
@@ -53,8 +68,7 @@ void StatusLabel::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   QStyleOption option;
   option.initFrom(this);
-  const QRect area = contentsRect().adjusted(margin() + indent(), margin(), -margin(), -margin());
-  style()->drawItemText(&painter, area, QStyle::visualAlignment(layoutDirection(), alignment()),
+  style()->drawItemText(&painter, TextArea(), QStyle::visualAlignment(layoutDirection(), alignment()),
                         option.palette, isEnabled(), shown, foregroundRole());
 }
 

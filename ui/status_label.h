@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QRect>
 #include <QString>
 
 namespace cartivo {
@@ -34,6 +35,7 @@ class StatusLabel : public QLabel {
 
  private:
   void Describe();
+  QRect TextArea() const;
 
   QString role_;
   QString details_;

@@ -98,11 +98,18 @@ class ScreenReaderView : public QObject {
     auto* panel = w.Get<StatusLabel>("StatusBarPanel1");
     const QString whole = "The save RAM it replaced is in \"" + QString::fromStdString(w.dir / "saves") +
                           "/POCKET MONSTERS GOLD-20261215-114012.sav\".";
+    // Where the cut falls depends on the text's length (the save folder's path
+    // here): every length must end inside the panel, not a pixel past it.
+    for (int more = 0; more < 40; ++more) {
+      const QString longer = QString(more, 'i') + whole;
+      w.form->Host().SetStatus(kPanelOperation, longer.toStdString());
+      QVERIFY2(panel->ShownText().endsWith(QChar(0x2026)), qPrintable(panel->ShownText()));
+      QVERIFY2(panel->fontMetrics().horizontalAdvance(panel->ShownText()) <= panel->contentsRect().width(),
+               qPrintable(QString("%1 more").arg(more)));
+    }
     w.form->Host().SetStatus(kPanelOperation, whole.toStdString());
     QCOMPARE(panel->text(), whole);
     QVERIFY(panel->mapTo(w.form.get(), QPoint(panel->width(), 0)).x() <= w.form->width());
-    QVERIFY2(panel->ShownText().endsWith(QChar(0x2026)), qPrintable(panel->ShownText()));
-    QVERIFY(panel->fontMetrics().horizontalAdvance(panel->ShownText()) <= panel->contentsRect().width());
     QCOMPARE(panel->toolTip(), whole);
     QCOMPARE(Name(panel), whole);
     QCOMPARE(Accessible(panel)->text(QAccessible::Description), "Operation: " + whole);
