@@ -126,7 +126,9 @@ std::unique_ptr<Link> OpenAdapter(const std::string& address, SimImageUse image,
     return nullptr;
   }
   parsed.image = image;
-  return parsed.form->open(parsed, why, failure);
+  std::unique_ptr<Link> link = parsed.form->open(parsed, why, failure);
+  if (link) link->SetAddress(parsed.text.empty() ? DefaultAdapterAddress() : parsed.text);
+  return link;
 }
 
 AdapterOpener AdapterOpenerWith(SimImageUse image) {

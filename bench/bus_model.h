@@ -46,7 +46,6 @@ class BusModelLink : public Link {
   int Flush() override;
   IoResult Read(std::span<uint8_t> into, int timeoutMs) override;
   IoResult Exchange(std::span<const uint8_t> request, std::span<uint8_t> reply, int timeoutMs) override;
-  std::string Address() const override { return "model"; }
 
   double NowUs() const { return host_; }
   double CardBusyUs() const { return cardBusy_; }  // program and erase times, summed

@@ -17,7 +17,6 @@ class NullLink : public Link {
     std::fill(into.begin(), into.end(), 0xFF);
     return {into.size(), 0};
   }
-  std::string Address() const override { return "null"; }
 };
 
 }  // namespace cartivo

@@ -40,11 +40,11 @@ void LogListing(const Session& s, const std::string& summary) {
 
 std::string ScanPage(Session& s) {
   OperationHost& host = s.Host();
-  host.ShowBusyPanel("Now loading...");
-  host.BetweenBlocks();
-  int64_t step = kSlotSize;
+  const CardWorkScope covered(host, CardWork::Listing);
   int count = 0;
   int64_t used = 0;
+  host.BetweenBlocks();
+  int64_t step = kSlotSize;
   std::array<uint8_t, kHeaderBlockSize> block{};
   s.cardRows.clear();
   s.cardListFailure = {};
@@ -82,7 +82,6 @@ std::string ScanPage(Session& s) {
     step = header.size;
     offset += step;
   }
-  host.HideBusyPanel();
   s.listedGames = count;
   s.listedBytes = used;
   LogListing(s, SummaryText(count, used));

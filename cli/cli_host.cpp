@@ -103,7 +103,6 @@ void CliHost::Draw() {
 
 void CliHost::OnProgress(const ProgressEvent& event) {
   const std::string text = ProgressText(event);
-  status_[kPanelOperation] = text;
   last_ = event;
   switch (event.phase) {
     case Phase::Start:
@@ -133,7 +132,6 @@ void CliHost::OnProgress(const ProgressEvent& event) {
 }
 
 void CliHost::SetStatus(int panel, const std::string& text) {
-  status_[panel] = text;
   if (panel != kPanelOperation || text.empty()) return;
   // Progress comes as events; a text set here is a failure, its cause or a
   // flow's message: said even when quiet, and once (the steps after a failed
@@ -230,7 +228,7 @@ int CliHost::AskOrTell(const std::string& text, const std::string& caption, MsgB
 
 void CliHost::OnFailure(const Failure& failure) {
   failureSaid_ = failure;
-  OperationHost::OnFailure(failure);
+  PanelHost::OnFailure(failure);
 }
 
 void CliHost::Tell(const Outcome& outcome) {
@@ -253,8 +251,9 @@ void CliHost::Error(const std::string& text) {
   if (SayError(text) && Log()) Log()->Error(text);
 }
 
-void CliHost::ShowBusyPanel(const std::string& caption) {
-  if (!quiet_ && !tty_ && caption != lastPrinted_) {
+void CliHost::OnCardWork(CardWork work, bool running) {
+  const std::string caption = CardWorkText(work);
+  if (running && !quiet_ && !tty_ && caption != lastPrinted_) {
     SayPendingBox();
     std::fprintf(stderr, "%s\n", caption.c_str());
     lastPrinted_ = caption;

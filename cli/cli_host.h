@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "support/operation_host.h"
+#include "support/panel_host.h"
 
 namespace cartivo {
 
 class Session;
 
-class CliHost : public OperationHost {
+class CliHost : public PanelHost {
  public:
   CliHost(bool assumeYes, bool quiet);
   ~CliHost() override;
@@ -23,7 +23,6 @@ class CliHost : public OperationHost {
 
   void OnProgress(const ProgressEvent& event) override;
   void SetStatus(int panel, const std::string& text) override;
-  void RestoreStatus(int panel, const std::string& text) override { status_[panel] = text; }
   void SetProgress(int position) override;
   // A message box on the terminal: a result or a failure told, or a yes/no
   // question asked (answered by --yes, No when there is no terminal); logged.
@@ -31,8 +30,8 @@ class CliHost : public OperationHost {
   bool Ask(const Question& question) override {
     return MsgBox(question.text, question.caption, MsgButtons::YesNo, question.icon) == kIdYes;
   }
-  void ShowBusyPanel(const std::string& caption) override;
-  void HideBusyPanel() override {}
+  // Without a terminal, says what covers the list: "Now loading...".
+  void OnCardWork(CardWork work, bool running) override;
   void OnFailure(const Failure& failure) override;
 
   // The notices of a flow's outcome, in order, as its message boxes: a result on
@@ -75,7 +74,6 @@ class CliHost : public OperationHost {
   ProgressEvent last_;
   bool yesHintShown_ = false;
   int progress_ = 0;
-  std::string status_[2];
   std::string lastPrinted_;
   Failure failureSaid_;
   bool holding_ = false;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "support/link_errors.h"
 
@@ -44,11 +45,16 @@ class Link {
     if (sent.transferred != request.size()) return {0, kShortWriteError};
     return Read(reply, timeoutMs);
   }
-  // The address the link was opened with, in its form of the adapter table.
-  virtual std::string Address() const = 0;
+  // The address the link was opened with, in its form of the adapter table,
+  // which sets it ("" for a link made otherwise, as a test's or a bench's).
+  const std::string& Address() const { return address_; }
+  void SetAddress(std::string address) { address_ = std::move(address); }
   // True when `path` is one of the files the link itself works on (the simulated
   // adapter's card image or save file): nothing read from the card may replace it.
   virtual bool HoldsFile(const std::string& /*path*/) const { return false; }
+
+ private:
+  std::string address_;
 };
 
 // Why an adapter could not be opened, as far as a front end's advice depends on it.

@@ -183,8 +183,6 @@ class UsbLink final : public Link {
     return result;
   }
 
-  std::string Address() const override { return "usb"; }
-
  private:
   static constexpr int kWaitSliceMs = 100;
 

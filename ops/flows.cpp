@@ -131,16 +131,6 @@ std::string GameFileName(const std::string& title) {
   return Latin1ToUtf8Within(name, kGameFileNameMaxBytes);
 }
 
-namespace {
-// A read that did not finish says what became of its file; the identification
-// at the operation's end must not wipe that from the status.
-void EndRead(Session& s, OperationKind operation, const Outcome& outcome) {
-  RunEndSteps(s, operation);
-  if (outcome.failure.kind != FailKind::None)
-    s.Host().RestoreStatus(kPanelOperation, FailureText(outcome.failure));
-}
-}  // namespace
-
 std::vector<std::string> GameFiles(const Session& s, const std::vector<size_t>& rows,
                                    const std::string& target) {
   if (rows.size() == 1) return {target};
@@ -200,7 +190,7 @@ Outcome ReadGames(Session& s, const std::vector<size_t>& rows, const std::string
     }
     if (!goOn) break;
   }
-  EndRead(s, OperationKind::ReadGames, outcome);
+  RunEndSteps(s, OperationKind::ReadGames);
   return outcome;
 }
 
@@ -208,7 +198,7 @@ Outcome AdvancedRead(Session& s, int sizeIndex, const std::string& path) {
   s.Host().BeginOperation(OperationKind::AdvancedRead, true);
   s.PageBase = 0;
   Outcome outcome = ReadToFile(s, 0, ReadSizeBytes(sizeIndex), Command::ReadFlash, path);
-  EndRead(s, OperationKind::AdvancedRead, outcome);
+  RunEndSteps(s, OperationKind::AdvancedRead);
   return outcome;
 }
 
@@ -292,7 +282,7 @@ Outcome BlankCheckChip(Session& s) {
 Outcome ReadSaveRam(Session& s, const std::string& path, bool reserved) {
   s.Host().BeginOperation(OperationKind::ReadSave, true);
   Outcome outcome = ReadToFile(s, 0, static_cast<int32_t>(kSaveRamSize), Command::ReadSave, path, reserved);
-  EndRead(s, OperationKind::ReadSave, outcome);
+  RunEndSteps(s, OperationKind::ReadSave);
   return outcome;
 }
 

@@ -26,7 +26,7 @@ int32_t WholeChipRange(const Session& s) {
 Outcome QuickFormat(Session& s, bool wholeChip) {
   OperationHost& host = s.Host();
   Outcome outcome;
-  host.ShowBusyPanel("Now formatting...");
+  const CardWorkScope covered(host, CardWork::Formatting);
   host.BetweenBlocks();
   const int slots = wholeChip ? WholeChipRange(s) / kSlotSize : kSlotsPerPage;
   LoggedOperation logged(host, FormatLogText(s, wholeChip, slots));
@@ -39,18 +39,15 @@ Outcome QuickFormat(Session& s, bool wholeChip) {
     if (s.CancelAsked()) {
       const Failure failure{FailKind::FormatStopped, slot, slots, 0, ""};
       host.Fail(failure);
-      host.HideBusyPanel();
       return outcome.Stop(failure);
     }
     const int64_t base = wholeChip ? 0 : s.PageBase;
     const auto address = static_cast<uint32_t>(base + int64_t{slot} * kSlotSize + kSlotHeaderStart);
     if (!s.WriteBlock(Command::WriteFlash, address, kBlockData, zeros.data())) {
       s.ReportError();
-      host.HideBusyPanel();
       return outcome.Fail({FailKind::Transport, -1, 0, s.LastError(), ""});
     }
   }
-  host.HideBusyPanel();
   logged.Done();
   return outcome;
 }

@@ -66,7 +66,6 @@ class SimAdapter : public Link {
 
   IoResult Write(std::span<const uint8_t> bytes) override;
   IoResult Read(std::span<uint8_t> into, int timeoutMs) override;
-  std::string Address() const override { return "sim:" + path_; }
   bool HoldsFile(const std::string& path) const override;
 
   // Identification value from the image size: the chip of that size in kChips,

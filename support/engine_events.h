@@ -33,6 +33,9 @@ enum class Phase {
   Complete,  // the stage ended well after `elapsedDays`
 };
 
+// Work on the card during which its list is not to be trusted.
+enum class CardWork { Listing, Formatting };
+
 struct ProgressEvent {
   Stage stage = Stage::Writing;
   Phase phase = Phase::Start;

@@ -1,7 +1,8 @@
 // What an engine tells its front end while it runs: the window, the command
 // line, or a test recorder. Engines report typed events (Report, Fail, Message);
-// the status texts are made from them in support/status_text.cpp, and a front end
-// that shows them otherwise overrides OnProgress / OnFailure. How a job ended, the
+// the status texts are made from them in support/status_text.cpp. Where and how
+// they are shown is the front end's: support/panel_host.h puts them in two
+// status panels, as the window and the command line do. How a job ended, the
 // files it wrote and what to tell afterwards come back in its Outcome
 // (support/outcome.h), not through here; nothing is read back from the host. A
 // stop comes the other way, through the session's CancelToken, which the engines
@@ -25,9 +26,6 @@ void ToLog(RunLog& log, const ProgressEvent& event);
 void ToLog(RunLog& log, const Failure& failure);
 void ToLog(RunLog& log, MessageLevel level, const std::string& text);
 
-// Status bar panels: 0 carries the connection text, 1 the running operation's text.
-constexpr int kPanelDevice = 0;
-constexpr int kPanelOperation = 1;
 constexpr int kProgressMax = 100;
 
 class OperationHost {
@@ -57,20 +55,16 @@ class OperationHost {
   void SetLog(std::shared_ptr<RunLog> log) { log_ = std::move(log); }
   RunLog* Log() const { return log_.get(); }
 
-  // ---- How a front end shows them; by default the composed text in panel 1 ----
-  virtual void OnProgress(const ProgressEvent& event) { SetStatus(kPanelOperation, ProgressText(event)); }
-  virtual void OnFailure(const Failure& failure) { SetStatus(kPanelOperation, FailureText(failure)); }
-  virtual void OnMessage(MessageLevel /*level*/, const std::string& text) {
-    SetStatus(kPanelOperation, text);
-  }
-  virtual void OnDevice(bool chipKnown) { SetStatus(kPanelDevice, DeviceText(chipKnown)); }
-  virtual void OnAnswered() { SetStatus(kPanelOperation, ""); }
+  // ---- How a front end shows them (support/panel_host.h: as status panel texts) ----
+  virtual void OnProgress(const ProgressEvent& event) = 0;
+  virtual void OnFailure(const Failure& failure) = 0;
+  virtual void OnMessage(MessageLevel level, const std::string& text) = 0;
+  virtual void OnDevice(bool chipKnown) = 0;
+  virtual void OnAnswered() = 0;
+  // Work on the card that keeps its list from being read meanwhile begins
+  // (`running`) or ends: a front end may cover the list ("Now loading...").
+  virtual void OnCardWork(CardWork work, bool running) = 0;
 
-  virtual void SetStatus(int panel, const std::string& text) = 0;
-  // Puts back a text that was shown already and replaced since (the chip's
-  // identification at the end of an operation empties the panel); a front end
-  // that prints its texts does not print it twice.
-  virtual void RestoreStatus(int panel, const std::string& text) { SetStatus(panel, text); }
   // The bar's position, 0 to kProgressMax; engines never read it back.
   virtual void SetProgress(int position) = 0;
   // Called by the engines between two blocks, just before they look at the
@@ -86,9 +80,6 @@ class OperationHost {
   // their own today (what they have to say comes back in their Outcome); the
   // front ends ask here before a job starts.
   virtual bool Ask(const Question& question) = 0;
-  // The "Now loading..." / "Now formatting..." panel over the card list.
-  virtual void ShowBusyPanel(const std::string& caption) = 0;
-  virtual void HideBusyPanel() = 0;
 
   // The two halves of a long operation's look: lock the window, disable the action
   // buttons and (when stoppable) turn the operation's button into its Stop button;
@@ -103,6 +94,21 @@ class OperationHost {
 
  private:
   std::shared_ptr<RunLog> log_;
+};
+
+// Tells the host of a piece of card work for as long as it lasts, on every way out.
+class CardWorkScope {
+ public:
+  CardWorkScope(OperationHost& host, CardWork work) : host_(host), work_(work) {
+    host_.OnCardWork(work_, true);
+  }
+  ~CardWorkScope() { host_.OnCardWork(work_, false); }
+  CardWorkScope(const CardWorkScope&) = delete;
+  CardWorkScope& operator=(const CardWorkScope&) = delete;
+
+ private:
+  OperationHost& host_;
+  CardWork work_;
 };
 
 }  // namespace cartivo

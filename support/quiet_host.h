@@ -1,19 +1,19 @@
-// The host of a run that shows nothing: no widgets, no output, yes to every question.
+// The host of a run that shows nothing: no widgets, no output, yes to every
+// question. It still makes the status texts, as any front end would.
 #pragma once
 
 #include <string>
 
-#include "support/operation_host.h"
+#include "support/panel_host.h"
 
 namespace cartivo {
 
-class QuietHost : public OperationHost {
+class QuietHost : public PanelHost {
  public:
   void SetStatus(int panel, const std::string& text) override { status_[panel] = text; }
   void SetProgress(int position) override { progress_ = position; }
   bool Ask(const Question&) override { return true; }
-  void ShowBusyPanel(const std::string&) override {}
-  void HideBusyPanel() override {}
+  void OnCardWork(CardWork, bool) override {}
 
  private:
   std::string status_[2];

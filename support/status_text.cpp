@@ -127,6 +127,16 @@ std::string FailureText(const Failure& f) {
   return "";
 }
 
+std::string CardWorkText(CardWork work) {
+  switch (work) {
+    case CardWork::Listing:
+      return "Now loading...";
+    case CardWork::Formatting:
+      return "Now formatting...";
+  }
+  return "";
+}
+
 std::string DeviceText(bool chipKnown) { return chipKnown ? "Device Connected" : "Device Disconnected"; }
 
 }  // namespace cartivo

@@ -20,6 +20,8 @@ std::string SpeedText(int64_t bytes, double days);
 std::string FailureText(const Failure& failure);
 // The stage as a word for a progress line: "Writing", "Reading", ...
 std::string StageName(Stage stage);
+// What covers the card list while `work` runs: "Now loading...", "Now formatting...".
+std::string CardWorkText(CardWork work);
 // The connection panel: whether an adapter answers with a known chip.
 std::string DeviceText(bool chipKnown);
 

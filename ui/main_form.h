@@ -91,7 +91,7 @@ class TMainForm : public QWidget {
   const BurnList& GetBurnList() const { return burnList_; }
   DialogSeam& Dialogs() { return *dialogs_; }
   DeviceWatchTimer& WatchTimer() { return *watchTimer_; }
-  OperationHost& Host() { return host_; }
+  WindowHost& Host() { return host_; }
   // True once FirstIdle has run.
   bool Started() const { return started_; }
   QString StatusText(int panel) const;
@@ -237,11 +237,12 @@ class TMainForm : public QWidget {
 
   // How an operation ended, said where the user sees it (main_form_menu.cpp):
   // the notices of its outcome as message boxes, in order; its failures in a box
-  // when no notice told them; the checksums of what a read wrote, with the DAT's
-  // verdict when `checkDat`, and how many files kept (`kept` of `asked`) were not read.
+  // when no notice told them; the checksums of what the read ended in `read` wrote,
+  // with the DAT's verdict when `checkDat`, and how many files kept (`kept` of
+  // `asked`) were not read; or the failure it ended with.
   void TellNotices(const std::vector<Notice>& notices);
   void TellUntoldFailure(const Outcome& outcome);
-  void ShowReadSums(bool checkDat, size_t kept = 0, size_t asked = 0);
+  void ShowReadSums(const Outcome& read, bool checkDat, size_t kept = 0, size_t asked = 0);
   // A question asked before a job starts, No the answer Return gives; true for yes.
   bool AskFirst(const Question& question);
   // After a write that kept games where the page held them: which stayed and

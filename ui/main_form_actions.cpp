@@ -96,8 +96,9 @@ void TMainForm::btnReadClick() {
     }
   }
   if (kept == rows.size()) {
-    // Every file kept: nothing to read, and the status says so.
-    ShowReadSums(true, kept, rows.size());
+    // Every file kept: nothing read (nothing of an earlier read either), and the status says so.
+    host_.StartRecord();
+    ShowReadSums(Outcome(), true, kept, rows.size());
     return;
   }
   RunJob(
@@ -105,7 +106,7 @@ void TMainForm::btnReadClick() {
       [this, rows, wanted, target = EnginePath(target)] {
         jobOutcome_ = ReadGames(session_, rows, target, wanted);
       },
-      [this, kept, asked = rows.size()] { ShowReadSums(true, kept, asked); });
+      [this, kept, asked = rows.size()] { ShowReadSums(jobOutcome_, true, kept, asked); });
 }
 
 void TMainForm::btnEraseChipClick() { FormatClick(btnEraseChip, false); }
@@ -140,7 +141,7 @@ void TMainForm::btnReadSRAMClick() {
   RunJob(
       OperationRunner::Kind::Operation,
       [this, path = EnginePath(saveFileName_)] { jobOutcome_ = ReadSaveRam(session_, path); },
-      [this] { ShowReadSums(false); });
+      [this] { ShowReadSums(jobOutcome_, false); });
 }
 
 void TMainForm::btnWriteSRAMClick() {

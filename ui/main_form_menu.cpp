@@ -121,14 +121,13 @@ void TMainForm::ShowVerdict(const Verdict& verdict) {
   verdictShown_ = true;
 }
 
-void TMainForm::ShowReadSums(bool checkDat, size_t kept, size_t asked) {
-  const JobRecord record = host_.Record();
+void TMainForm::ShowReadSums(const Outcome& read, bool checkDat, size_t kept, size_t asked) {
   std::vector<FileSums> files;
   std::shared_ptr<const DatIndex> dat;
   std::string datError;
   const QString datPath = DatFileChoice();
   if (checkDat && !datPath.isEmpty()) dat = datCache_.Get(EnginePath(datPath), datError);
-  for (const MadeFile& file : jobOutcome_.files) {
+  for (const MadeFile& file : read.files) {
     FileSums sums{file.path, file.digests, "", false};
     if (dat) {
       sums.datVerdict = DatVerdict(*dat, file.digests);
@@ -141,11 +140,18 @@ void TMainForm::ShowReadSums(bool checkDat, size_t kept, size_t asked) {
   sumsLines_ = lines.join('\n');
   CopySumsMenu->setEnabled(!files.empty());
   operationStatus_->SetDetails(sumsLines_);
+  // A read that did not finish says what became of its file: shown again, since the
+  // identification that ends every operation emptied the panel. The checksums of
+  // what was read are in the tool tip.
+  if (read.failure.kind != FailKind::None) {
+    host_.SetStatus(kPanelOperation, FailureText(read.failure));
+    return;
+  }
   if (files.empty() && kept == 0) return;
   std::string status = SumsStatus(files, dat != nullptr, kept, asked);
   if (!datError.empty()) status += "; the DAT file cannot be used: " + datError;
-  // A failure the read ended with stays in view; the checksums are in the tool tip.
-  if (!record.failures.empty()) return;
+  // A failure after the read (the adapter gone at its end) stays in view.
+  if (!host_.Record().failures.empty()) return;
   host_.SetStatus(kPanelOperation, status);
 }
 

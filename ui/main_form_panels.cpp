@@ -202,7 +202,7 @@ void TMainForm::btnReadAllClick() {
       [this, size = gbAdvance->cbSize->currentIndex(), path = EnginePath(gbAdvance->Edit1->text())] {
         jobOutcome_ = AdvancedRead(session_, size, path);
       },
-      [this] { ShowReadSums(true); });
+      [this] { ShowReadSums(jobOutcome_, true); });
 }
 
 void TMainForm::btnWriteAllClick() {

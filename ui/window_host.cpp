@@ -106,11 +106,6 @@ int WindowHost::AskAnyThread(const std::string& text, const std::string& caption
   return answer->id;
 }
 
-namespace {
-// The busy panel's caption while the header slots are cleared.
-constexpr const char* kFormatting = "Now formatting...";
-}  // namespace
-
 void WindowHost::OnProgress(const ProgressEvent& event) {
   const std::string text = ProgressText(event);
   if (event.phase == Phase::Complete && !text.empty()) {
@@ -138,25 +133,25 @@ void WindowHost::TellFormatComplete() {
   SetStatus(kPanelOperation, text);
 }
 
-void WindowHost::ShowBusyPanel(const std::string& caption) {
-  if (caption == kFormatting) {
+void WindowHost::OnCardWork(CardWork work, bool running) {
+  if (!running) {
+    if (std::exchange(formatting_, false)) {
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - formatStart_;
+      formatDays_ = took.count() / 86'400.0;
+    }
+    Post([this] { form_.pFindGame->hide(); });
+    return;
+  }
+  if (work == CardWork::Formatting) {
     formatting_ = true;
     formatStart_ = std::chrono::steady_clock::now();
     formatDays_ = -1;
   }
-  Post([this, shown = QString::fromStdString(caption)] {
+  Post([this, shown = QString::fromStdString(CardWorkText(work))] {
     form_.pFindGame->setText(shown);
     form_.pFindGame->show();
     form_.pFindGame->raise();
   });
-}
-
-void WindowHost::HideBusyPanel() {
-  if (std::exchange(formatting_, false)) {
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - formatStart_;
-    formatDays_ = took.count() / 86'400.0;
-  }
-  Post([this] { form_.pFindGame->hide(); });
 }
 
 void WindowHost::BeginOperation(OperationKind operation, bool stoppable) {
@@ -191,7 +186,7 @@ void WindowHost::OnFailure(const Failure& failure) {
     const std::lock_guard lock(mutex_);
     record_.failures.push_back(failure);
   }
-  OperationHost::OnFailure(failure);
+  PanelHost::OnFailure(failure);
 }
 
 void WindowHost::StartRecord() {

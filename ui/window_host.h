@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "support/operation_host.h"
+#include "support/panel_host.h"
 
 namespace cartivo {
 
@@ -24,7 +24,7 @@ struct JobRecord {
   std::vector<Failure> failures;
 };
 
-class WindowHost : public OperationHost {
+class WindowHost : public PanelHost {
  public:
   explicit WindowHost(TMainForm& form) : form_(form) {}
 
@@ -33,8 +33,8 @@ class WindowHost : public OperationHost {
   void SetProgress(int position) override;
   // From either thread; from the job's, it waits for the window's answer.
   bool Ask(const Question& question) override;
-  void ShowBusyPanel(const std::string& caption) override;
-  void HideBusyPanel() override;
+  // Covers the card list with what runs ("Now loading...") and uncovers it.
+  void OnCardWork(CardWork work, bool running) override;
   void BeginOperation(OperationKind operation, bool stoppable) override;
   void OperationEnded(OperationKind operation) override;
   void ConnectionChanged(bool connected) override;
@@ -77,7 +77,7 @@ class WindowHost : public OperationHost {
   std::atomic<bool> abandoned_{false};
   JobRecord record_;  // under mutex_
   std::string kept_;  // under mutex_: the completion text shown last, "" when none
-  // The quick format's clock, from its busy panel to the panel's end; the job's thread only.
+  // The quick format's clock, from the list's covering to its uncovering; the job's thread only.
   bool formatting_ = false;
   std::chrono::steady_clock::time_point formatStart_;
   double formatDays_ = -1;

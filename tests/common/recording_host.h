@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "burn/burn_list.h"
-#include "support/operation_host.h"
+#include "support/panel_host.h"
 
 namespace cartivo::testing {
 
@@ -19,7 +19,7 @@ struct ShownBox {
   MsgIcon icon;
 };
 
-class RecordingHost : public OperationHost {
+class RecordingHost : public PanelHost {
  public:
   void SetStatus(int panel, const std::string& text) override {
     status[panel] = text;
@@ -41,11 +41,11 @@ class RecordingHost : public OperationHost {
     answers.pop_front();
     return answer == kIdYes;
   }
-  void ShowBusyPanel(const std::string& caption) override {
-    busyPanel = caption;
-    busyPanelHistory.push_back(caption);
+  // What covers the card list, as the window shows it.
+  void OnCardWork(CardWork work, bool running) override {
+    busyPanel = running ? CardWorkText(work) : "";
+    if (running) busyPanelHistory.push_back(busyPanel);
   }
-  void HideBusyPanel() override { busyPanel.clear(); }
   // Answers "stop" from the (stopAfterAsks + 1)-th question on; never when negative.
   bool StopRequested() const override { return stopAfterAsks >= 0 && ++stopAsks > stopAfterAsks; }
   void ConnectionChanged(bool isConnected) override { connected = isConnected; }

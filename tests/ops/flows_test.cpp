@@ -1,5 +1,6 @@
 // The button flows over the simulated adapter: the questions asked, what is sent
 // and what the card list, the files and the status show afterwards.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "ops/flows.h"
 #include "support/chips.h"
 #include "support/digests.h"
+#include "support/status_text.h"
 #include "support/temp_file.h"
 
 namespace cartivo::testing {
@@ -181,8 +183,11 @@ TEST_F(FlowTest, StopDuringTheSecondGameLeavesItUnwrittenAndTheThirdUnread) {
   EXPECT_FALSE(fs::exists(out.path() / "TWO.GB"));  // nothing that looks like a game
   EXPECT_FALSE(fs::exists(out.path() / "THREE.GB"));
   EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator()), 1);
-  EXPECT_EQ(card->host.status[kPanelOperation],
-            "Read stopped: no file was written (\"" + out.path().string() + "/TWO.GB\").");
+  // Said as it happened, and handed back for the front end to show again after
+  // the identification that ends the operation.
+  const std::string said = "Read stopped: no file was written (\"" + out.path().string() + "/TWO.GB\").";
+  EXPECT_EQ(FailureText(read.failure), said);
+  EXPECT_THAT(card->host.statusHistory[kPanelOperation], ::testing::Contains(said));
 }
 
 TEST_F(FlowTest, OneSelectedGameOnPageTwoReadsFromItsChipAddress) {

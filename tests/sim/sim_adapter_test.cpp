@@ -67,7 +67,7 @@ TEST(SimAdapterOpen, ChipIdFromImageSize) {
     const auto sim = SimAdapter::Open(path, false);
     ASSERT_TRUE(sim);
     EXPECT_EQ(sim->ChipId(), c.id) << c.size;
-    EXPECT_EQ(sim->Address(), "sim:" + path);
+    EXPECT_TRUE(sim->HoldsFile(path));
   }
 }
 

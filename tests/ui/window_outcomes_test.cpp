@@ -98,7 +98,9 @@ class WindowOutcomes : public QObject {
   }
 
   void severalGamesAskBeforeReplacing_data() {
-    QTest::addColumn<int>("existing");  // of PUZZLE.GB, RACER.GB, ZELDA.GB, from the first
+    // Of PUZZLE.GB, RACER.GB, ZELDA.GB, from the first; negative: as many, after
+    // one game read into a file of its own.
+    QTest::addColumn<int>("existing");
     QTest::addColumn<QList<int>>("answers");
     QTest::addColumn<QString>("replaced");  // one letter a file: r replaced (or new), k kept
     QTest::addColumn<QString>("said");      // how the status begins: what was read, what kept
@@ -112,6 +114,9 @@ class WindowOutcomes : public QObject {
                                << "1 of 3 files read, 2 kept; CRC32 ";
     QTest::newRow("no to all, every file there") << 3 << QList<int>{kIdNoToAll} << "kkk"
                                                  << "0 of 3 files read, 3 kept";
+    // The checksums of a read before do not count as this one's.
+    QTest::newRow("no to all, every file there, after a read") << -3 << QList<int>{kIdNoToAll} << "kkk"
+                                                               << "0 of 3 files read, 3 kept";
   }
 
   void severalGamesAskBeforeReplacing() {
@@ -128,8 +133,16 @@ class WindowOutcomes : public QObject {
     const std::vector<std::string> files = {folder + "/PUZZLE.GB", folder + "/RACER.GB",
                                             folder + "/ZELDA.GB"};
     const std::vector<uint8_t> old(100, 0x11);
-    for (int i = 0; i < existing; ++i) WriteFile(files[static_cast<size_t>(i)], old);
     auto* cards = w.Get<QTreeWidget>("lvCardRom");
+    if (existing < 0) {
+      existing = -existing;
+      cards->setCurrentItem(cards->topLevelItem(0));
+      w.dialogs->files = {FileAnswer{{Q(w.dir / "earlier.gb")}, 0}};
+      w.Get("btnRead")->click();
+      w.WaitIdle();
+      QVERIFY2(w.Status(1).startsWith("CRC32 "), qPrintable(w.Status(1)));
+    }
+    for (int i = 0; i < existing; ++i) WriteFile(files[static_cast<size_t>(i)], old);
     for (int i = 0; i < 3; ++i) cards->topLevelItem(i)->setSelected(true);
     w.dialogs->folders = {Q(folder)};
     w.dialogs->answers.assign(answers.begin(), answers.end());
