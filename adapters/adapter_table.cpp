@@ -13,6 +13,8 @@ namespace cartivo {
 
 namespace {
 
+constexpr std::string_view kSimPrefix = "sim:";
+
 // The simulated adapter's settings from the environment, for trying paths by
 // hand and from tests that run the programs. Every CARTIVO_SIM_* variable is
 // read here, once, when the adapter opens.
@@ -72,7 +74,7 @@ std::string JoinRows(Text text) {
 
 const std::array<AdapterForm, 2> kAdapterForms = {{
     {"usb", "usb", false, "\"usb\" (the default: the first USB adapter)", OpenUsb, WatchUsb},
-    {"sim:PATH", "sim:", true,
+    {"sim:PATH", kSimPrefix, true,
      "sim:PATH, a simulated adapter\n"
      "over the chip image PATH; the commands that write create a missing image as an erased\n"
      "8 MiB chip.",
@@ -80,6 +82,8 @@ const std::array<AdapterForm, 2> kAdapterForms = {{
 }};
 
 std::string DefaultAdapterAddress() { return std::string(kAdapterForms.front().prefix); }
+
+std::string SimAdapterAddress(const std::string& imagePath) { return std::string(kSimPrefix) + imagePath; }
 
 AddressFit FitOfAddress(std::string_view text) {
   for (const AdapterForm& row : kAdapterForms) {

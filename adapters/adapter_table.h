@@ -57,6 +57,8 @@ struct AdapterAddress {
 
 // The default adapter's address (the one "" stands for): the first row's.
 std::string DefaultAdapterAddress();
+// The address of a simulated adapter over the card image `imagePath`.
+std::string SimAdapterAddress(const std::string& imagePath);
 
 // How an address stands against the table.
 enum class AddressFit {

@@ -64,7 +64,7 @@ void ScanBenchmark(benchmark::State& state, bool withGames) {
   const Image image(withGames);
   QuietHost host;
   Session session(host);
-  session.adapterAddress = "sim:" + image.path();
+  session.adapterAddress = SimAdapterAddress(image.path());
   session.openAdapter = AdapterOpenerWith({});
   if (!Reconnect(session) || !session.ChipKnown) {
     state.SkipWithError("the simulated adapter did not open");

@@ -150,5 +150,17 @@ TEST(AdapterTable, EachFormSaysWhatTheWatchLooksAt) {
   }
 }
 
+// The address the tools and benchmarks make for a card image is the simulated
+// row's, its path given back whole (spaces, colons and a prefix-like start too).
+TEST(AdapterTable, ASimulatedAddressGivesItsImageBack) {
+  for (const std::string path : {"/cards/a b.bin", "C:\\cards\\card.bin", "sim:card.bin", "usb"}) {
+    const AdapterAddress parsed = ParseAdapterAddress(SimAdapterAddress(path));
+    ASSERT_NE(parsed.form, nullptr) << path;
+    EXPECT_EQ(parsed.form->form, "sim:PATH") << path;
+    EXPECT_EQ(parsed.path, path);
+    EXPECT_EQ(FitOfAddress(SimAdapterAddress(path)), AddressFit::WellFormed) << path;
+  }
+}
+
 }  // namespace
 }  // namespace cartivo::testing

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "adapters/adapter_table.h"
 #include "sim/sim_adapter.h"
 #include "ui/io_test_form.h"
 #include "ui/main_form.h"
@@ -42,8 +43,8 @@ void WaitIdle(TMainForm& form) {
 namespace {
 
 std::unique_ptr<TMainForm> Open(const QString& card, const QStringList& arguments) {
-  auto form = std::make_unique<TMainForm>("sim:" + card.toStdString(), std::make_unique<NoDialogs>(), nullptr,
-                                          arguments);
+  auto form = std::make_unique<TMainForm>(SimAdapterAddress(card.toStdString()),
+                                          std::make_unique<NoDialogs>(), nullptr, arguments);
   form->show();
   while (!form->Started()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   WaitIdle(*form);

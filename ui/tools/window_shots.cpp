@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 #include <cstdio>
 
+#include "adapters/adapter_table.h"
 #include "ui/key_tracker.h"
 #include "ui/main_form.h"
 #include "ui/tools/panel_shots.h"
@@ -74,7 +75,8 @@ struct Shot {
 
 Shot Open(const QString& outDir, const QString& image) {
   auto* dialogs = new ShotDialogs(outDir);
-  Shot shot{std::make_unique<TMainForm>("sim:" + image.toStdString(), std::unique_ptr<DialogSeam>(dialogs)),
+  Shot shot{std::make_unique<TMainForm>(SimAdapterAddress(image.toStdString()),
+                                        std::unique_ptr<DialogSeam>(dialogs)),
             dialogs};
   shot.form->show();
   while (!shot.form->Started()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
