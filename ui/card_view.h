@@ -28,6 +28,14 @@ inline std::string ShownInfoCaption(const Session& s) {
   return s.cardListFailure.kind == FailKind::None ? CardInfoCaption(s) : " Card Information ";
 }
 
+// What the session's last open of the adapter found, taken where it happened.
+struct AdapterOpenState {
+  bool connected = false;
+  OpenFailure openFailure = OpenFailure::None;
+  std::string openError;
+};
+inline AdapterOpenState OpenStateOf(const Session& s) { return {s.Connected(), s.openFailure, s.openError}; }
+
 inline CardView ViewOf(const Session& s) {
   return {s.Connected(), s.ChipKnown,     PageItems(s), s.selectedPage,
           TitleHint(s),  s.readSizeIndex, s.cardRows,   ShownInfoCaption(s)};

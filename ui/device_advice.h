@@ -10,7 +10,7 @@
 #include <string>
 
 #include "install/udev_rule.h"
-#include "link/session.h"
+#include "ui/card_view.h"
 
 class QLabel;
 class QWidget;
@@ -22,14 +22,6 @@ class DialogSeam;
 // The command that installs the access rule, for the cartivo-cli beside this
 // program (else the one on the search path).
 std::string InstallRulesCommandHere();
-
-// What the session's last open of the adapter found, taken where it happened.
-struct AdapterOpenState {
-  bool connected = false;
-  OpenFailure openFailure = OpenFailure::None;
-  std::string openError;
-};
-inline AdapterOpenState OpenStateOf(const Session& s) { return {s.Connected(), s.openFailure, s.openError}; }
 
 // The advice for the session's last open; "" when the adapter is connected.
 QString ConnectionAdvice(const AdapterOpenState& session, const RuleFolders& rules,

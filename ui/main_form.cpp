@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -24,6 +25,7 @@
 #include "support/text_util.h"
 #include "support/version.h"
 #include "ui/app_icon.h"
+#include "ui/device_advice.h"
 #include "ui/device_watch_timer.h"
 #include "ui/focus_return.h"
 #include "ui/hidden_panels.h"
@@ -35,28 +37,19 @@ namespace cartivo {
 TMainForm::TMainForm(const std::string& adapterAddress, std::unique_ptr<DialogSeam> dialogs, QWidget* parent,
                      const QStringList& arguments)
     : QWidget(parent),
-      host_(*this),
-      session_(host_),
+      controller_(adapterAddress),
       dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()) {
-  session_.adapterAddress = adapterAddress;
-  // A missing image is an unplugged simulated adapter here, not a new card.
-  session_.openAdapter = AdapterOpenerWith({.createMissing = false, .readOnly = false});
-  session_.cancel = &runner_.Token();
   BuildControls();
   BuildPanels();
   BuildWindowMenu();
   FormCreate();
+  ListenToController();
   // The last step of the creation: the start switch, and the test panel in a test mode.
   mode_ = StartModeOf(arguments);
   ShowTestPanel();
 }
 
-TMainForm::~TMainForm() {
-  // The job may be waiting for an answer: it gets the safe one, stops at its
-  // next block, and nothing it still posts reaches the widgets.
-  host_.Abandon();
-  runner_.Shutdown();
-}
+TMainForm::~TMainForm() { controller_.Shutdown(); }
 
 void TMainForm::FormCreate() {
   uint32_t major = 0, minor = 0, release = 0, build = 0;
@@ -72,9 +65,8 @@ void TMainForm::FormCreate() {
   }
   // With the control that started an operation disabled, the games list takes the focus.
   focusReturn_ = std::make_unique<FocusReturn>(*this, std::vector<QWidget*>{lvCardRom, lvROMs});
-  watchTimer_ = new DeviceWatchTimer(WatchedDeviceOf(session_.adapterAddress), this);
+  watchTimer_ = new DeviceWatchTimer(WatchedDeviceOf(GetSession().adapterAddress), this);
   connect(watchTimer_, &DeviceWatchTimer::deviceSetChanged, this, &TMainForm::DeviceChange);
-  connect(&runner_, &OperationRunner::finished, this, &TMainForm::JobFinished);
   std::vector<QPushButton*> stoppable = actionButtons_;
   stoppable.push_back(gbTest->btnTestWrite);
   for (QPushButton* button : stoppable) {
@@ -97,94 +89,93 @@ void TMainForm::showEvent(QShowEvent* event) {
 
 void TMainForm::FirstIdle() {
   InstallRuleAtStart();
-  RunJob(
-      OperationRunner::Kind::Listing, [this] { Reconnect(session_); },
-      [this] {
-        if (mode_.advancedStart) ShowAdvancedPanel();
-        if (!mode_.advancedStart && !mode_.romTest && !mode_.sramTest) {
-          UpdateFreeCaption();
-          session_.PageIndex = cbPart->currentIndex();
-          session_.PageBase = PageBaseOf(session_.PageIndex);
-        }
-        started_ = true;
-      });
+  AfterJob(controller_.Connect(), [this](const Outcome&) {
+    if (mode_.advancedStart) ShowAdvancedPanel();
+    if (!mode_.advancedStart && !mode_.romTest && !mode_.sramTest) {
+      UpdateFreeCaption();
+      controller_.TakePage(cbPart->currentIndex());
+    }
+    started_ = true;
+  });
 }
 
-void TMainForm::DeviceChange() {
-  // Never under a running job; a change seen meanwhile is looked at once it has ended.
-  if (Busy()) {
-    devicePending_ = true;
-    return;
-  }
-  RunJob(OperationRunner::Kind::Listing, [this] { Reconnect(session_); });
-}
+void TMainForm::DeviceChange() { controller_.DeviceSetChanged(); }
 
 // ---- Jobs on the adapter ----------------------------------------------------------
 
-bool TMainForm::RunJob(OperationRunner::Kind kind, std::function<void()> job, std::function<void()> then) {
-  if (Busy()) return false;
-  if (kind == OperationRunner::Kind::Operation) {
-    host_.StartRecord();
-    jobOutcome_ = {};
-    verdictShown_ = false;
-    operationStatus_->SetDetails({});  // the checksums of an earlier read
-    job = [this, job = std::move(job)] {
-      job();
-      ForgetGoneAdapter();
-    };
-  }
-  if (kind == OperationRunner::Kind::Operation) focusReturn_->Started();
-  if (!runner_.Start(kind, std::move(job))) return false;
-  afterJob_ = std::move(then);
-  if (kind == OperationRunner::Kind::Operation) {
-    // Nothing else starts until it has ended; its own BeginOperation follows.
-    pMain->setEnabled(false);
-    EnableActionButtons(false);
-  }
-  return true;
+void TMainForm::ListenToController() {
+  WindowController* c = &controller_;
+  controller_.SetAsker([this](const Question& question) {
+    const int answer = dialogs_->MsgBox(this, QString::fromStdString(question.text),
+                                        QString::fromStdString(question.caption), MsgButtons::YesNo,
+                                        question.icon, MsgDefault::No);
+    // A Ctrl key released while the box was open shows on the format buttons at once.
+    CheckRControl();
+    return answer == kIdYes;
+  });
+  connect(c, &WindowController::statusChanged, this, &TMainForm::SetStatusText);
+  connect(c, &WindowController::progressChanged, ProgressBar, &QProgressBar::setValue);
+  connect(c, &WindowController::cardWorkChanged, this, [this](const QString& text) {
+    if (text.isEmpty()) {
+      pFindGame->hide();
+      return;
+    }
+    pFindGame->setText(text);
+    pFindGame->show();
+    pFindGame->raise();
+  });
+  connect(c, &WindowController::jobStarted, this, &TMainForm::JobStarted);
+  connect(c, &WindowController::jobFinished, this, &TMainForm::JobFinished);
+  connect(c, &WindowController::operationBegan, this, [this](OperationKind operation, bool stoppable) {
+    BeginOperation(ButtonNameOf(operation), stoppable);
+  });
+  connect(c, &WindowController::operationEnded, this, [this](OperationKind operation) {
+    RestoreOperationButton(ButtonNameOf(operation), CaptionOf(operation));
+  });
+  connect(c, &WindowController::connectionChanged, this,
+          [this](bool connected, const AdapterOpenState& opened) {
+            imgConnect->setVisible(connected);
+            advice_->Update(opened, ruleFolders_);
+          });
+  connect(c, &WindowController::deviceStateChanged, this, &TMainForm::DeviceStateChanged);
+  connect(c, &WindowController::cardListChanged, this, &TMainForm::RefreshCardList);
+  connect(c, &WindowController::verdictShown, this, &TMainForm::ShowVerdict);
+  connect(c, &WindowController::closeDue, this, [this] {
+    if (close()) EndProgramWithWindow();
+  });
 }
 
-void TMainForm::WhenIdle(std::function<void()> step) {
-  if (Busy()) {
-    whenIdle_.push_back(std::move(step));
-  } else {
-    step();
-  }
+void TMainForm::AfterJob(bool started, std::function<void(const Outcome&)> then) {
+  if (started) afterJob_ = std::move(then);
 }
 
-void TMainForm::JobFinished(OperationRunner::Kind kind) {
+void TMainForm::JobStarted(OperationRunner::Kind kind) {
+  if (kind != OperationRunner::Kind::Operation) return;
+  verdictShown_ = false;
+  operationStatus_->SetDetails({});  // the checksums of an earlier read
+  focusReturn_->Started();
+  // Nothing else starts until it has ended; its own BeginOperation follows.
+  pMain->setEnabled(false);
+  EnableActionButtons(false);
+}
+
+void TMainForm::JobFinished(OperationRunner::Kind kind, const Outcome& outcome) {
   stopButton_ = nullptr;
-  cancelOnClose_ = true;
   ApplyDeviceState();
   UpdateListButtons();
-  // The job's outcome stays until the next operation starts: the steps after it read it.
-  const Outcome outcome = kind == OperationRunner::Kind::Operation ? jobOutcome_ : Outcome();
   // Told even when the window closes after the job: what the card now holds matters still.
   TellNotices(outcome.notices);
-  if (auto then = std::exchange(afterJob_, {})) then();
-  if (kind == OperationRunner::Kind::Operation && !closeAfterJob_) {
+  if (auto then = std::exchange(afterJob_, {})) then(outcome);
+  if (kind == OperationRunner::Kind::Operation && !controller_.Closing()) {
     TellUntoldFailure(outcome);
     focusReturn_->Ended();
-  }
-  if (closeAfterJob_) {
-    if (close()) EndProgramWithWindow();
-    return;
-  }
-  if (devicePending_ && !Busy()) {
-    devicePending_ = false;
-    DeviceChange();
-  }
-  while (!Busy() && !whenIdle_.empty()) {
-    auto step = std::move(whenIdle_.front());
-    whenIdle_.pop_front();
-    step();
   }
 }
 
 bool TMainForm::ClickTaken(QPushButton* button) {
   const bool pressedAsStop = std::exchange(pressedAsStop_, nullptr) == button;
-  if (runner_.Running() && button != nullptr && button == stopButton_) {
-    runner_.Cancel();  // the operation ends at its next block, then runs its end steps
+  if (controller_.Running() && button != nullptr && button == stopButton_) {
+    controller_.Stop();  // the operation ends at its next block, then runs its end steps
     return true;
   }
   // Pressed while it was Stop, released after its operation ended: still a Stop.
@@ -192,14 +183,6 @@ bool TMainForm::ClickTaken(QPushButton* button) {
   if (Busy()) return true;
   focusReturn_->Clicked(button);
   return false;
-}
-
-void TMainForm::ListPage(int index) {
-  RunJob(OperationRunner::Kind::Listing, [this, index] { SelectPage(session_, index); });
-}
-
-void TMainForm::IdentifyWhenIdle() {
-  WhenIdle([this] { RunJob(OperationRunner::Kind::Quick, [this] { IdentifyChip(session_); }); });
 }
 
 QString TMainForm::StatusText(int panel) const { return statusPanels_[panel]->text(); }
@@ -238,16 +221,6 @@ QString TMainForm::CaptionOf(OperationKind operation) const {
 
 // ---- States --------------------------------------------------------------------
 
-WindowState TMainForm::State() const {
-  if (linkHeld_) return WindowState::Running;
-  if (runner_.Running()) {
-    return runner_.RunningKind() == OperationRunner::Kind::Operation ? WindowState::Running
-                                                                     : WindowState::Listing;
-  }
-  if (!view_.connected) return WindowState::NoDevice;
-  return view_.chipKnown ? WindowState::Ready : WindowState::UnknownChip;
-}
-
 void TMainForm::ApplyDeviceState() {
   switch (State()) {
     case WindowState::Running:
@@ -258,8 +231,8 @@ void TMainForm::ApplyDeviceState() {
     case WindowState::NoDevice:
     case WindowState::UnknownChip:
     case WindowState::Ready:
-      pMain->setEnabled(view_.chipKnown);
-      EnableActionButtons(view_.chipKnown);
+      pMain->setEnabled(controller_.View().chipKnown);
+      EnableActionButtons(controller_.View().chipKnown);
       return;
   }
 }
@@ -269,7 +242,7 @@ void TMainForm::EnableActionButtons(bool enabled) {
 }
 
 void TMainForm::UpdateListButtons() {
-  const bool linked = view_.connected;
+  const bool linked = controller_.View().connected;
   if (State() == WindowState::Running) return;  // locked until the operation has ended
   RemoveMenu->setEnabled(!lvROMs->selectedItems().isEmpty());
   BitBtn3->setEnabled(RemoveMenu->isEnabled());
@@ -296,7 +269,7 @@ void TMainForm::RestoreOperationButton(const QString& button, const QString& cap
   QPushButton* pressed = Button(button);
   if (pressed != nullptr) pressed->setText(caption);
   if (pressed == stopButton_) stopButton_ = nullptr;
-  if (runner_.Running()) {
+  if (controller_.Running()) {
     // The end steps (listing, identification) still run: the window unlocks when they are done.
     if (pressed != nullptr) pressed->setEnabled(false);
     return;
@@ -318,9 +291,8 @@ void TMainForm::UpdateFreeCaption() { gbWrite->setTitle(QString::fromStdString(b
 // ---- Session state in the widgets ------------------------------------------------
 
 void TMainForm::DeviceStateChanged(const CardView& view) {
-  view_ = view;
   RefreshPages();
-  AALabel1->setToolTip(QString::fromStdString(view_.titleHint));
+  AALabel1->setToolTip(QString::fromStdString(view.titleHint));
   RefreshPanels();
   ApplyDeviceState();
   UpdateListButtons();
@@ -328,21 +300,21 @@ void TMainForm::DeviceStateChanged(const CardView& view) {
 
 void TMainForm::RefreshPages() {
   QStringList items;
-  for (const std::string& item : view_.pageItems) items << QString::fromStdString(item);
+  const CardView& view = controller_.View();
+  for (const std::string& item : view.pageItems) items << QString::fromStdString(item);
   QStringList shown;
   for (int i = 0; i < cbPart->count(); ++i) shown << cbPart->itemText(i);
   const QSignalBlocker block(cbPart);
-  if (!view_.connected) return;  // no link: the last page list stays
+  if (!view.connected) return;  // no link: the last page list stays
   if (shown != items) {
     cbPart->clear();
     cbPart->addItems(items);
   }
-  cbPart->setCurrentIndex(view_.selectedPage);
+  cbPart->setCurrentIndex(view.selectedPage);
 }
 
 void TMainForm::RefreshCardList(const CardView& view) {
-  view_ = view;
-  const auto& rows = view_.rows;
+  const auto& rows = view.rows;
   const int shown = lvCardRom->topLevelItemCount();
   if (rows.empty() || static_cast<size_t>(shown) > rows.size()) lvCardRom->clear();
   for (size_t i = static_cast<size_t>(lvCardRom->topLevelItemCount()); i < rows.size(); ++i) {
@@ -350,7 +322,7 @@ void TMainForm::RefreshCardList(const CardView& view) {
     const QString title = QString::fromStdString(DisplayTitle(rows[i].title));
     new QTreeWidgetItem(lvCardRom, {title, QString::fromStdString(rows[i].sizeText)});
   }
-  gbCardInfo->setTitle(QString::fromStdString(view_.infoCaption));
+  gbCardInfo->setTitle(QString::fromStdString(view.infoCaption));
   UpdateListButtons();
 }
 
@@ -362,28 +334,26 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  if (closeAfterJob_) {
+  if (controller_.Closing()) {
     event->ignore();  // already closing: the job is ending
     return;
   }
   // A listing or a short exchange ends without a question.
-  if (State() == WindowState::Running && !linkHeld_) {
+  if (State() == WindowState::Running && !controller_.LinkHeld()) {
     const int answer = dialogs_->MsgBox(this, "Now operting, cancel it?", windowTitle(), MsgButtons::YesNo,
                                         MsgIcon::Question, MsgDefault::No);
     if (answer != kIdYes) {
       event->ignore();
       return;
     }
-    // The job may have ended while the question was open: nothing is left to wait for.
-    if (!Busy()) {
-      event->accept();
-      return;
-    }
+  }
+  // The job may have ended while the question was open: nothing is left to wait for.
+  if (controller_.CloseAfterJob()) {
+    event->accept();
+    return;
   }
   // The job ends at its next block (a format or an erase at its end) and says
   // what it left; the window goes now and closes once the job has ended.
-  if (cancelOnClose_) runner_.Cancel();
-  closeAfterJob_ = true;
   event->ignore();
   hide();
 }

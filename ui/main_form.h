@@ -13,7 +13,6 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,8 +28,7 @@
 #include "ui/card_view.h"
 #include "ui/dat_setting.h"
 #include "ui/dialogs.h"
-#include "ui/operation_runner.h"
-#include "ui/window_host.h"
+#include "ui/window_controller.h"
 
 class QAction;
 class QCheckBox;
@@ -66,11 +64,6 @@ inline constexpr const char* kWriteCheckSetting = "WriteCheck";
 // The setting that remembers the "Full Write" box.
 inline constexpr const char* kFullWriteSetting = "FullWrite";
 
-// What the window can do now, from which its controls are enabled: no adapter,
-// an adapter whose chip is not known, ready, a listing (or a short exchange with
-// the adapter) running, an operation running.
-enum class WindowState { NoDevice, UnknownChip, Ready, Listing, Running };
-
 // Bold type in `color` for `on`, the regular look otherwise.
 void Emphasise(QPushButton* button, const QColor& color, bool on);
 
@@ -87,11 +80,12 @@ class TMainForm : public QWidget {
                      QWidget* parent = nullptr, const QStringList& arguments = {});
   ~TMainForm() override;
 
-  Session& GetSession() { return session_; }
+  WindowController& Controller() { return controller_; }
+  Session& GetSession() { return controller_.GetSession(); }
   const BurnList& GetBurnList() const { return burnList_; }
   DialogSeam& Dialogs() { return *dialogs_; }
   DeviceWatchTimer& WatchTimer() { return *watchTimer_; }
-  WindowHost& Host() { return host_; }
+  WindowHost& Host() { return controller_.Host(); }
   // True once FirstIdle has run.
   bool Started() const { return started_; }
   QString StatusText(int panel) const;
@@ -100,10 +94,10 @@ class TMainForm : public QWidget {
   const QString& CaptionText() const { return captionText_; }
 
   // States and the operation pattern.
-  WindowState State() const;
+  WindowState State() const { return controller_.State(); }
   // No job runs on the adapter and nothing waits for one (the port test window
   // works on this thread and counts as idle).
-  bool Idle() const { return !runner_.Running() && whenIdle_.empty(); }
+  bool Idle() const { return controller_.Idle(); }
   void ApplyDeviceState();
   void EnableActionButtons(bool enabled);
   void UpdateListButtons();
@@ -218,8 +212,6 @@ class TMainForm : public QWidget {
   std::vector<QPushButton*> formatButtons_;
 
  private:
-  friend class WindowHost;
-
   void FormCreate();
   void BuildControls();
   void BuildBurnGroup();
@@ -251,28 +243,24 @@ class TMainForm : public QWidget {
   // The test panel's verdict, which tells how a test ended.
   void ShowVerdict(const Verdict& verdict);
   bool verdictShown_ = false;
-  // On the job's thread, at the end of an operation: an adapter that is gone
-  // ("no such device") is let go, so the window shows no device.
-  void ForgetGoneAdapter();
 
   // The window closed after the job it waited for: the program ends with it,
   // unless another window of its own is still open.
   void EndProgramWithWindow();
 
   // The adapter is in use: a job runs on it, or the port test window holds it.
-  bool Busy() const { return runner_.Running() || linkHeld_; }
-  // Starts `job` on the runner's thread unless the adapter is in use; `then`
-  // runs on the window's thread once the job has ended.
-  bool RunJob(OperationRunner::Kind kind, std::function<void()> job, std::function<void()> then = {});
-  // Runs `step` now when the adapter is free, else once the running job has ended.
-  void WhenIdle(std::function<void()> step);
-  void JobFinished(OperationRunner::Kind kind);
+  bool Busy() const { return controller_.Busy(); }
+  // When the controller started a job (`started`), `then` runs on the window's
+  // thread once it has ended, with how its operation ended.
+  void AfterJob(bool started, std::function<void(const Outcome&)> then);
+  // A job starts: the window locks for an operation, and the focus is noted.
+  void JobStarted(OperationRunner::Kind kind);
+  void JobFinished(OperationRunner::Kind kind, const Outcome& outcome);
+  // Every signal of the controller to the widget that shows it.
+  void ListenToController();
   // A click on `button`: true when it was taken as the running operation's Stop,
   // or refused because the adapter is in use; false when it starts its own action.
   bool ClickTaken(QPushButton* button);
-  void ListPage(int index);
-  void IdentifyWhenIdle();
-
   // Session state mirrored in the widgets, from a copy made where it changed.
   void DeviceStateChanged(const CardView& view);
   void RefreshCardList(const CardView& view);
@@ -293,8 +281,7 @@ class TMainForm : public QWidget {
   ClickedButton formatClicked_;
   ClickedButton testClicked_;
 
-  WindowHost host_;
-  Session session_;
+  WindowController controller_;
   BurnList burnList_;
   std::unique_ptr<DialogSeam> dialogs_;
   DeviceWatchTimer* watchTimer_ = nullptr;
@@ -311,25 +298,11 @@ class TMainForm : public QWidget {
   KeySequenceMatcher keys_;
   RuleFolders ruleFolders_ = RuleFoldersHere();
   DatCache datCache_;
-  QString sumsLines_;      // the last read's checksums, one file a line
-  WriteReport lastWrite_;  // how the last burn-list write ended, written by its job
-  // How the running operation ended: written by its job, read once it has ended.
-  Outcome jobOutcome_;
-
-  // What the window last learnt of the session; the session itself belongs to the running job.
-  CardView view_;
+  QString sumsLines_;  // the last read's checksums, one file a line
   // The running operation's Stop button, and a button pressed while it was one.
   QPushButton* stopButton_ = nullptr;
   QPushButton* pressedAsStop_ = nullptr;
-  bool linkHeld_ = false;       // the port test window is open
-  bool cancelOnClose_ = true;   // a format or an erase runs to its end
-  bool closeAfterJob_ = false;  // the user closed the window during a job
-  bool devicePending_ = false;  // the device set changed while the adapter was in use
-  bool pagePending_ = false;    // the page box changed during a listing
-  std::deque<std::function<void()>> whenIdle_;
-  std::function<void()> afterJob_;
-  // Last: the running job uses the members above and is stopped before they go.
-  OperationRunner runner_;
+  std::function<void(const Outcome&)> afterJob_;
 };
 
 }  // namespace cartivo

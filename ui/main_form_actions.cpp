@@ -43,20 +43,14 @@ void TMainForm::btnWriteClick() {
   }
   // Asked before the job, while no job has the session: what the write must say
   // first (a page not listed whole refuses it), then whether the page's games go.
-  const Outcome check = CheckBurnListWrite(session_, burnList_);
+  const Outcome check = CheckBurnListWrite(GetSession(), burnList_);
   TellNotices(check.notices);
   if (!check) return;
-  if (const Question overwrite = OverwriteGamesQuestion(session_); overwrite.Asked() && !AskFirst(overwrite))
+  if (const Question overwrite = OverwriteGamesQuestion(GetSession());
+      overwrite.Asked() && !AskFirst(overwrite))
     return;
-  // The job writes its own copy: the list may change once the window is unlocked.
-  RunJob(
-      OperationRunner::Kind::Operation,
-      [this, list = burnList_, color = cbColor->isChecked(), verify = cbCheck->isChecked(),
-       full = cbFull->isChecked()] {
-        lastWrite_ = {};
-        jobOutcome_ = WriteBurnList(session_, list, color, verify, full, &lastWrite_);
-      },
-      [this] { ShowPlacement(); });
+  AfterJob(controller_.Write(burnList_, cbColor->isChecked(), cbCheck->isChecked(), cbFull->isChecked()),
+           [this](const Outcome&) { ShowPlacement(); });
 }
 
 void TMainForm::btnReadClick() {
@@ -66,7 +60,7 @@ void TMainForm::btnReadClick() {
   QString target;
   if (rows.size() == 1) {
     // The title is card data: the proposed name never leads out of the dialog's folder.
-    const std::string name = GameFileName(view_.rows[rows.front()].title) + ".gb";
+    const std::string name = GameFileName(controller_.View().rows[rows.front()].title) + ".gb";
     saveFileName_ = ShownPath(name);
     const FileAnswer answer = dialogs_->SaveFile(this, {kGamesFilter, saveFileName_, saveDefaultExt_, ""});
     if (!answer.Chosen()) return;
@@ -81,7 +75,7 @@ void TMainForm::btnReadClick() {
   std::vector<bool> wanted(rows.size(), true);
   size_t kept = 0;
   if (rows.size() > 1) {
-    const std::vector<std::string> files = GameFiles(session_, rows, EnginePath(target));
+    const std::vector<std::string> files = GameFiles(GetSession(), rows, EnginePath(target));
     int forAll = 0;  // kIdYesToAll or kIdNoToAll once given
     for (size_t i = 0; i < files.size(); ++i) {
       if (!IsRegularFile(files[i])) continue;
@@ -97,16 +91,12 @@ void TMainForm::btnReadClick() {
   }
   if (kept == rows.size()) {
     // Every file kept: nothing read (nothing of an earlier read either), and the status says so.
-    host_.StartRecord();
+    Host().StartRecord();
     ShowReadSums(Outcome(), true, kept, rows.size());
     return;
   }
-  RunJob(
-      OperationRunner::Kind::Operation,
-      [this, rows, wanted, target = EnginePath(target)] {
-        jobOutcome_ = ReadGames(session_, rows, target, wanted);
-      },
-      [this, kept, asked = rows.size()] { ShowReadSums(jobOutcome_, true, kept, asked); });
+  AfterJob(controller_.ReadGames(rows, EnginePath(target), wanted),
+           [this, kept, asked = rows.size()](const Outcome& read) { ShowReadSums(read, true, kept, asked); });
 }
 
 void TMainForm::btnEraseChipClick() { FormatClick(btnEraseChip, false); }
@@ -116,14 +106,8 @@ void TMainForm::FormatClick(QPushButton* sender, bool wholeChip) {
   if (ClickTaken(sender)) return;
   formatClicked_ = {sender->objectName(), ""};
   const bool erase = KeyTracker::Instance().RightCtrlDown();
-  if (!AskFirst(FormatQuestion(session_, erase, wholeChip))) return;
-  if (RunJob(OperationRunner::Kind::Operation, [this, erase, wholeChip] {
-        jobOutcome_ = FormatOrErase(session_, erase, wholeChip);
-        // The erase says its time itself; the quick format's is told here.
-        if (jobOutcome_ && !erase) host_.TellFormatComplete();
-      })) {
-    cancelOnClose_ = false;  // it has no Stop: closing the window lets it finish
-  }
+  if (!AskFirst(FormatQuestion(GetSession(), erase, wholeChip))) return;
+  controller_.Format(erase, wholeChip);
 }
 
 void TMainForm::btnReadSRAMClick() {
@@ -131,17 +115,15 @@ void TMainForm::btnReadSRAMClick() {
   // A dated name after the card's first game, so that a backup never replaces
   // an earlier one, in the folder the dialog was last used with.
   const QString folder = saveFileName_.contains('/') ? QFileInfo(saveFileName_).absolutePath() : QString();
-  saveFileName_ =
-      ShownPath(UnusedDatedSaveName(EnginePath(folder), view_.rows.empty() ? "" : view_.rows.front().title,
-                                    std::chrono::system_clock::now()));
+  const std::vector<CardRow>& rows = controller_.View().rows;
+  saveFileName_ = ShownPath(UnusedDatedSaveName(EnginePath(folder), rows.empty() ? "" : rows.front().title,
+                                                std::chrono::system_clock::now()));
   const FileAnswer answer = dialogs_->SaveFile(this, {kSaveFileFilter, saveFileName_, saveDefaultExt_, ""});
   if (!answer.Chosen()) return;
   saveFileName_ = answer.paths.front();
   saveDefaultExt_ = answer.filterIndex == 0 ? "sav" : "";
-  RunJob(
-      OperationRunner::Kind::Operation,
-      [this, path = EnginePath(saveFileName_)] { jobOutcome_ = ReadSaveRam(session_, path); },
-      [this] { ShowReadSums(jobOutcome_, false); });
+  AfterJob(controller_.ReadSave(EnginePath(saveFileName_)),
+           [this](const Outcome& read) { ShowReadSums(read, false); });
 }
 
 void TMainForm::btnWriteSRAMClick() {
@@ -151,7 +133,7 @@ void TMainForm::btnWriteSRAMClick() {
   openDefaultExt_.clear();
   // A player's progress is replaced: asked first, and backed up beside the file written.
   const std::string path = EnginePath(answer.paths.front());
-  const SaveRamReplace replace = PrepareSaveRamReplace(session_, path, true);
+  const SaveRamReplace replace = PrepareSaveRamReplace(GetSession(), path, true);
   if (!replace.outcome) {
     // As a job's failure is told: in its notices, or else in a box of its own.
     TellNotices(replace.outcome.notices);
@@ -167,28 +149,19 @@ void TMainForm::btnWriteSRAMClick() {
     if (!replace.backup.empty()) ReleaseOutputName(replace.backup);
     return;
   }
-  RunJob(
-      OperationRunner::Kind::Operation,
-      [this, path, backup = replace.backup, verify = cbCheck->isChecked()] {
-        jobOutcome_ = ReplaceSaveRam(session_, path, verify, backup);
-      },
-      [this, backup = replace.backup] {
-        if (jobOutcome_ && !backup.empty()) {
-          host_.SetStatus(kPanelOperation, "The save RAM it replaced is in \"" + backup + "\".");
-        }
-      });
+  AfterJob(controller_.ReplaceSave(path, cbCheck->isChecked(), replace.backup),
+           [this, backup = replace.backup](const Outcome& written) {
+             if (written && !backup.empty()) {
+               Host().SetStatus(kPanelOperation, "The save RAM it replaced is in \"" + backup + "\".");
+             }
+           });
 }
 
 // ---- Pages and the card list -----------------------------------------------------
 
 void TMainForm::cbPartChange() {
   // During a listing the newest choice waits for it; an operation locks the box.
-  if (pagePending_) return;
-  pagePending_ = true;
-  WhenIdle([this] {
-    pagePending_ = false;
-    ListPage(cbPart->currentIndex());
-  });
+  controller_.ChoosePage(cbPart->currentIndex());
 }
 
 void TMainForm::btnRefreshClick() { cbPartChange(); }
@@ -200,7 +173,7 @@ void TMainForm::lvCardRomDblClick() { btnReadClick(); }
 std::vector<size_t> TMainForm::SelectedCardRows() const {
   std::vector<size_t> rows;
   for (int i = 0; i < lvCardRom->topLevelItemCount(); ++i) {
-    if (lvCardRom->topLevelItem(i)->isSelected() && static_cast<size_t>(i) < view_.rows.size()) {
+    if (lvCardRom->topLevelItem(i)->isSelected() && static_cast<size_t>(i) < controller_.View().rows.size()) {
       rows.push_back(static_cast<size_t>(i));
     }
   }
@@ -213,7 +186,7 @@ void TMainForm::AddMenuExecute() {
   const FileAnswer answer = dialogs_->OpenFiles(this, {kGamesFilter, "", openDefaultExt_, ""});
   if (answer.Chosen()) AddFiles(answer.paths);
   // Also when the dialog was cancelled.
-  WhenIdle([this] { RunJob(OperationRunner::Kind::Quick, [this] { session_.SetPage(session_.PageBase); }); });
+  controller_.SendPageWhenIdle();
 }
 
 void TMainForm::AddFiles(const QStringList& paths) {
@@ -287,7 +260,7 @@ void TMainForm::lvROMsChange() {
   // Remove follows the selection at once; the identification the list's change
   // asks for waits for the adapter to be free.
   UpdateListButtons();
-  IdentifyWhenIdle();
+  controller_.IdentifyWhenIdle();
 }
 
 void TMainForm::lvROMsDblClick() {

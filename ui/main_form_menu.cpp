@@ -57,7 +57,7 @@ void TMainForm::BuildWindowMenu() {
 
 void TMainForm::OpenLogFolder() {
   // The folder of this run's log; where the logs go when this run keeps none.
-  const RunLog* log = host_.Log();
+  const RunLog* log = Host().Log();
   const QString folder = log != nullptr && !log->Path().empty()
                              ? QFileInfo(ShownPath(log->Path())).absolutePath()
                              : ShownPath(LogFolder());
@@ -81,14 +81,14 @@ void TMainForm::ChooseDatFile() {
   }
   SetDatFileChoice(path);
   NoDatFileMenu->setEnabled(true);
-  host_.SetStatus(kPanelOperation,
-                  "DAT file: " + EnginePath(path) + " (" + std::to_string(dat->Size()) + " entries)");
+  Host().SetStatus(kPanelOperation,
+                   "DAT file: " + EnginePath(path) + " (" + std::to_string(dat->Size()) + " entries)");
 }
 
 void TMainForm::ForgetDatFile() {
   SetDatFileChoice("");
   NoDatFileMenu->setEnabled(false);
-  host_.SetStatus(kPanelOperation, "No DAT file: reads are not checked against one.");
+  Host().SetStatus(kPanelOperation, "No DAT file: reads are not checked against one.");
 }
 
 void TMainForm::CopyChecksums() {
@@ -105,12 +105,12 @@ void TMainForm::TellNotices(const std::vector<Notice>& notices) {
   }
 }
 
-bool TMainForm::AskFirst(const Question& question) { return host_.Ask(question); }
+bool TMainForm::AskFirst(const Question& question) { return Host().Ask(question); }
 
 void TMainForm::TellUntoldFailure(const Outcome& outcome) {
   // A Stop or the close question is the user's own doing: the status says how it ended.
-  const JobRecord record = host_.Record();
-  if (runner_.StopAsked() || !outcome.notices.empty() || verdictShown_) return;
+  const JobRecord record = Host().Record();
+  if (controller_.StopAsked() || !outcome.notices.empty() || verdictShown_) return;
   const std::string text = UntoldFailureText(record.failures);
   if (text.empty()) return;
   dialogs_->MsgBox(this, Shown(text), "Error", MsgButtons::Ok, MsgIcon::Error, MsgDefault::Yes);
@@ -144,34 +144,23 @@ void TMainForm::ShowReadSums(const Outcome& read, bool checkDat, size_t kept, si
   // identification that ends every operation emptied the panel. The checksums of
   // what was read are in the tool tip.
   if (read.failure.kind != FailKind::None) {
-    host_.SetStatus(kPanelOperation, FailureText(read.failure));
+    Host().SetStatus(kPanelOperation, FailureText(read.failure));
     return;
   }
   if (files.empty() && kept == 0) return;
   std::string status = SumsStatus(files, dat != nullptr, kept, asked);
   if (!datError.empty()) status += "; the DAT file cannot be used: " + datError;
   // A failure after the read (the adapter gone at its end) stays in view.
-  if (!host_.Record().failures.empty()) return;
-  host_.SetStatus(kPanelOperation, status);
+  if (!Host().Record().failures.empty()) return;
+  Host().SetStatus(kPanelOperation, status);
 }
 
 void TMainForm::ShowPlacement() {
-  if (!lastWrite_.complete) return;
+  const WriteReport& written = controller_.LastWrite();
+  if (!written.complete) return;
   QStringList lines;
-  for (const auto& line : PlacementLines(lastWrite_)) lines << QString::fromStdString(line);
+  for (const auto& line : PlacementLines(written)) lines << QString::fromStdString(line);
   operationStatus_->SetDetails(lines.join('\n'));
-}
-
-void TMainForm::ForgetGoneAdapter() {
-  Session& s = session_;
-  const bool gone = s.Connected() && !s.ChipKnown && s.chipQuery == Session::ChipQuery::Asked &&
-                    s.chipId == 0 && s.LastError() == kNoLinkError;
-  if (!gone) return;
-  // Its handle is dead for good; a replug is a device change, which opens it again.
-  s.CloseLink();
-  host_.ConnectionChanged(false);
-  IdentifyChip(s);
-  ShowGameInfo(s);
 }
 
 }  // namespace cartivo

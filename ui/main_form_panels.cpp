@@ -73,7 +73,7 @@ void TMainForm::BuildPanels() {
   connect(btnReadAll, &QPushButton::clicked, this, &TMainForm::btnReadAllClick);
   connect(btnWriteAll, &QPushButton::clicked, this, &TMainForm::btnWriteAllClick);
   connect(gbAdvance->cbSize, &QComboBox::currentIndexChanged, this,
-          [this](int index) { WhenIdle([this, index] { session_.readSizeIndex = index; }); });
+          [this](int index) { controller_.SetReadSizeWhenIdle(index); });
   for (QPushButton* format : {gbAdvance->btnAllFormat, gbTest->btnAdvTestFormat}) {
     connect(format, &QPushButton::clicked, this, [this, format] { FormatClick(format, true); });
     formatButtons_.push_back(format);
@@ -81,7 +81,7 @@ void TMainForm::BuildPanels() {
   for (QPushButton* blank : {gbAdvance->btnBlankCheck, gbTest->BitBtn2}) {
     connect(blank, &QPushButton::clicked, this, [this, blank] {
       if (ClickTaken(blank)) return;
-      RunJob(OperationRunner::Kind::Operation, [this] { jobOutcome_ = BlankCheckChip(session_); });
+      controller_.BlankCheck();
     });
   }
   connect(btnTestSRAM, &QPushButton::clicked, this, [this] { btnTestSRAMClick(btnTestSRAM); });
@@ -100,7 +100,7 @@ void TMainForm::BuildPanels() {
 void TMainForm::RefreshPanels() {
   if (gbAdvance == nullptr) return;
   const QSignalBlocker block(gbAdvance->cbSize);
-  gbAdvance->cbSize->setCurrentIndex(view_.readSizeIndex);
+  gbAdvance->cbSize->setCurrentIndex(controller_.View().readSizeIndex);
 }
 
 // ---- Modes and panels --------------------------------------------------------------
@@ -152,7 +152,7 @@ void TMainForm::AALabel1DblClick() {
     mode_.romTest = false;
     ShowTestPanel();
   }
-  IdentifyWhenIdle();
+  controller_.IdentifyWhenIdle();
 }
 
 void TMainForm::FormKeyPress(const QString& text) {
@@ -162,13 +162,13 @@ void TMainForm::FormKeyPress(const QString& text) {
 }
 
 void TMainForm::imgConnectClick() {
-  if (!KeyTracker::Instance().RightCtrlDown() || Busy()) return;
+  if (!KeyTracker::Instance().RightCtrlDown()) return;
   // The port test window talks to the adapter from this thread: nothing else may meanwhile.
-  linkHeld_ = true;
-  TIOTestForm form(session_, this);
+  Session* session = controller_.HoldLink();
+  if (session == nullptr) return;
+  TIOTestForm form(*session, this);
   form.exec();
-  linkHeld_ = false;
-  JobFinished(OperationRunner::Kind::Quick);
+  controller_.ReleaseLink();
 }
 
 void TMainForm::InstallRuleAtStart() {
@@ -197,12 +197,8 @@ void TMainForm::btnReadAllClick() {
   if (ClickTaken(btnReadAll)) return;
   if (gbAdvance->Edit1->text().isEmpty()) btnReadBClick();
   if (gbAdvance->Edit1->text().isEmpty()) return;
-  RunJob(
-      OperationRunner::Kind::Operation,
-      [this, size = gbAdvance->cbSize->currentIndex(), path = EnginePath(gbAdvance->Edit1->text())] {
-        jobOutcome_ = AdvancedRead(session_, size, path);
-      },
-      [this] { ShowReadSums(jobOutcome_, true); });
+  AfterJob(controller_.AdvancedRead(gbAdvance->cbSize->currentIndex(), EnginePath(gbAdvance->Edit1->text())),
+           [this](const Outcome& read) { ShowReadSums(read, true); });
 }
 
 void TMainForm::btnWriteAllClick() {
@@ -210,10 +206,7 @@ void TMainForm::btnWriteAllClick() {
   if (!IsRegularFile(EnginePath(gbAdvance->edWriteAll->text()))) btnWriteAllBClick();
   const std::string path = EnginePath(gbAdvance->edWriteAll->text());
   if (!IsRegularFile(path)) return;
-  RunJob(OperationRunner::Kind::Operation,
-         [this, path, verify = cbCheck->isChecked(), full = cbFull->isChecked()] {
-           jobOutcome_ = AdvancedWrite(session_, path, verify, full);
-         });
+  controller_.AdvancedWrite(path, cbCheck->isChecked(), cbFull->isChecked());
 }
 
 // ---- The test panel ---------------------------------------------------------------------
@@ -233,14 +226,12 @@ void TMainForm::btnTestSRAMClick(QPushButton* sender) {
   // writes only; the clicked button is the operation's.
   pass.writeOnly = caption != captions::kTest;
   // The flash pass overwrites page 1 from address 0: games there are asked about first.
-  if (pass.mode == TestMode::Rom && TestMayOverwriteGames(session_) &&
+  if (pass.mode == TestMode::Rom && TestMayOverwriteGames(GetSession()) &&
       !AskFirst({kTestOverwriteQuestion, "Write", MsgIcon::Question})) {
     return;
   }
   testClicked_ = {sender->objectName(), caption};
-  RunJob(OperationRunner::Kind::Operation, [this, pass] {
-    RunTestPass(session_, pass, [this](const Verdict& v) { host_.Post([this, v] { ShowVerdict(v); }); });
-  });
+  controller_.Test(pass);
 }
 
 void TMainForm::BitBtn1Click() {
@@ -257,11 +248,7 @@ void TMainForm::btnTestFormatClick() {
   // The whole chip loses its games, on pages nobody here has listed too: asked
   // as the advanced panel's whole-chip format is.
   if (!AskFirst({kBlankQuestion, "Format", MsgIcon::Question})) return;
-  if (RunJob(OperationRunner::Kind::Operation, [this] {
-        BlankTestCard(session_, [this](const Verdict& v) { host_.Post([this, v] { ShowVerdict(v); }); });
-      })) {
-    cancelOnClose_ = false;  // a format runs to its end
-  }
+  controller_.BlankTest();
 }
 
 }  // namespace cartivo

@@ -1,8 +1,6 @@
 #include "ui/window_host.h"
 
-#include <QLabel>
 #include <QMetaObject>
-#include <QProgressBar>
 #include <QThread>
 #include <chrono>
 #include <condition_variable>
@@ -11,17 +9,16 @@
 
 #include "support/space_time.h"
 #include "ui/card_view.h"
-#include "ui/device_advice.h"
-#include "ui/main_form.h"
+#include "ui/window_controller.h"
 
 namespace cartivo {
 
 void WindowHost::Post(std::function<void()> step) {
-  if (QThread::currentThread() == form_.thread()) {
+  if (QThread::currentThread() == controller_.thread()) {
     step();
     return;
   }
-  QMetaObject::invokeMethod(&form_, std::move(step), Qt::QueuedConnection);
+  QMetaObject::invokeMethod(&controller_, std::move(step), Qt::QueuedConnection);
 }
 
 void WindowHost::SetStatus(int panel, const std::string& text) {
@@ -29,15 +26,15 @@ void WindowHost::SetStatus(int panel, const std::string& text) {
     const std::lock_guard lock(mutex_);
     status_[panel] = text;
   }
-  if (QThread::currentThread() == form_.thread()) {
-    form_.SetStatusText(panel, QString::fromStdString(text));
+  if (QThread::currentThread() == controller_.thread()) {
+    emit controller_.statusChanged(panel, QString::fromStdString(text));
     return;
   }
   // One trip to the window at a time: a text still on its way is replaced by the newest.
   if (statusOnItsWay_[panel].exchange(true)) return;
   Post([this, panel] {
     statusOnItsWay_[panel] = false;
-    form_.SetStatusText(panel, QString::fromStdString(Status(panel)));
+    emit controller_.statusChanged(panel, QString::fromStdString(Status(panel)));
   });
 }
 
@@ -49,61 +46,44 @@ std::string WindowHost::Status(int panel) const {
 void WindowHost::SetProgress(int position) {
   // Only a move is worth a trip to the window, and one trip at a time.
   if (progress_.exchange(position) == position) return;
-  if (QThread::currentThread() == form_.thread()) {
-    form_.ProgressBar->setValue(position);
+  if (QThread::currentThread() == controller_.thread()) {
+    emit controller_.progressChanged(position);
     return;
   }
   if (progressOnItsWay_.exchange(true)) return;
   Post([this] {
     progressOnItsWay_ = false;
-    form_.ProgressBar->setValue(progress_);
+    emit controller_.progressChanged(progress_);
   });
 }
 
-int WindowHost::AskOnWindowThread(const std::string& text, const std::string& caption, MsgButtons buttons,
-                                  MsgIcon icon, MsgDefault byDefault) {
-  const int answer = form_.Dialogs().MsgBox(&form_, QString::fromStdString(text),
-                                            QString::fromStdString(caption), buttons, icon, byDefault);
-  // A Ctrl key released while the box was open shows on the format buttons at once.
-  form_.CheckRControl();
-  return answer;
-}
-
 bool WindowHost::Ask(const Question& question) {
-  return AskAnyThread(question.text, question.caption, MsgButtons::YesNo, question.icon, MsgDefault::No) ==
-         kIdYes;
-}
-
-int WindowHost::AskAnyThread(const std::string& text, const std::string& caption, MsgButtons buttons,
-                             MsgIcon icon, MsgDefault byDefault) {
-  if (QThread::currentThread() == form_.thread()) {
-    return AskOnWindowThread(text, caption, buttons, icon, byDefault);
-  }
+  if (QThread::currentThread() == controller_.thread()) return controller_.AskNow(question);
   // From the job's thread: the box opens on the window's, and the job waits for the answer.
   struct Answer {
     std::mutex mutex;
     std::condition_variable given;
     bool ready = false;
-    int id = 0;
+    bool yes = false;
   };
   const auto answer = std::make_shared<Answer>();
   QMetaObject::invokeMethod(
-      &form_,
-      [this, answer, text, caption, buttons, icon, byDefault] {
-        const int id = AskOnWindowThread(text, caption, buttons, icon, byDefault);
+      &controller_,
+      [this, answer, question] {
+        const bool yes = controller_.AskNow(question);
         const std::lock_guard lock(answer->mutex);
         answer->ready = true;
-        answer->id = id;
+        answer->yes = yes;
         answer->given.notify_all();
       },
       Qt::QueuedConnection);
   std::unique_lock lock(answer->mutex);
   while (!answer->ready) {
     // A window closing under the job answers no more: the safe answer then.
-    if (abandoned_) return buttons == MsgButtons::Ok ? kIdOk : kIdNo;
+    if (abandoned_) return false;
     answer->given.wait_for(lock, std::chrono::milliseconds(50));
   }
-  return answer->id;
+  return answer->yes;
 }
 
 void WindowHost::OnProgress(const ProgressEvent& event) {
@@ -139,7 +119,7 @@ void WindowHost::OnCardWork(CardWork work, bool running) {
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - formatStart_;
       formatDays_ = took.count() / 86'400.0;
     }
-    Post([this] { form_.pFindGame->hide(); });
+    Post([this] { emit controller_.cardWorkChanged({}); });
     return;
   }
   if (work == CardWork::Formatting) {
@@ -148,37 +128,32 @@ void WindowHost::OnCardWork(CardWork work, bool running) {
     formatDays_ = -1;
   }
   Post([this, shown = QString::fromStdString(CardWorkText(work))] {
-    form_.pFindGame->setText(shown);
-    form_.pFindGame->show();
-    form_.pFindGame->raise();
+    emit controller_.cardWorkChanged(shown);
   });
 }
 
 void WindowHost::BeginOperation(OperationKind operation, bool stoppable) {
-  Post([this, operation, stoppable] { form_.BeginOperation(form_.ButtonNameOf(operation), stoppable); });
+  Post([this, operation, stoppable] { emit controller_.operationBegan(operation, stoppable); });
 }
 
 void WindowHost::OperationEnded(OperationKind operation) {
   // The operation is over: a Stop asked of it does not reach the end steps that follow.
-  form_.runner_.OperationEnded();
-  Post([this, operation] {
-    form_.RestoreOperationButton(form_.ButtonNameOf(operation), form_.CaptionOf(operation));
-  });
+  controller_.runner_.OperationEnded();
+  Post([this, operation] { emit controller_.operationEnded(operation); });
 }
 
 void WindowHost::ConnectionChanged(bool connected) {
-  Post([this, connected, opened = OpenStateOf(form_.GetSession())] {
-    form_.imgConnect->setVisible(connected);
-    form_.advice_->Update(opened, form_.ruleFolders_);
+  Post([this, connected, opened = OpenStateOf(controller_.GetSession())] {
+    emit controller_.connectionChanged(connected, opened);
   });
 }
 
 void WindowHost::DeviceStateChanged() {
-  Post([this, view = ViewOf(form_.GetSession())] { form_.DeviceStateChanged(view); });
+  Post([this, view = ViewOf(controller_.GetSession())] { controller_.TakeView(view, false); });
 }
 
 void WindowHost::CardListChanged() {
-  Post([this, view = ViewOf(form_.GetSession())] { form_.RefreshCardList(view); });
+  Post([this, view = ViewOf(controller_.GetSession())] { controller_.TakeView(view, true); });
 }
 
 void WindowHost::OnFailure(const Failure& failure) {

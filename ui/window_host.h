@@ -1,6 +1,7 @@
 // The window's side of the engines' seam. The engines run on the runner's
-// thread (ui/operation_runner.h): every call that shows something is posted to
-// the window's thread in the order it was made, except that a status text or a
+// thread (ui/operation_runner.h): every call that shows something reaches the
+// controller (ui/window_controller.h) on the window's thread, which tells the
+// window's parts, in the order it was made, except that a status text or a
 // bar position still on its way is overtaken by the newest; a question waits
 // there for the user's answer. On the window's own thread everything happens at once.
 #pragma once
@@ -16,7 +17,7 @@
 
 namespace cartivo {
 
-class TMainForm;
+class WindowController;
 
 // The failures a job reported as it ran (its end steps' too); what it wrote and
 // what it has to tell come back in its Outcome.
@@ -26,7 +27,7 @@ struct JobRecord {
 
 class WindowHost : public PanelHost {
  public:
-  explicit WindowHost(TMainForm& form) : form_(form) {}
+  explicit WindowHost(WindowController& controller) : controller_(controller) {}
 
   void SetStatus(int panel, const std::string& text) override;
   std::string Status(int panel) const;
@@ -62,13 +63,7 @@ class WindowHost : public PanelHost {
   void Abandon() { abandoned_ = true; }
 
  private:
-  // A question from either thread; from the job's, it waits for the window's answer.
-  int AskAnyThread(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon,
-                   MsgDefault byDefault);
-  int AskOnWindowThread(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon,
-                        MsgDefault byDefault);
-
-  TMainForm& form_;
+  WindowController& controller_;
   mutable std::mutex mutex_;
   std::string status_[2];
   std::atomic<int> progress_{0};
