@@ -1,8 +1,8 @@
 #include "ui/main_form.h"
 #include "card/card_text.h"
 #include "ui/access_keys.h"
-#include "ui/operation_buttons.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -27,7 +27,6 @@
 #include "ui/app_icon.h"
 #include "ui/device_advice.h"
 #include "ui/device_watch_timer.h"
-#include "ui/focus_return.h"
 #include "ui/hidden_panels.h"
 #include "ui/key_tracker.h"
 #include "ui/status_label.h"
@@ -38,7 +37,10 @@ TMainForm::TMainForm(const std::string& adapterAddress, std::unique_ptr<DialogSe
                      const QStringList& arguments)
     : QWidget(parent),
       controller_(adapterAddress),
-      dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()) {
+      dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()),
+      readReport_(controller_.Host()),
+      look_(*this, controller_, *dialogs_),
+      context_{*this, controller_, *dialogs_, look_, writeChoices_, formatCaptions_, readReport_} {
   BuildControls();
   BuildPanels();
   BuildWindowMenu();
@@ -57,23 +59,14 @@ void TMainForm::FormCreate() {
   captionText_ = QString("Cartivo (Ver:%1.%2.%3)").arg(major).arg(minor).arg(release);
   setWindowTitle(captionText_);
   setWindowIcon(AppIcon());
-  pMain->setEnabled(false);
-  EnableActionButtons(false);
 
   if (const QScreen* screen = this->screen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
   // With the control that started an operation disabled, the games list takes the focus.
-  focusReturn_ = std::make_unique<FocusReturn>(*this, std::vector<QWidget*>{lvCardRom, lvROMs});
+  look_.SetFocusFallbacks({lvCardRom, lvROMs});
   watchTimer_ = new DeviceWatchTimer(WatchedDeviceOf(GetSession().adapterAddress), this);
   connect(watchTimer_, &DeviceWatchTimer::deviceSetChanged, this, &TMainForm::DeviceChange);
-  std::vector<QPushButton*> stoppable = actionButtons_;
-  stoppable.push_back(gbTest->btnTestWrite);
-  for (QPushButton* button : stoppable) {
-    connect(button, &QPushButton::pressed, this,
-            [this, button] { pressedAsStop_ = button == stopButton_ && Busy() ? button : nullptr; });
-  }
-  connect(&KeyTracker::Instance(), &KeyTracker::keyEvent, this, &TMainForm::CheckRControl);
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
@@ -89,7 +82,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 
 void TMainForm::FirstIdle() {
   InstallRuleAtStart();
-  AfterJob(controller_.Connect(), [this](const Outcome&) {
+  look_.AfterJob(controller_.Connect(), [this](const Outcome&) {
     if (mode_.advancedStart) ShowAdvancedPanel();
     if (!mode_.advancedStart && !mode_.romTest && !mode_.sramTest) {
       UpdateFreeCaption();
@@ -124,14 +117,12 @@ void TMainForm::ListenToController() {
     pFindGame->show();
     pFindGame->raise();
   });
-  connect(c, &WindowController::jobStarted, this, &TMainForm::JobStarted);
-  connect(c, &WindowController::jobFinished, this, &TMainForm::JobFinished);
-  connect(c, &WindowController::operationBegan, this, [this](OperationKind operation, bool stoppable) {
-    BeginOperation(ButtonNameOf(operation), stoppable);
+  connect(c, &WindowController::jobStarted, this, [this](OperationRunner::Kind kind) {
+    if (kind == OperationRunner::Kind::Operation) readReport_.SetDetails({});  // an earlier read's checksums
   });
-  connect(c, &WindowController::operationEnded, this, [this](OperationKind operation) {
-    RestoreOperationButton(ButtonNameOf(operation), CaptionOf(operation));
-  });
+  connect(&readReport_, &ReadReport::detailsChanged, operationStatus_, &StatusLabel::SetDetails);
+  connect(&readReport_, &ReadReport::sumsChanged, CopySumsMenu, &QAction::setEnabled);
+  connect(&look_, &OperationLook::controlsFollowed, this, &TMainForm::UpdateListButtons);
   connect(c, &WindowController::connectionChanged, this,
           [this](bool connected, const AdapterOpenState& opened) {
             imgConnect->setVisible(connected);
@@ -145,46 +136,6 @@ void TMainForm::ListenToController() {
   });
 }
 
-void TMainForm::AfterJob(bool started, std::function<void(const Outcome&)> then) {
-  if (started) afterJob_ = std::move(then);
-}
-
-void TMainForm::JobStarted(OperationRunner::Kind kind) {
-  if (kind != OperationRunner::Kind::Operation) return;
-  verdictShown_ = false;
-  operationStatus_->SetDetails({});  // the checksums of an earlier read
-  focusReturn_->Started();
-  // Nothing else starts until it has ended; its own BeginOperation follows.
-  pMain->setEnabled(false);
-  EnableActionButtons(false);
-}
-
-void TMainForm::JobFinished(OperationRunner::Kind kind, const Outcome& outcome) {
-  stopButton_ = nullptr;
-  ApplyDeviceState();
-  UpdateListButtons();
-  // Told even when the window closes after the job: what the card now holds matters still.
-  TellNotices(outcome.notices);
-  if (auto then = std::exchange(afterJob_, {})) then(outcome);
-  if (kind == OperationRunner::Kind::Operation && !controller_.Closing()) {
-    TellUntoldFailure(outcome);
-    focusReturn_->Ended();
-  }
-}
-
-bool TMainForm::ClickTaken(QPushButton* button) {
-  const bool pressedAsStop = std::exchange(pressedAsStop_, nullptr) == button;
-  if (controller_.Running() && button != nullptr && button == stopButton_) {
-    controller_.Stop();  // the operation ends at its next block, then runs its end steps
-    return true;
-  }
-  // Pressed while it was Stop, released after its operation ended: still a Stop.
-  if (pressedAsStop) return true;
-  if (Busy()) return true;
-  focusReturn_->Clicked(button);
-  return false;
-}
-
 QString TMainForm::StatusText(int panel) const { return statusPanels_[panel]->text(); }
 
 void TMainForm::SetStatusText(int panel, const QString& text) {
@@ -195,51 +146,7 @@ void TMainForm::SetStatusText(int panel, const QString& text) {
   }
 }
 
-QPushButton* TMainForm::Button(const QString& name) const { return findChild<QPushButton*>(name); }
-
-namespace {
-bool IsFormat(OperationKind operation) {
-  return operation == OperationKind::FormatPage || operation == OperationKind::FormatChip;
-}
-bool IsTest(OperationKind operation) {
-  return operation == OperationKind::TestPass || operation == OperationKind::TestWrite;
-}
-}  // namespace
-
-QString TMainForm::ButtonNameOf(OperationKind operation) const {
-  const ClickedButton* clicked = IsFormat(operation) ? &formatClicked_
-                                 : IsTest(operation) ? &testClicked_
-                                                     : nullptr;
-  if (clicked != nullptr && !clicked->name.isEmpty()) return clicked->name;
-  return ButtonOf(operation).button;
-}
-
-QString TMainForm::CaptionOf(OperationKind operation) const {
-  if (IsTest(operation) && !testClicked_.caption.isEmpty()) return testClicked_.caption;
-  return ButtonOf(operation).caption;
-}
-
 // ---- States --------------------------------------------------------------------
-
-void TMainForm::ApplyDeviceState() {
-  switch (State()) {
-    case WindowState::Running:
-      return;  // BeginOperation locked the window; the job's end unlocks it
-    case WindowState::Listing:
-      // A listing changes no control; a click meanwhile is refused.
-      [[fallthrough]];
-    case WindowState::NoDevice:
-    case WindowState::UnknownChip:
-    case WindowState::Ready:
-      pMain->setEnabled(controller_.View().chipKnown);
-      EnableActionButtons(controller_.View().chipKnown);
-      return;
-  }
-}
-
-void TMainForm::EnableActionButtons(bool enabled) {
-  for (QPushButton* button : actionButtons_) button->setEnabled(enabled);
-}
 
 void TMainForm::UpdateListButtons() {
   const bool linked = controller_.View().connected;
@@ -252,40 +159,6 @@ void TMainForm::UpdateListButtons() {
   btnRead->setEnabled(!lvCardRom->selectedItems().isEmpty() && linked);
 }
 
-void TMainForm::BeginOperation(const QString& button, bool stoppable) {
-  pMain->setEnabled(false);
-  EnableActionButtons(false);
-  QPushButton* pressed = Button(button);
-  if (stoppable && pressed != nullptr) {
-    pressed->setEnabled(true);
-    pressed->setText(captions::kStop);
-    stopButton_ = pressed;
-  } else {
-    btnEraseChip->setEnabled(false);  // a format has no Stop button
-  }
-}
-
-void TMainForm::RestoreOperationButton(const QString& button, const QString& caption) {
-  QPushButton* pressed = Button(button);
-  if (pressed != nullptr) pressed->setText(caption);
-  if (pressed == stopButton_) stopButton_ = nullptr;
-  if (controller_.Running()) {
-    // The end steps (listing, identification) still run: the window unlocks when they are done.
-    if (pressed != nullptr) pressed->setEnabled(false);
-    return;
-  }
-  pMain->setEnabled(true);
-  EnableActionButtons(true);
-}
-
-void TMainForm::CheckRControl() {
-  const bool erase = KeyTracker::Instance().RightCtrlDown();
-  for (QPushButton* button : formatButtons_) {
-    button->setText(erase ? captions::kErase : captions::kFormat);
-    Emphasise(button, Qt::red, erase);
-  }
-}
-
 void TMainForm::UpdateFreeCaption() { gbWrite->setTitle(QString::fromStdString(burnList_.FreeCaption())); }
 
 // ---- Session state in the widgets ------------------------------------------------
@@ -294,8 +167,6 @@ void TMainForm::DeviceStateChanged(const CardView& view) {
   RefreshPages();
   AALabel1->setToolTip(QString::fromStdString(view.titleHint));
   RefreshPanels();
-  ApplyDeviceState();
-  UpdateListButtons();
 }
 
 void TMainForm::RefreshPages() {

@@ -28,7 +28,12 @@
 #include "ui/card_view.h"
 #include "ui/dat_setting.h"
 #include "ui/dialogs.h"
+#include "ui/format_captions.h"
+#include "ui/operation_look.h"
+#include "ui/part_context.h"
+#include "ui/read_report.h"
 #include "ui/window_controller.h"
+#include "ui/write_choices.h"
 
 class QAction;
 class QCheckBox;
@@ -58,14 +63,6 @@ StartMode StartModeOf(const QStringList& arguments);
 // Dialog filters, in the program's "Text|pattern|..." form.
 inline constexpr const char* kGamesFilter = "GB Game Files (*.gb;*.gbc)|*.gb;*.gbc|All Files (*.*)|*.*";
 inline constexpr const char* kSaveFileFilter = "Game Boy Save File (*.sav)|*.sav|All Files (*.*)|*.*";
-
-// The setting that remembers the "Write Check" box.
-inline constexpr const char* kWriteCheckSetting = "WriteCheck";
-// The setting that remembers the "Full Write" box.
-inline constexpr const char* kFullWriteSetting = "FullWrite";
-
-// Bold type in `color` for `on`, the regular look otherwise.
-void Emphasise(QPushButton* button, const QColor& color, bool on);
 
 class TMainForm : public QWidget {
   Q_OBJECT
@@ -98,15 +95,9 @@ class TMainForm : public QWidget {
   // No job runs on the adapter and nothing waits for one (the port test window
   // works on this thread and counts as idle).
   bool Idle() const { return controller_.Idle(); }
-  void ApplyDeviceState();
-  void EnableActionButtons(bool enabled);
   void UpdateListButtons();
-  // The operation's look: the window locked and its button made Stop; then the
-  // button's caption back (the window unlocks once the job's end steps are done).
-  void BeginOperation(const QString& button, bool stoppable);
-  void RestoreOperationButton(const QString& button, const QString& caption);
   // The format buttons read "&Erase" while the right Ctrl key is down.
-  void CheckRControl();
+  void CheckRControl() { formatCaptions_.Check(); }
   void UpdateFreeCaption();
 
   // Handlers, named after their control and event.
@@ -206,11 +197,6 @@ class TMainForm : public QWidget {
   TAdvancePanel* gbAdvance = nullptr;
   TTestPanel* gbTest = nullptr;
 
-  // The action buttons, in the order EnableActionButtons sets them.
-  std::vector<QPushButton*> actionButtons_;
-  // The buttons whose caption follows the right Ctrl key.
-  std::vector<QPushButton*> formatButtons_;
-
  private:
   void FormCreate();
   void BuildControls();
@@ -227,22 +213,13 @@ class TMainForm : public QWidget {
   void InstallRuleAtStart();
   void BuildWindowMenu();
 
-  // How an operation ended, said where the user sees it (main_form_menu.cpp):
-  // the notices of its outcome as message boxes, in order; its failures in a box
-  // when no notice told them; the checksums of what the read ended in `read` wrote,
-  // with the DAT's verdict when `checkDat`, and how many files kept (`kept` of
-  // `asked`) were not read; or the failure it ended with.
-  void TellNotices(const std::vector<Notice>& notices);
-  void TellUntoldFailure(const Outcome& outcome);
-  void ShowReadSums(const Outcome& read, bool checkDat, size_t kept = 0, size_t asked = 0);
-  // A question asked before a job starts, No the answer Return gives; true for yes.
-  bool AskFirst(const Question& question);
+  void TellNotices(const std::vector<Notice>& notices) { look_.TellNotices(notices); }
+  bool AskFirst(const Question& question) { return look_.AskFirst(question); }
   // After a write that kept games where the page held them: which stayed and
   // which were placed, in the operation panel's tool tip.
   void ShowPlacement();
   // The test panel's verdict, which tells how a test ended.
   void ShowVerdict(const Verdict& verdict);
-  bool verdictShown_ = false;
 
   // The window closed after the job it waited for: the program ends with it,
   // unless another window of its own is still open.
@@ -250,17 +227,9 @@ class TMainForm : public QWidget {
 
   // The adapter is in use: a job runs on it, or the port test window holds it.
   bool Busy() const { return controller_.Busy(); }
-  // When the controller started a job (`started`), `then` runs on the window's
-  // thread once it has ended, with how its operation ended.
-  void AfterJob(bool started, std::function<void(const Outcome&)> then);
-  // A job starts: the window locks for an operation, and the focus is noted.
-  void JobStarted(OperationRunner::Kind kind);
-  void JobFinished(OperationRunner::Kind kind, const Outcome& outcome);
   // Every signal of the controller to the widget that shows it.
   void ListenToController();
-  // A click on `button`: true when it was taken as the running operation's Stop,
-  // or refused because the adapter is in use; false when it starts its own action.
-  bool ClickTaken(QPushButton* button);
+  bool ClickTaken(QPushButton* button) { return look_.ClickTaken(button); }
   // Session state mirrored in the widgets, from a copy made where it changed.
   void DeviceStateChanged(const CardView& view);
   void RefreshCardList(const CardView& view);
@@ -268,25 +237,17 @@ class TMainForm : public QWidget {
   void RefreshBurnList(int insertedAt = -1);
   std::vector<size_t> SelectedCardRows() const;
   std::vector<size_t> SelectedBurnItems() const;
-  QPushButton* Button(const QString& name) const;
-  // The button an operation locks and the caption it restores: the table in
-  // ui/operation_buttons.h, except for the button actually clicked where
-  // several share a handler (the format buttons, the test buttons).
-  QString ButtonNameOf(OperationKind operation) const;
-  QString CaptionOf(OperationKind operation) const;
-  struct ClickedButton {
-    QString name;     // "" = the table's
-    QString caption;  // "" = the table's
-  };
-  ClickedButton formatClicked_;
-  ClickedButton testClicked_;
 
   WindowController controller_;
   BurnList burnList_;
   std::unique_ptr<DialogSeam> dialogs_;
+  WriteChoices writeChoices_;
+  FormatCaptions formatCaptions_;
+  ReadReport readReport_;
+  OperationLook look_;
+  PartContext context_;
   DeviceWatchTimer* watchTimer_ = nullptr;
-  DeviceAdvice* advice_ = nullptr;            // why there is no link, in the device panel
-  std::unique_ptr<FocusReturn> focusReturn_;  // back to what started an operation
+  DeviceAdvice* advice_ = nullptr;  // why there is no link, in the device panel
   QString captionText_;
   bool firstIdleArmed_ = false;
   bool started_ = false;
@@ -297,12 +258,6 @@ class TMainForm : public QWidget {
   StartMode mode_;
   KeySequenceMatcher keys_;
   RuleFolders ruleFolders_ = RuleFoldersHere();
-  DatCache datCache_;
-  QString sumsLines_;  // the last read's checksums, one file a line
-  // The running operation's Stop button, and a button pressed while it was one.
-  QPushButton* stopButton_ = nullptr;
-  QPushButton* pressedAsStop_ = nullptr;
-  std::function<void(const Outcome&)> afterJob_;
 };
 
 }  // namespace cartivo

@@ -18,6 +18,7 @@
 #include "support/chips.h"
 #include "support/file_util.h"
 #include "support/text_util.h"
+#include "ui/access_keys.h"
 #include "ui/burn_list_marks.h"
 #include "ui/file_paths.h"
 #include "ui/key_tracker.h"
@@ -49,8 +50,9 @@ void TMainForm::btnWriteClick() {
   if (const Question overwrite = OverwriteGamesQuestion(GetSession());
       overwrite.Asked() && !AskFirst(overwrite))
     return;
-  AfterJob(controller_.Write(burnList_, cbColor->isChecked(), cbCheck->isChecked(), cbFull->isChecked()),
-           [this](const Outcome&) { ShowPlacement(); });
+  look_.Started(
+      controller_.Write(burnList_, cbColor->isChecked(), writeChoices_.Verify(), writeChoices_.Full()),
+      btnWrite, captions::kWrite, [this](const Outcome&) { ShowPlacement(); });
 }
 
 void TMainForm::btnReadClick() {
@@ -92,11 +94,12 @@ void TMainForm::btnReadClick() {
   if (kept == rows.size()) {
     // Every file kept: nothing read (nothing of an earlier read either), and the status says so.
     Host().StartRecord();
-    ShowReadSums(Outcome(), true, kept, rows.size());
+    readReport_.Show(Outcome(), true, kept, rows.size());
     return;
   }
-  AfterJob(controller_.ReadGames(rows, EnginePath(target), wanted),
-           [this, kept, asked = rows.size()](const Outcome& read) { ShowReadSums(read, true, kept, asked); });
+  look_.Started(
+      controller_.ReadGames(rows, EnginePath(target), wanted), btnRead, captions::kRead,
+      [this, kept, asked = rows.size()](const Outcome& read) { readReport_.Show(read, true, kept, asked); });
 }
 
 void TMainForm::btnEraseChipClick() { FormatClick(btnEraseChip, false); }
@@ -104,10 +107,9 @@ void TMainForm::btnEraseChipClick() { FormatClick(btnEraseChip, false); }
 void TMainForm::FormatClick(QPushButton* sender, bool wholeChip) {
   // Three buttons share this handler: the clicked one is the operation's.
   if (ClickTaken(sender)) return;
-  formatClicked_ = {sender->objectName(), ""};
-  const bool erase = KeyTracker::Instance().RightCtrlDown();
+  const bool erase = FormatCaptions::Erasing();
   if (!AskFirst(FormatQuestion(GetSession(), erase, wholeChip))) return;
-  controller_.Format(erase, wholeChip);
+  look_.Started(controller_.Format(erase, wholeChip), sender, captions::kFormat);
 }
 
 void TMainForm::btnReadSRAMClick() {
@@ -122,8 +124,8 @@ void TMainForm::btnReadSRAMClick() {
   if (!answer.Chosen()) return;
   saveFileName_ = answer.paths.front();
   saveDefaultExt_ = answer.filterIndex == 0 ? "sav" : "";
-  AfterJob(controller_.ReadSave(EnginePath(saveFileName_)),
-           [this](const Outcome& read) { ShowReadSums(read, false); });
+  look_.Started(controller_.ReadSave(EnginePath(saveFileName_)), btnReadSRAM, captions::kReadSram,
+                [this](const Outcome& read) { readReport_.Show(read, false); });
 }
 
 void TMainForm::btnWriteSRAMClick() {
@@ -139,22 +141,19 @@ void TMainForm::btnWriteSRAMClick() {
     TellNotices(replace.outcome.notices);
     const std::string untold =
         replace.outcome.notices.empty() ? UntoldFailureText({replace.outcome.failure}) : "";
-    if (!untold.empty()) {
-      dialogs_->MsgBox(this, QString::fromStdString(untold), "Error", MsgButtons::Ok, MsgIcon::Error,
-                       MsgDefault::Yes);
-    }
+    if (!untold.empty()) look_.TellError(untold);
     return;
   }
   if (!AskFirst(replace.question)) {
     if (!replace.backup.empty()) ReleaseOutputName(replace.backup);
     return;
   }
-  AfterJob(controller_.ReplaceSave(path, cbCheck->isChecked(), replace.backup),
-           [this, backup = replace.backup](const Outcome& written) {
-             if (written && !backup.empty()) {
-               Host().SetStatus(kPanelOperation, "The save RAM it replaced is in \"" + backup + "\".");
-             }
-           });
+  look_.Started(controller_.ReplaceSave(path, writeChoices_.Verify(), replace.backup), btnWriteSRAM,
+                captions::kWriteSram, [this, backup = replace.backup](const Outcome& written) {
+                  if (written && !backup.empty()) {
+                    Host().SetStatus(kPanelOperation, "The save RAM it replaced is in \"" + backup + "\".");
+                  }
+                });
 }
 
 // ---- Pages and the card list -----------------------------------------------------

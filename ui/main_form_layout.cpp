@@ -68,15 +68,6 @@ QTreeWidget* MakeList(QWidget* parent, const char* name, QRect geometry, const Q
 
 }  // namespace
 
-void Emphasise(QPushButton* button, const QColor& color, bool on) {
-  QFont font = button->font();
-  font.setBold(on);
-  button->setFont(font);
-  // Only the enabled look changes colour: a disabled button stays grey.
-  SetTextColour(button, QPalette::ButtonText, QPalette::Button,
-                on ? std::optional<QColor>(color) : std::nullopt);
-}
-
 void TMainForm::BuildControls() {
   InstallAccessibility();
   setObjectName("TMainForm");
@@ -171,9 +162,8 @@ void TMainForm::BuildBurnGroup() {
   cbCheck->setText(captions::kWriteCheck);
   // Writes are read back and compared unless the user turned it off, which is remembered.
   cbCheck->setToolTip("Read what was written back and compare it");
-  cbCheck->setChecked(QSettings("Cartivo", "Cartivo").value(kWriteCheckSetting, true).toBool());
-  connect(cbCheck, &QCheckBox::toggled, this,
-          [](bool on) { QSettings("Cartivo", "Cartivo").setValue(kWriteCheckSetting, on); });
+  cbCheck->setChecked(writeChoices_.Verify());
+  connect(cbCheck, &QCheckBox::toggled, &writeChoices_, &WriteChoices::SetVerify);
 
   cbFull = Make<QCheckBox>(gbWrite, "cbFull", {336, 24, 97, 17});
   cbFull->setText(captions::kFullWrite);
@@ -181,9 +171,8 @@ void TMainForm::BuildBurnGroup() {
   // every block is written whatever the card holds. Remembered like Write Check.
   cbFull->setToolTip(
       "Write every block, whatever the card holds (for a card whose contacts read unreliably)");
-  cbFull->setChecked(QSettings("Cartivo", "Cartivo").value(kFullWriteSetting, false).toBool());
-  connect(cbFull, &QCheckBox::toggled, this,
-          [](bool on) { QSettings("Cartivo", "Cartivo").setValue(kFullWriteSetting, on); });
+  cbFull->setChecked(writeChoices_.Full());
+  connect(cbFull, &QCheckBox::toggled, &writeChoices_, &WriteChoices::SetFull);
 
   lvROMs = MakeList(gbWrite, "lvROMs", {8, 48, 473, 97}, {"File Name", "Game Name", "Size"}, {200, 150, 80});
   lvROMs->setAccessibleName("Ready to burn");
@@ -263,10 +252,13 @@ void TMainForm::BuildActionButtons() {
   connect(btnReadSRAM, &QPushButton::clicked, this, &TMainForm::btnReadSRAMClick);
   connect(btnEraseChip, &QPushButton::clicked, this, &TMainForm::btnEraseChipClick);
 
-  actionButtons_ = {btnWrite,   btnRead,     btnEraseChip, btnWriteAll,
-                    btnReadAll, btnReadSRAM, btnWriteSRAM, btnTestSRAM};
-  formatButtons_ = {btnEraseChip};
-  for (QPushButton* button : actionButtons_) button->raise();
+  look_.AddLocked(pMain);
+  for (QPushButton* button :
+       {btnWrite, btnRead, btnEraseChip, btnWriteAll, btnReadAll, btnReadSRAM, btnWriteSRAM, btnTestSRAM}) {
+    look_.AddButton(button);
+    button->raise();
+  }
+  formatCaptions_.Add(btnEraseChip);
 
   // Tab goes through the window as it reads, top to bottom, not in creation order.
   QWidget* const order[] = {cbPart,       lvROMs,  btnAdd,    BitBtn3, BitBtn4,     btnWrite,

@@ -74,7 +74,7 @@ void TMainForm::ChooseDatFile() {
   const QString path = answer.paths.front();
   std::string error;
   // A broken list is refused now, not at the next read; the last choice stays.
-  const auto dat = datCache_.Get(EnginePath(path), error);
+  const auto dat = readReport_.Dat(EnginePath(path), error);
   if (!dat) {
     dialogs_->MsgBox(this, Shown(error), "Error", MsgButtons::Ok, MsgIcon::Error, MsgDefault::Yes);
     return;
@@ -92,67 +92,14 @@ void TMainForm::ForgetDatFile() {
 }
 
 void TMainForm::CopyChecksums() {
-  if (!sumsLines_.isEmpty()) QApplication::clipboard()->setText(sumsLines_);
+  if (!readReport_.Sums().isEmpty()) QApplication::clipboard()->setText(readReport_.Sums());
 }
 
 // ---- How an operation ended ----------------------------------------------------------
 
-void TMainForm::TellNotices(const std::vector<Notice>& notices) {
-  for (const Notice& notice : notices) {
-    // A notice without a caption is the program's own: it bears the window's.
-    const QString caption = notice.caption.empty() ? windowTitle() : Shown(notice.caption);
-    dialogs_->MsgBox(this, Shown(notice.text), caption, MsgButtons::Ok, notice.icon, MsgDefault::Yes);
-  }
-}
-
-bool TMainForm::AskFirst(const Question& question) { return Host().Ask(question); }
-
-void TMainForm::TellUntoldFailure(const Outcome& outcome) {
-  // A Stop or the close question is the user's own doing: the status says how it ended.
-  const JobRecord record = Host().Record();
-  if (controller_.StopAsked() || !outcome.notices.empty() || verdictShown_) return;
-  const std::string text = UntoldFailureText(record.failures);
-  if (text.empty()) return;
-  dialogs_->MsgBox(this, Shown(text), "Error", MsgButtons::Ok, MsgIcon::Error, MsgDefault::Yes);
-}
-
 void TMainForm::ShowVerdict(const Verdict& verdict) {
   gbTest->ShowVerdict(verdict);
-  verdictShown_ = true;
-}
-
-void TMainForm::ShowReadSums(const Outcome& read, bool checkDat, size_t kept, size_t asked) {
-  std::vector<FileSums> files;
-  std::shared_ptr<const DatIndex> dat;
-  std::string datError;
-  const QString datPath = DatFileChoice();
-  if (checkDat && !datPath.isEmpty()) dat = datCache_.Get(EnginePath(datPath), datError);
-  for (const MadeFile& file : read.files) {
-    FileSums sums{file.path, file.digests, "", false};
-    if (dat) {
-      sums.datVerdict = DatVerdict(*dat, file.digests);
-      sums.datMatch = dat->Find(file.digests) != nullptr;
-    }
-    files.push_back(sums);
-  }
-  QStringList lines;
-  for (const FileSums& file : files) lines << Shown(SumsLine(file));
-  sumsLines_ = lines.join('\n');
-  CopySumsMenu->setEnabled(!files.empty());
-  operationStatus_->SetDetails(sumsLines_);
-  // A read that did not finish says what became of its file: shown again, since the
-  // identification that ends every operation emptied the panel. The checksums of
-  // what was read are in the tool tip.
-  if (read.failure.kind != FailKind::None) {
-    Host().SetStatus(kPanelOperation, FailureText(read.failure));
-    return;
-  }
-  if (files.empty() && kept == 0) return;
-  std::string status = SumsStatus(files, dat != nullptr, kept, asked);
-  if (!datError.empty()) status += "; the DAT file cannot be used: " + datError;
-  // A failure after the read (the adapter gone at its end) stays in view.
-  if (!Host().Record().failures.empty()) return;
-  Host().SetStatus(kPanelOperation, status);
+  look_.VerdictShown();
 }
 
 void TMainForm::ShowPlacement() {
@@ -160,7 +107,7 @@ void TMainForm::ShowPlacement() {
   if (!written.complete) return;
   QStringList lines;
   for (const auto& line : PlacementLines(written)) lines << QString::fromStdString(line);
-  operationStatus_->SetDetails(lines.join('\n'));
+  readReport_.SetDetails(lines.join('\n'));
 }
 
 }  // namespace cartivo

@@ -76,12 +76,12 @@ void TMainForm::BuildPanels() {
           [this](int index) { controller_.SetReadSizeWhenIdle(index); });
   for (QPushButton* format : {gbAdvance->btnAllFormat, gbTest->btnAdvTestFormat}) {
     connect(format, &QPushButton::clicked, this, [this, format] { FormatClick(format, true); });
-    formatButtons_.push_back(format);
+    formatCaptions_.Add(format);
   }
   for (QPushButton* blank : {gbAdvance->btnBlankCheck, gbTest->BitBtn2}) {
     connect(blank, &QPushButton::clicked, this, [this, blank] {
       if (ClickTaken(blank)) return;
-      controller_.BlankCheck();
+      look_.Started(controller_.BlankCheck(), blank, blank->text());
     });
   }
   connect(btnTestSRAM, &QPushButton::clicked, this, [this] { btnTestSRAMClick(btnTestSRAM); });
@@ -197,8 +197,9 @@ void TMainForm::btnReadAllClick() {
   if (ClickTaken(btnReadAll)) return;
   if (gbAdvance->Edit1->text().isEmpty()) btnReadBClick();
   if (gbAdvance->Edit1->text().isEmpty()) return;
-  AfterJob(controller_.AdvancedRead(gbAdvance->cbSize->currentIndex(), EnginePath(gbAdvance->Edit1->text())),
-           [this](const Outcome& read) { ShowReadSums(read, true); });
+  look_.Started(
+      controller_.AdvancedRead(gbAdvance->cbSize->currentIndex(), EnginePath(gbAdvance->Edit1->text())),
+      btnReadAll, captions::kRead, [this](const Outcome& read) { readReport_.Show(read, true); });
 }
 
 void TMainForm::btnWriteAllClick() {
@@ -206,7 +207,8 @@ void TMainForm::btnWriteAllClick() {
   if (!IsRegularFile(EnginePath(gbAdvance->edWriteAll->text()))) btnWriteAllBClick();
   const std::string path = EnginePath(gbAdvance->edWriteAll->text());
   if (!IsRegularFile(path)) return;
-  controller_.AdvancedWrite(path, cbCheck->isChecked(), cbFull->isChecked());
+  look_.Started(controller_.AdvancedWrite(path, writeChoices_.Verify(), writeChoices_.Full()), btnWriteAll,
+                captions::kWrite);
 }
 
 // ---- The test panel ---------------------------------------------------------------------
@@ -230,8 +232,7 @@ void TMainForm::btnTestSRAMClick(QPushButton* sender) {
       !AskFirst({kTestOverwriteQuestion, "Write", MsgIcon::Question})) {
     return;
   }
-  testClicked_ = {sender->objectName(), caption};
-  controller_.Test(pass);
+  look_.Started(controller_.Test(pass), sender, caption);
 }
 
 void TMainForm::BitBtn1Click() {
@@ -248,7 +249,7 @@ void TMainForm::btnTestFormatClick() {
   // The whole chip loses its games, on pages nobody here has listed too: asked
   // as the advanced panel's whole-chip format is.
   if (!AskFirst({kBlankQuestion, "Format", MsgIcon::Question})) return;
-  controller_.BlankTest();
+  look_.Started(controller_.BlankTest(), gbTest->btnTestFormat, captions::kBlank);
 }
 
 }  // namespace cartivo

@@ -1,5 +1,7 @@
 #include "ui/text_colour.h"
 
+#include <QPushButton>
+
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
@@ -87,6 +89,15 @@ void SetTextColour(QWidget* widget, QPalette::ColorRole role, QPalette::ColorRol
     return;
   }
   (new TextColour(widget, role, behind, *colour, keepDisabled))->Apply();
+}
+
+void Emphasise(QPushButton* button, const QColor& color, bool on) {
+  QFont font = button->font();
+  font.setBold(on);
+  button->setFont(font);
+  // Only the enabled look changes colour: a disabled button stays grey.
+  SetTextColour(button, QPalette::ButtonText, QPalette::Button,
+                on ? std::optional<QColor>(color) : std::nullopt);
 }
 
 }  // namespace cartivo

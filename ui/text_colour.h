@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <optional>
 
+class QPushButton;
 class QWidget;
 
 namespace cartivo {
@@ -25,5 +26,8 @@ QColor ReadableOn(const QColor& colour, const QColor& background);
 // control keeps the palette's grey.
 void SetTextColour(QWidget* widget, QPalette::ColorRole role, QPalette::ColorRole behind,
                    std::optional<QColor> colour, bool keepDisabled = true);
+
+// Bold type in `color` for `on`, the regular look otherwise.
+void Emphasise(QPushButton* button, const QColor& color, bool on);
 
 }  // namespace cartivo
