@@ -1,18 +1,10 @@
 #include "ui/main_form.h"
-#include "card/card_text.h"
-#include "ui/access_keys.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDropEvent>
-#include <QFile>
-#include <QGroupBox>
 #include <QLabel>
 #include <QMimeData>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
@@ -20,16 +12,14 @@
 #include <QUrl>
 
 #include "adapters/adapter_table.h"
-#include "card/identify.h"
-#include "support/chips.h"
-#include "support/text_util.h"
 #include "support/version.h"
 #include "ui/app_icon.h"
-#include "ui/device_advice.h"
+#include "ui/burn_part.h"
+#include "ui/card_part.h"
 #include "ui/device_watch_timer.h"
 #include "ui/hidden_panels.h"
-#include "ui/key_tracker.h"
-#include "ui/status_label.h"
+#include "ui/status_part.h"
+#include "ui/window_menu.h"
 
 namespace cartivo {
 
@@ -43,9 +33,7 @@ TMainForm::TMainForm(const std::string& adapterAddress, std::unique_ptr<DialogSe
       context_{*this, controller_, *dialogs_, look_, writeChoices_, formatCaptions_, readReport_} {
   BuildControls();
   BuildPanels();
-  BuildWindowMenu();
   FormCreate();
-  ListenToController();
   // The last step of the creation: the start switch, and the test panel in a test mode.
   mode_ = StartModeOf(arguments);
   ShowTestPanel();
@@ -64,11 +52,32 @@ void TMainForm::FormCreate() {
     move(screen->availableGeometry().center() - rect().center());
   }
   // With the control that started an operation disabled, the games list takes the focus.
-  look_.SetFocusFallbacks({lvCardRom, lvROMs});
+  look_.SetFocusFallbacks({card_->lvCardRom, burn_->lvROMs});
   watchTimer_ = new DeviceWatchTimer(WatchedDeviceOf(GetSession().adapterAddress), this);
   connect(watchTimer_, &DeviceWatchTimer::deviceSetChanged, this, &TMainForm::DeviceChange);
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, &QWidget::close);
+
+  // The parts' questions from a job, and what the window itself shows of the controller.
+  controller_.SetAsker([this](const Question& question) {
+    const int answer = dialogs_->MsgBox(this, QString::fromStdString(question.text),
+                                        QString::fromStdString(question.caption), MsgButtons::YesNo,
+                                        question.icon, MsgDefault::No);
+    // A Ctrl key released while the box was open shows on the format buttons at once.
+    CheckRControl();
+    return answer == kIdYes;
+  });
+  connect(&controller_, &WindowController::connectionChanged, imgConnect, &QWidget::setVisible);
+  connect(&controller_, &WindowController::deviceStateChanged, this, [this](const CardView& view) {
+    AALabel1->setToolTip(QString::fromStdString(view.titleHint));
+    RefreshPanels(view);
+  });
+  connect(&controller_, &WindowController::verdictShown, this, &TMainForm::ShowVerdict);
+  connect(&controller_, &WindowController::closeDue, this, [this] {
+    if (close()) EndProgramWithWindow();
+  });
+  connect(card_, &CardPart::refreshAsked, burn_, &BurnPart::cbPartChange);
+  menu_->AttachTo(*card_->lvCardRom);
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -85,119 +94,24 @@ void TMainForm::FirstIdle() {
   look_.AfterJob(controller_.Connect(), [this](const Outcome&) {
     if (mode_.advancedStart) ShowAdvancedPanel();
     if (!mode_.advancedStart && !mode_.romTest && !mode_.sramTest) {
-      UpdateFreeCaption();
-      controller_.TakePage(cbPart->currentIndex());
+      burn_->UpdateFreeCaption();
+      controller_.TakePage(burn_->ChosenPage());
     }
     started_ = true;
   });
 }
 
-void TMainForm::DeviceChange() { controller_.DeviceSetChanged(); }
+const BurnList& TMainForm::GetBurnList() const { return burn_->List(); }
 
-// ---- Jobs on the adapter ----------------------------------------------------------
+QString TMainForm::StatusText(int panel) const { return status_->StatusText(panel); }
 
-void TMainForm::ListenToController() {
-  WindowController* c = &controller_;
-  controller_.SetAsker([this](const Question& question) {
-    const int answer = dialogs_->MsgBox(this, QString::fromStdString(question.text),
-                                        QString::fromStdString(question.caption), MsgButtons::YesNo,
-                                        question.icon, MsgDefault::No);
-    // A Ctrl key released while the box was open shows on the format buttons at once.
-    CheckRControl();
-    return answer == kIdYes;
-  });
-  connect(c, &WindowController::statusChanged, this, &TMainForm::SetStatusText);
-  connect(c, &WindowController::progressChanged, ProgressBar, &QProgressBar::setValue);
-  connect(c, &WindowController::cardWorkChanged, this, [this](const QString& text) {
-    if (text.isEmpty()) {
-      pFindGame->hide();
-      return;
-    }
-    pFindGame->setText(text);
-    pFindGame->show();
-    pFindGame->raise();
-  });
-  connect(c, &WindowController::jobStarted, this, [this](OperationRunner::Kind kind) {
-    if (kind == OperationRunner::Kind::Operation) readReport_.SetDetails({});  // an earlier read's checksums
-  });
-  connect(&readReport_, &ReadReport::detailsChanged, operationStatus_, &StatusLabel::SetDetails);
-  connect(&readReport_, &ReadReport::sumsChanged, CopySumsMenu, &QAction::setEnabled);
-  connect(&look_, &OperationLook::controlsFollowed, this, &TMainForm::UpdateListButtons);
-  connect(c, &WindowController::connectionChanged, this,
-          [this](bool connected, const AdapterOpenState& opened) {
-            imgConnect->setVisible(connected);
-            advice_->Update(opened, ruleFolders_);
-          });
-  connect(c, &WindowController::deviceStateChanged, this, &TMainForm::DeviceStateChanged);
-  connect(c, &WindowController::cardListChanged, this, &TMainForm::RefreshCardList);
-  connect(c, &WindowController::verdictShown, this, &TMainForm::ShowVerdict);
-  connect(c, &WindowController::closeDue, this, [this] {
-    if (close()) EndProgramWithWindow();
-  });
-}
+void TMainForm::btnWriteClick() { burn_->btnWriteClick(); }
 
-QString TMainForm::StatusText(int panel) const { return statusPanels_[panel]->text(); }
+void TMainForm::cbPartChange() { burn_->cbPartChange(); }
 
-void TMainForm::SetStatusText(int panel, const QString& text) {
-  if (panel == kPanelOperation) {
-    operationStatus_->setText(text);
-  } else {
-    statusPanels_[panel]->setText(text);
-  }
-}
+void TMainForm::AddFiles(const QStringList& paths) { burn_->AddFiles(paths); }
 
-// ---- States --------------------------------------------------------------------
-
-void TMainForm::UpdateListButtons() {
-  const bool linked = controller_.View().connected;
-  if (State() == WindowState::Running) return;  // locked until the operation has ended
-  RemoveMenu->setEnabled(!lvROMs->selectedItems().isEmpty());
-  BitBtn3->setEnabled(RemoveMenu->isEnabled());
-  RemoveAllMenu->setEnabled(lvROMs->topLevelItemCount() > 0 && linked);
-  BitBtn4->setEnabled(RemoveAllMenu->isEnabled());
-  btnWrite->setEnabled(RemoveAllMenu->isEnabled() && linked);
-  btnRead->setEnabled(!lvCardRom->selectedItems().isEmpty() && linked);
-}
-
-void TMainForm::UpdateFreeCaption() { gbWrite->setTitle(QString::fromStdString(burnList_.FreeCaption())); }
-
-// ---- Session state in the widgets ------------------------------------------------
-
-void TMainForm::DeviceStateChanged(const CardView& view) {
-  RefreshPages();
-  AALabel1->setToolTip(QString::fromStdString(view.titleHint));
-  RefreshPanels();
-}
-
-void TMainForm::RefreshPages() {
-  QStringList items;
-  const CardView& view = controller_.View();
-  for (const std::string& item : view.pageItems) items << QString::fromStdString(item);
-  QStringList shown;
-  for (int i = 0; i < cbPart->count(); ++i) shown << cbPart->itemText(i);
-  const QSignalBlocker block(cbPart);
-  if (!view.connected) return;  // no link: the last page list stays
-  if (shown != items) {
-    cbPart->clear();
-    cbPart->addItems(items);
-  }
-  cbPart->setCurrentIndex(view.selectedPage);
-}
-
-void TMainForm::RefreshCardList(const CardView& view) {
-  const auto& rows = view.rows;
-  const int shown = lvCardRom->topLevelItemCount();
-  if (rows.empty() || static_cast<size_t>(shown) > rows.size()) lvCardRom->clear();
-  for (size_t i = static_cast<size_t>(lvCardRom->topLevelItemCount()); i < rows.size(); ++i) {
-    // Card titles are single-byte card data, shown without their control characters.
-    const QString title = QString::fromStdString(DisplayTitle(rows[i].title));
-    new QTreeWidgetItem(lvCardRom, {title, QString::fromStdString(rows[i].sizeText)});
-  }
-  gbCardInfo->setTitle(QString::fromStdString(view.infoCaption));
-  UpdateListButtons();
-}
-
-// ---- Closing, dropped files, clicks on lists and the title --------------------
+// ---- Closing, dropped files, clicks on the title and the indicator -------------
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   // FormCloseQuery
@@ -267,11 +181,6 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == AALabel1) {
       AALabel1DblClick();
       return true;
-    }
-    if (watched == lvROMs->viewport()) {
-      lvROMsDblClick();
-    } else if (watched == lvCardRom->viewport()) {
-      lvCardRomDblClick();
     }
   }
   return QWidget::eventFilter(watched, event);

@@ -16,8 +16,11 @@
 #include "ops/flows.h"
 #include "support/file_util.h"
 #include "ui/access_keys.h"
+#include "ui/burn_part.h"
+#include "ui/card_part.h"
 #include "ui/device_advice.h"
 #include "ui/file_paths.h"
+#include "ui/format_action.h"
 #include "ui/hidden_panels.h"
 #include "ui/io_test_form.h"
 #include "ui/key_tracker.h"
@@ -75,12 +78,12 @@ void TMainForm::BuildPanels() {
   connect(gbAdvance->cbSize, &QComboBox::currentIndexChanged, this,
           [this](int index) { controller_.SetReadSizeWhenIdle(index); });
   for (QPushButton* format : {gbAdvance->btnAllFormat, gbTest->btnAdvTestFormat}) {
-    connect(format, &QPushButton::clicked, this, [this, format] { FormatClick(format, true); });
+    connect(format, &QPushButton::clicked, this, [this, format] { FormatClick(context_, format, true); });
     formatCaptions_.Add(format);
   }
   for (QPushButton* blank : {gbAdvance->btnBlankCheck, gbTest->BitBtn2}) {
     connect(blank, &QPushButton::clicked, this, [this, blank] {
-      if (ClickTaken(blank)) return;
+      if (look_.ClickTaken(blank)) return;
       look_.Started(controller_.BlankCheck(), blank, blank->text());
     });
   }
@@ -97,10 +100,10 @@ void TMainForm::BuildPanels() {
                                  .toStdString());
 }
 
-void TMainForm::RefreshPanels() {
+void TMainForm::RefreshPanels(const CardView& view) {
   if (gbAdvance == nullptr) return;
   const QSignalBlocker block(gbAdvance->cbSize);
-  gbAdvance->cbSize->setCurrentIndex(controller_.View().readSizeIndex);
+  gbAdvance->cbSize->setCurrentIndex(view.readSizeIndex);
 }
 
 // ---- Modes and panels --------------------------------------------------------------
@@ -176,7 +179,7 @@ void TMainForm::InstallRuleAtStart() {
   if constexpr (kHostSystem == HostSystem::Linux) {
     Notice told;
     InstallDriverFiles(ruleFolders_, InstallRulesCommandHere(), &told);
-    if (!told.text.empty()) TellNotices({told});
+    if (!told.text.empty()) look_.TellNotices({told});
   }
 }
 
@@ -194,7 +197,7 @@ void TMainForm::btnWriteAllBClick() {
 }
 
 void TMainForm::btnReadAllClick() {
-  if (ClickTaken(btnReadAll)) return;
+  if (look_.ClickTaken(btnReadAll)) return;
   if (gbAdvance->Edit1->text().isEmpty()) btnReadBClick();
   if (gbAdvance->Edit1->text().isEmpty()) return;
   look_.Started(
@@ -203,7 +206,7 @@ void TMainForm::btnReadAllClick() {
 }
 
 void TMainForm::btnWriteAllClick() {
-  if (ClickTaken(btnWriteAll)) return;
+  if (look_.ClickTaken(btnWriteAll)) return;
   if (!IsRegularFile(EnginePath(gbAdvance->edWriteAll->text()))) btnWriteAllBClick();
   const std::string path = EnginePath(gbAdvance->edWriteAll->text());
   if (!IsRegularFile(path)) return;
@@ -214,7 +217,7 @@ void TMainForm::btnWriteAllClick() {
 // ---- The test panel ---------------------------------------------------------------------
 
 void TMainForm::btnTestSRAMClick(QPushButton* sender) {
-  if (ClickTaken(sender)) return;
+  if (look_.ClickTaken(sender)) return;
   if (!mode_.romTest && !mode_.sramTest) return;
   const QString caption = sender->text();
   if (!IsRegularFile(EnginePath(gbTest->edTestSRAM->text()))) BitBtn1Click();
@@ -229,7 +232,7 @@ void TMainForm::btnTestSRAMClick(QPushButton* sender) {
   pass.writeOnly = caption != captions::kTest;
   // The flash pass overwrites page 1 from address 0: games there are asked about first.
   if (pass.mode == TestMode::Rom && TestMayOverwriteGames(GetSession()) &&
-      !AskFirst({kTestOverwriteQuestion, "Write", MsgIcon::Question})) {
+      !look_.AskFirst({kTestOverwriteQuestion, "Write", MsgIcon::Question})) {
     return;
   }
   look_.Started(controller_.Test(pass), sender, caption);
@@ -245,11 +248,16 @@ void TMainForm::BitBtn1Click() {
 }
 
 void TMainForm::btnTestFormatClick() {
-  if (ClickTaken(gbTest->btnTestFormat)) return;
+  if (look_.ClickTaken(gbTest->btnTestFormat)) return;
   // The whole chip loses its games, on pages nobody here has listed too: asked
   // as the advanced panel's whole-chip format is.
-  if (!AskFirst({kBlankQuestion, "Format", MsgIcon::Question})) return;
+  if (!look_.AskFirst({kBlankQuestion, "Format", MsgIcon::Question})) return;
   look_.Started(controller_.BlankTest(), gbTest->btnTestFormat, captions::kBlank);
+}
+
+void TMainForm::ShowVerdict(const Verdict& verdict) {
+  gbTest->ShowVerdict(verdict);
+  look_.VerdictShown();
 }
 
 }  // namespace cartivo

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include "suites.h"
+#include "ui/burn_part.h"
 #include "ui/io_test_form.h"
 #include "ui/key_tracker.h"
 #include "ui_fixture.h"

@@ -1,0 +1,87 @@
+// The burn list's part of the window: the "Ready to burn" group with the page
+// box, the write choices, the list of ROM files with its menu and buttons, Color
+// and Write. It owns the burn list; files come in from the Add dialog and from
+// drops, and Write puts them on the chosen page behind the menu program.
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <vector>
+
+#include "burn/burn_list.h"
+#include "ui/card_view.h"
+#include "ui/part_context.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTreeWidget;
+
+namespace cartivo {
+
+// Dialog filters, in the program's "Text|pattern|..." form.
+inline constexpr const char* kGamesFilter = "GB Game Files (*.gb;*.gbc)|*.gb;*.gbc|All Files (*.*)|*.*";
+
+class BurnPart : public QObject {
+  Q_OBJECT
+
+ public:
+  // The group stands in `place` (the main panel, which the window locks during
+  // an operation); Write stands in the window beside it.
+  BurnPart(const PartContext& context, QWidget& place);
+
+  const BurnList& List() const { return burnList_; }
+  // The page chosen in the page box.
+  int ChosenPage() const;
+  // AddFile of the burn list for each path, in order (the Add dialog, dropped files).
+  void AddFiles(const QStringList& paths);
+  void UpdateFreeCaption();
+
+  // Handlers, named after their control and event.
+  void btnWriteClick();
+  void cbPartChange();
+  void AddMenuExecute();
+  void RemoveMenuExecute();
+  void RemoveAllMenuExecute();
+  void lvROMsChange();
+  void lvROMsDblClick();
+
+  // Controls, with the names the window's users and tests know them by.
+  QGroupBox* gbWrite = nullptr;
+  QLabel* Label2 = nullptr;
+  QComboBox* cbPart = nullptr;
+  QCheckBox* cbCheck = nullptr;
+  QCheckBox* cbFull = nullptr;
+  QTreeWidget* lvROMs = nullptr;
+  QPushButton* btnAdd = nullptr;
+  QPushButton* BitBtn3 = nullptr;
+  QPushButton* BitBtn4 = nullptr;
+  QCheckBox* cbColor = nullptr;
+  QPushButton* btnWrite = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QAction* AddMenu = nullptr;
+  QAction* RemoveMenu = nullptr;
+  QAction* RemoveAllMenu = nullptr;
+
+ private:
+  void BuildGroup(QWidget& place);
+  void BuildKeys();
+  // Remove, Remove All and Write as the list and the window's state allow.
+  void UpdateButtons();
+  void RefreshPages(const CardView& view);
+  // The list's rows from the burn list: all, or the one inserted at `insertedAt`.
+  void RefreshBurnList(int insertedAt = -1);
+  std::vector<size_t> SelectedBurnItems() const;
+  // After a write that kept games where the page held them: which stayed and
+  // which were placed, behind the operation's status.
+  void ShowPlacement();
+
+  PartContext context_;
+  BurnList burnList_;
+};
+
+}  // namespace cartivo
