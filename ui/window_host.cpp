@@ -25,17 +25,9 @@ void WindowHost::SetStatus(int panel, const std::string& text) {
   {
     const std::lock_guard lock(mutex_);
     status_[panel] = text;
+    statusChanged_[panel] = true;
   }
-  if (QThread::currentThread() == controller_.thread()) {
-    emit controller_.statusChanged(panel, QString::fromStdString(text));
-    return;
-  }
-  // One trip to the window at a time: a text still on its way is replaced by the newest.
-  if (statusOnItsWay_[panel].exchange(true)) return;
-  Post([this, panel] {
-    statusOnItsWay_[panel] = false;
-    emit controller_.statusChanged(panel, QString::fromStdString(Status(panel)));
-  });
+  SendChanges();
 }
 
 std::string WindowHost::Status(int panel) const {
@@ -44,17 +36,44 @@ std::string WindowHost::Status(int panel) const {
 }
 
 void WindowHost::SetProgress(int position) {
-  // Only a move is worth a trip to the window, and one trip at a time.
-  if (progress_.exchange(position) == position) return;
+  // Only a move is worth a trip to the window (a look first: most blocks move nothing).
+  if (progress_.load(std::memory_order_relaxed) == position) return;
+  progress_ = position;
+  {
+    const std::lock_guard lock(mutex_);
+    progressChanged_ = true;
+  }
+  SendChanges();
+}
+
+void WindowHost::SendChanges() {
   if (QThread::currentThread() == controller_.thread()) {
-    emit controller_.progressChanged(position);
+    DeliverChanges();
     return;
   }
-  if (progressOnItsWay_.exchange(true)) return;
+  if (tripOnItsWay_.exchange(true)) return;
   Post([this] {
-    progressOnItsWay_ = false;
-    emit controller_.progressChanged(progress_);
+    tripOnItsWay_ = false;
+    DeliverChanges();
   });
+}
+
+void WindowHost::DeliverChanges() {
+  bool status[2] = {false, false};
+  std::string texts[2];
+  bool progress = false;
+  {
+    const std::lock_guard lock(mutex_);
+    for (int panel = 0; panel < 2; ++panel) {
+      status[panel] = std::exchange(statusChanged_[panel], false);
+      if (status[panel]) texts[panel] = status_[panel];
+    }
+    progress = std::exchange(progressChanged_, false);
+  }
+  for (int panel = 0; panel < 2; ++panel) {
+    if (status[panel]) emit controller_.statusChanged(panel, QString::fromStdString(texts[panel]));
+  }
+  if (progress) emit controller_.progressChanged(progress_);
 }
 
 bool WindowHost::Ask(const Question& question) {

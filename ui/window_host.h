@@ -32,6 +32,8 @@ class WindowHost : public PanelHost {
   void SetStatus(int panel, const std::string& text) override;
   std::string Status(int panel) const;
   void SetProgress(int position) override;
+  // The bar's position as the job set it last (it may still be on its way to the window).
+  int Progress() const { return progress_; }
   // From either thread; from the job's, it waits for the window's answer.
   bool Ask(const Question& question) override;
   // Covers the card list with what runs ("Now loading...") and uncovers it.
@@ -63,12 +65,19 @@ class WindowHost : public PanelHost {
   void Abandon() { abandoned_ = true; }
 
  private:
+  // The changed status texts and bar position to the window: now on its thread, else in one trip.
+  void SendChanges();
+  void DeliverChanges();
   WindowController& controller_;
   mutable std::mutex mutex_;
   std::string status_[2];
+  // What changed since the last trip to the window's thread: under mutex_.
+  bool statusChanged_[2] = {false, false};
+  bool progressChanged_ = false;
   std::atomic<int> progress_{0};
-  std::atomic<bool> statusOnItsWay_[2] = {false, false};
-  std::atomic<bool> progressOnItsWay_{false};
+  // One trip at a time carries every status text and the bar's position that
+  // changed meanwhile, each as it is when the trip arrives.
+  std::atomic<bool> tripOnItsWay_{false};
   std::atomic<bool> abandoned_{false};
   JobRecord record_;  // under mutex_
   std::string kept_;  // under mutex_: the completion text shown last, "" when none

@@ -15,9 +15,14 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeWidget>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <thread>
 
 #include "adapters/adapter_table.h"
+#include "sim/sim_adapter.h"
 #include "ui/key_tracker.h"
 #include "ui/main_form.h"
 #include "ui/tools/panel_shots.h"
@@ -141,10 +146,23 @@ bool Pictures(const QString& outDir, const QString& card, const QStringList& rom
       QTimer watch;
       watch.setInterval(0);
       bool shotTaken = false;
+      // The write waits at the frame that takes it past 40% until the picture is
+      // taken, however busy the machine: the bar cannot run past it unseen.
+      auto taken = std::make_shared<std::atomic<bool>>(false);
+      WindowHost& host = ready.form->Host();
+      if (auto* sim = dynamic_cast<SimAdapter*>(ready.form->GetSession().GetLink())) {
+        sim->onFrame = [taken, &host](const DecodedFrame& frame) {
+          if (frame.command != Command::WriteFlash || host.Progress() < 40 || *taken) return;
+          for (int ms = 0; ms < 10'000 && !*taken; ++ms)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          *taken = true;
+        };
+      }
       QObject::connect(&watch, &QTimer::timeout, [&] {
         // Past the format that starts the write, 40% into the writing.
         if (shotTaken || bar->value() < 40 || busy->isVisible()) return;
         shotTaken = true;
+        *taken = true;
         ok &= ready.dialogs->Save(ready.form->grab(), Png("writing", suffix));
         ready.form->findChild<QPushButton*>("btnWrite")->click();  // Stop: the picture is all we need
       });
@@ -157,6 +175,7 @@ bool Pictures(const QString& outDir, const QString& card, const QStringList& rom
       ready.form->findChild<QPushButton*>("btnWrite")->click();
       WaitIdle(*ready.form);
       watch.stop();
+      if (auto* sim = dynamic_cast<SimAdapter*>(ready.form->GetSession().GetLink())) sim->onFrame = nullptr;
       if (!shotTaken) std::fprintf(stderr, "FAILED: the write never reached 40%%\n");
       ok &= shotTaken;
     }
