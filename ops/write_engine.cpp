@@ -31,6 +31,10 @@ namespace cartivo {
 
 namespace {
 
+// How much of the file a write reads at once: whole blocks, sent one by one.
+constexpr int64_t kSourceChunk = 2048 * kBlockData;
+static_assert(kSourceChunk % kBlockData == 0);
+
 std::string PageOverflowMessage(int64_t end) {
   return "The data does not fit in one page: it would end at 0x" + HexPadded(static_cast<uint32_t>(end), 6) +
          ", past the page end 0x" + HexPadded(static_cast<uint32_t>(kPageSize), 6) + ". Nothing was written.";
@@ -516,11 +520,21 @@ bool WriteSteps(Session& s, const WriteSource& source, WriteMode mode, bool veri
     return true;
   };
   const auto readFailed = [&] { return Told(host, why, {FailKind::FileRead, -1, 0, 0, ""}); };
+  // The file is read a chunk of whole blocks at a time and sent a block at a time.
+  std::vector<uint8_t> chunk(kSourceChunk);
+  size_t chunkFilled = 0;
+  size_t chunkTaken = 0;
   for (int64_t done = 0; done < total;) {
     host.BetweenBlocks();
     if (s.StopAsked()) return false;
     const auto n = static_cast<uint32_t>(std::min<int64_t>(kBlockData, total - done));
-    if (std::fread(data, 1, n, opened.file.get()) != n) return readFailed();
+    if (chunkTaken == chunkFilled) {
+      chunkFilled = static_cast<size_t>(std::min<int64_t>(kSourceChunk, total - done));
+      chunkTaken = 0;
+      if (std::fread(chunk.data(), 1, chunkFilled, opened.file.get()) != chunkFilled) return readFailed();
+    }
+    std::memcpy(data, chunk.data() + chunkTaken, n);
+    chunkTaken += n;
     // A header block waits for the end: until then no game of this write is listed.
     if (!(toFlash && IsHeaderBlock(done)) && !send(done, n)) return false;
     done += n;

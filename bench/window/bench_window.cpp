@@ -2,8 +2,10 @@
 // over a link that takes every frame at once: what remains is the window's own
 // cost. Through the window the engine runs on the runner's thread and its
 // progress, status texts and bar positions travel to the window's thread, whose
-// event loop keeps running meanwhile. Reported as payload bytes per second; the
-// window should cost the user no more than three quarters of the engine's speed.
+// event loop keeps running meanwhile. Reported as payload bytes per second. The
+// window's cost is mostly fixed per operation (its thread, a hundred steps of the
+// bar and the status, each painted): over this link, far faster than any adapter,
+// it weighs most on the smallest write.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -46,7 +48,8 @@ void BM_WriteEngineAlone(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
-BENCHMARK(BM_WriteEngineAlone)->Arg(4 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A page, and the largest chip whole.
+BENCHMARK(BM_WriteEngineAlone)->Arg(4 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WriteEngineThroughWindow(benchmark::State& state) {
   const auto size = static_cast<size_t>(state.range(0));
@@ -74,7 +77,11 @@ void BM_WriteEngineThroughWindow(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
-BENCHMARK(BM_WriteEngineThroughWindow)->Arg(4 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteEngineThroughWindow)
+    ->Arg(4 << 20)
+    ->Arg(16 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
