@@ -35,8 +35,8 @@ class BurnListModel : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent = {}) const override;
   // Qt::UserRole: the shown path (column kFile) and the size in bytes as a
   // qlonglong (column kTitle, where the list has always kept it), the item's
-  // identity in the list. A header with
-  // problems adds its HeaderMarks: the icon on kFile, the tip on every column.
+  // identity in the list. A header with problems adds its HeaderMarks: the
+  // icon on kFile, the tip (tool tip and accessible description) on every column.
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
