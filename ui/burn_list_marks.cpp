@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QStyle>
 #include <QTreeWidgetItem>
+#include <algorithm>
 
 #include "burn/header_check.h"
 
@@ -17,14 +18,34 @@ QStringList HeaderProblems(const std::string& path) {
   return problems;
 }
 
+HeaderMarks MarksOf(const QStringList& problems) {
+  if (problems.isEmpty()) return {};
+  return {QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning),
+          "This file's header may keep the game from starting:\n- " + problems.join("\n- ")};
+}
+
+QVariant MarkData(const HeaderMarks& marks, int column, int role) {
+  if (marks.tip.isEmpty()) return {};
+  switch (role) {
+    case Qt::DecorationRole:
+      return column == 0 ? QVariant(marks.icon) : QVariant();
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:  // what the icon says, for a screen reader
+      return marks.tip;
+    default:
+      return {};
+  }
+}
+
 void MarkHeaderProblems(QTreeWidgetItem* row, const QStringList& problems) {
-  if (problems.isEmpty()) return;
-  const QString tip = "This file's header may keep the game from starting:\n- " + problems.join("\n- ");
-  row->setIcon(0, QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
-  for (int column = 0; column < row->columnCount(); ++column) {
-    row->setToolTip(column, tip);
-    // What the icon says, for a screen reader.
-    row->setData(column, Qt::AccessibleDescriptionRole, tip);
+  const HeaderMarks marks = MarksOf(problems);
+  if (marks.tip.isEmpty()) return;
+  // The icon goes on the file name even of a row given no texts yet.
+  for (int column = 0; column < std::max(1, row->columnCount()); ++column) {
+    for (const int role : {Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole}) {
+      if (const QVariant value = MarkData(marks, column, role); value.isValid())
+        row->setData(column, role, value);
+    }
   }
 }
 

@@ -4,7 +4,10 @@
 // programs and patched games often carry one, and the write never depends on it.
 #pragma once
 
+#include <QIcon>
+#include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <string>
 
 class QTreeWidgetItem;
@@ -13,6 +16,18 @@ namespace cartivo {
 
 // The header checks of the file at `path`, one line per problem; none when sound.
 QStringList HeaderProblems(const std::string& path);
+
+// What a row with these problems carries: the icon on its file name and one tip,
+// the tool tip and the screen reader's description of every column.
+struct HeaderMarks {
+  QIcon icon;   // null when the header is sound
+  QString tip;  // "" when the header is sound
+};
+HeaderMarks MarksOf(const QStringList& problems);
+
+// The value `marks` give `role` in `column` of their row; a null QVariant for a
+// role they leave alone, or when there is nothing to mark.
+QVariant MarkData(const HeaderMarks& marks, int column, int role);
 
 // Shows `problems` on `row` (nothing when there are none).
 void MarkHeaderProblems(QTreeWidgetItem* row, const QStringList& problems);
