@@ -27,7 +27,6 @@
 #include "ui/app_icon.h"
 #include "ui/device_advice.h"
 #include "ui/device_watch_timer.h"
-#include "ui/hidden_panels.h"
 #include "ui/key_tracker.h"
 #include "ui/status_label.h"
 
@@ -40,14 +39,14 @@ TMainForm::TMainForm(const std::string& adapterAddress, std::unique_ptr<DialogSe
       dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()),
       readReport_(controller_.Host()),
       look_(*this, controller_, *dialogs_),
-      context_{*this, controller_, *dialogs_, look_, writeChoices_, formatCaptions_, readReport_} {
+      context_{*this, controller_, *dialogs_, look_, writeChoices_, formatCaptions_, readReport_},
+      startMode_(StartModeOf(arguments)) {
   BuildControls();
   BuildPanels();
   BuildWindowMenu();
   FormCreate();
   ListenToController();
-  // The last step of the creation: the start switch, and the test panel in a test mode.
-  mode_ = StartModeOf(arguments);
+  // The last step of the creation: the test panel in a test mode.
   ShowTestPanel();
 }
 
@@ -83,8 +82,9 @@ void TMainForm::showEvent(QShowEvent* event) {
 void TMainForm::FirstIdle() {
   InstallRuleAtStart();
   look_.AfterJob(controller_.Connect(), [this](const Outcome&) {
-    if (mode_.advancedStart) ShowAdvancedPanel();
-    if (!mode_.advancedStart && !mode_.romTest && !mode_.sramTest) {
+    const StartMode mode = Mode();
+    if (mode.advancedStart) ShowAdvancedPanel();
+    if (!mode.advancedStart && !mode.romTest && !mode.sramTest) {
       UpdateFreeCaption();
       controller_.TakePage(cbPart->currentIndex());
     }
@@ -130,7 +130,6 @@ void TMainForm::ListenToController() {
           });
   connect(c, &WindowController::deviceStateChanged, this, &TMainForm::DeviceStateChanged);
   connect(c, &WindowController::cardListChanged, this, &TMainForm::RefreshCardList);
-  connect(c, &WindowController::verdictShown, this, &TMainForm::ShowVerdict);
   connect(c, &WindowController::closeDue, this, [this] {
     if (close()) EndProgramWithWindow();
   });
@@ -166,7 +165,6 @@ void TMainForm::UpdateFreeCaption() { gbWrite->setTitle(QString::fromStdString(b
 void TMainForm::DeviceStateChanged(const CardView& view) {
   RefreshPages();
   AALabel1->setToolTip(QString::fromStdString(view.titleHint));
-  RefreshPanels();
 }
 
 void TMainForm::RefreshPages() {

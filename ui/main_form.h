@@ -55,7 +55,6 @@ class FocusReturn;
 class TAdvancePanel;
 class TTestPanel;
 class StatusLabel;
-struct Verdict;
 
 // The start switches of a command line (the parameters after the program name).
 StartMode StartModeOf(const QStringList& arguments);
@@ -120,26 +119,20 @@ class TMainForm : public QWidget {
   void AALabel1DblClick();
   // AddFile of the burn list for each path, in order (the Add dialog, dropped files).
   void AddFiles(const QStringList& paths);
-  // The handler shared by the format buttons; `wholeChip` for the chip-wide ones.
+  // A format button's click (ui/format_action.h); `wholeChip` for the chip-wide ones.
   void FormatClick(QPushButton* sender, bool wholeChip);
 
   // Hidden panels, start modes, keys, the port test window (main_form_panels.cpp).
-  const StartMode& Mode() const { return mode_; }
+  // The start switches, with the test the test panel is for now.
+  StartMode Mode() const;
   // Where the access rule is looked for and written at start-up.
   void SetRuleFolders(const RuleFolders& folders) { ruleFolders_ = folders; }
+  // The panels are parts of their own (ui/advance_panel.h, ui/test_panel.h).
   void ShowTestPanel();
   void ShowAdvancedPanel();
-  void gbTestDblClick();
   void gbAdvanceDblClick();
   void FormKeyPress(const QString& text);
   void imgConnectClick();
-  void btnReadAllClick();
-  void btnWriteAllClick();
-  void btnReadBClick();
-  void btnWriteAllBClick();
-  void btnTestSRAMClick(QPushButton* sender);
-  void BitBtn1Click();
-  void btnTestFormatClick();
 
   // The window's context menu, reached by the right mouse button or the menu key
   // anywhere outside the burn list, and the card list's (main_form_menu.cpp).
@@ -179,9 +172,6 @@ class TMainForm : public QWidget {
   QPushButton* btnRead = nullptr;
   QPushButton* btnReadSRAM = nullptr;
   QPushButton* btnEraseChip = nullptr;
-  QPushButton* btnReadAll = nullptr;
-  QPushButton* btnWriteAll = nullptr;
-  QPushButton* btnTestSRAM = nullptr;
   QStatusBar* StatusBar = nullptr;
   QLabel* statusPanels_[2] = {nullptr, nullptr};
   StatusLabel* operationStatus_ = nullptr;  // statusPanels_[kPanelOperation]
@@ -194,8 +184,6 @@ class TMainForm : public QWidget {
   QAction* AddMenu = nullptr;
   QAction* RemoveMenu = nullptr;
   QAction* RemoveAllMenu = nullptr;
-  TAdvancePanel* gbAdvance = nullptr;
-  TTestPanel* gbTest = nullptr;
 
  private:
   void FormCreate();
@@ -209,7 +197,6 @@ class TMainForm : public QWidget {
   void FitToTexts();
   // Keys for what the mouse reaches (main_form_keys.cpp).
   void BuildKeys();
-  void RefreshPanels();
   void InstallRuleAtStart();
   void BuildWindowMenu();
 
@@ -218,8 +205,6 @@ class TMainForm : public QWidget {
   // After a write that kept games where the page held them: which stayed and
   // which were placed, in the operation panel's tool tip.
   void ShowPlacement();
-  // The test panel's verdict, which tells how a test ended.
-  void ShowVerdict(const Verdict& verdict);
 
   // The window closed after the job it waited for: the program ends with it,
   // unless another window of its own is still open.
@@ -255,7 +240,10 @@ class TMainForm : public QWidget {
   QString saveFileName_;
   QString saveDefaultExt_;
   QString openDefaultExt_;
-  StartMode mode_;
+  // The start switches; from then on the test panel keeps which test it is for.
+  StartMode startMode_;
+  TAdvancePanel* advancePanel_ = nullptr;
+  TTestPanel* testPanel_ = nullptr;
   KeySequenceMatcher keys_;
   RuleFolders ruleFolders_ = RuleFoldersHere();
 };

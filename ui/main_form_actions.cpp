@@ -21,6 +21,7 @@
 #include "ui/access_keys.h"
 #include "ui/burn_list_marks.h"
 #include "ui/file_paths.h"
+#include "ui/format_action.h"
 #include "ui/key_tracker.h"
 #include "ui/main_form.h"
 #include "ui/outcome_text.h"
@@ -105,11 +106,7 @@ void TMainForm::btnReadClick() {
 void TMainForm::btnEraseChipClick() { FormatClick(btnEraseChip, false); }
 
 void TMainForm::FormatClick(QPushButton* sender, bool wholeChip) {
-  // Three buttons share this handler: the clicked one is the operation's.
-  if (ClickTaken(sender)) return;
-  const bool erase = FormatCaptions::Erasing();
-  if (!AskFirst(FormatQuestion(GetSession(), erase, wholeChip))) return;
-  look_.Started(controller_.Format(erase, wholeChip), sender, captions::kFormat);
+  cartivo::FormatClick(context_, sender, wholeChip);
 }
 
 void TMainForm::btnReadSRAMClick() {

@@ -239,12 +239,6 @@ void TMainForm::BuildActionButtons() {
   btnRead->setEnabled(false);
   btnReadSRAM = MakeButton(this, "btnReadSRAM", captions::kReadSram, {216, 363, 75, 25});
   btnEraseChip = MakeButton(this, "btnEraseChip", captions::kFormat, {304, 363, 75, 25});
-  btnReadAll = MakeButton(this, "btnReadAll", captions::kRead, {432, 67, 49, 22});
-  btnWriteAll = MakeButton(this, "btnWriteAll", captions::kWrite, {432, 91, 49, 22});
-  btnTestSRAM = MakeButton(this, "btnTestSRAM", captions::kTest, {184, 164, 121, 45});
-  btnReadAll->hide();
-  btnWriteAll->hide();
-  btnTestSRAM->hide();
 
   connect(btnWrite, &QPushButton::clicked, this, &TMainForm::btnWriteClick);
   connect(btnWriteSRAM, &QPushButton::clicked, this, &TMainForm::btnWriteSRAMClick);
@@ -253,8 +247,7 @@ void TMainForm::BuildActionButtons() {
   connect(btnEraseChip, &QPushButton::clicked, this, &TMainForm::btnEraseChipClick);
 
   look_.AddLocked(pMain);
-  for (QPushButton* button :
-       {btnWrite, btnRead, btnEraseChip, btnWriteAll, btnReadAll, btnReadSRAM, btnWriteSRAM, btnTestSRAM}) {
+  for (QPushButton* button : {btnWrite, btnRead, btnEraseChip, btnReadSRAM, btnWriteSRAM}) {
     look_.AddButton(button);
     button->raise();
   }

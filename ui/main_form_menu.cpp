@@ -14,7 +14,6 @@
 #include "card/listing.h"
 #include "support/log.h"
 #include "ui/file_paths.h"
-#include "ui/hidden_panels.h"
 #include "ui/list_menu.h"
 #include "ui/main_form.h"
 #include "ui/outcome_text.h"
@@ -96,11 +95,6 @@ void TMainForm::CopyChecksums() {
 }
 
 // ---- How an operation ended ----------------------------------------------------------
-
-void TMainForm::ShowVerdict(const Verdict& verdict) {
-  gbTest->ShowVerdict(verdict);
-  look_.VerdictShown();
-}
 
 void TMainForm::ShowPlacement() {
   const WriteReport& written = controller_.LastWrite();
