@@ -10,6 +10,7 @@
 
 #include "burn/burn_list.h"
 #include "ui/card_view.h"
+#include "ui/file_filters.h"
 #include "ui/part_context.h"
 
 class QAction;
@@ -22,9 +23,6 @@ class QPushButton;
 class QTreeWidget;
 
 namespace cartivo {
-
-// Dialog filters, in the program's "Text|pattern|..." form.
-inline constexpr const char* kGamesFilter = "GB Game Files (*.gb;*.gbc)|*.gb;*.gbc|All Files (*.*)|*.*";
 
 class BurnPart : public QObject {
   Q_OBJECT

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/card_view.h"
+#include "ui/file_filters.h"
 #include "ui/part_context.h"
 
 class QGroupBox;
@@ -17,8 +18,6 @@ class QPushButton;
 class QTreeWidget;
 
 namespace cartivo {
-
-inline constexpr const char* kSaveFileFilter = "Game Boy Save File (*.sav)|*.sav|All Files (*.*)|*.*";
 
 class CardPart : public QObject {
   Q_OBJECT

@@ -17,7 +17,6 @@
 #include "ui/burn_part.h"
 #include "ui/card_part.h"
 #include "ui/device_watch_timer.h"
-#include "ui/hidden_panels.h"
 #include "ui/status_part.h"
 #include "ui/window_menu.h"
 
@@ -30,12 +29,12 @@ TMainForm::TMainForm(const std::string& adapterAddress, std::unique_ptr<DialogSe
       dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()),
       readReport_(controller_.Host()),
       look_(*this, controller_, *dialogs_),
-      context_{*this, controller_, *dialogs_, look_, writeChoices_, formatCaptions_, readReport_} {
+      context_{*this, controller_, *dialogs_, look_, writeChoices_, formatCaptions_, readReport_},
+      startMode_(StartModeOf(arguments)) {
   BuildControls();
   BuildPanels();
   FormCreate();
-  // The last step of the creation: the start switch, and the test panel in a test mode.
-  mode_ = StartModeOf(arguments);
+  // The last step of the creation: the test panel in a test mode.
   ShowTestPanel();
 }
 
@@ -68,11 +67,8 @@ void TMainForm::FormCreate() {
     return answer == kIdYes;
   });
   connect(&controller_, &WindowController::connectionChanged, imgConnect, &QWidget::setVisible);
-  connect(&controller_, &WindowController::deviceStateChanged, this, [this](const CardView& view) {
-    AALabel1->setToolTip(QString::fromStdString(view.titleHint));
-    RefreshPanels(view);
-  });
-  connect(&controller_, &WindowController::verdictShown, this, &TMainForm::ShowVerdict);
+  connect(&controller_, &WindowController::deviceStateChanged, this,
+          [this](const CardView& view) { AALabel1->setToolTip(QString::fromStdString(view.titleHint)); });
   connect(&controller_, &WindowController::closeDue, this, [this] {
     if (close()) EndProgramWithWindow();
   });
@@ -92,8 +88,9 @@ void TMainForm::showEvent(QShowEvent* event) {
 void TMainForm::FirstIdle() {
   InstallRuleAtStart();
   look_.AfterJob(controller_.Connect(), [this](const Outcome&) {
-    if (mode_.advancedStart) ShowAdvancedPanel();
-    if (!mode_.advancedStart && !mode_.romTest && !mode_.sramTest) {
+    const StartMode mode = Mode();
+    if (mode.advancedStart) ShowAdvancedPanel();
+    if (!mode.advancedStart && !mode.romTest && !mode.sramTest) {
       burn_->UpdateFreeCaption();
       controller_.TakePage(burn_->ChosenPage());
     }

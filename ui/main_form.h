@@ -29,6 +29,7 @@
 #include "ui/part_context.h"
 #include "ui/read_report.h"
 #include "ui/window_controller.h"
+#include "ui/window_size.h"
 #include "ui/write_choices.h"
 
 class QLabel;
@@ -44,7 +45,6 @@ class StatusPart;
 class TAdvancePanel;
 class TTestPanel;
 class WindowMenu;
-struct Verdict;
 
 // The start switches of a command line (the parameters after the program name).
 StartMode StartModeOf(const QStringList& arguments);
@@ -53,8 +53,8 @@ class TMainForm : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kClientWidth = 504;
-  static constexpr int kClientHeight = 449;
+  static constexpr int kClientWidth = cartivo::kClientWidth;
+  static constexpr int kClientHeight = cartivo::kClientHeight;
 
   // `adapterAddress`: an address of a form in adapters/adapter_table.h. `dialogs`: null for the real dialogs.
   // `arguments`: the command line after the program name (its start switch).
@@ -89,22 +89,16 @@ class TMainForm : public QWidget {
   void AALabel1DblClick();
 
   // Hidden panels, start modes, keys, the port test window (main_form_panels.cpp).
-  const StartMode& Mode() const { return mode_; }
+  // The start switches, with the test the test panel is for now.
+  StartMode Mode() const;
   // Where the access rule is looked for and written at start-up.
   void SetRuleFolders(const RuleFolders& folders) { ruleFolders_ = folders; }
+  // The panels are parts of their own (ui/advance_panel.h, ui/test_panel.h).
   void ShowTestPanel();
   void ShowAdvancedPanel();
-  void gbTestDblClick();
   void gbAdvanceDblClick();
   void FormKeyPress(const QString& text);
   void imgConnectClick();
-  void btnReadAllClick();
-  void btnWriteAllClick();
-  void btnReadBClick();
-  void btnWriteAllBClick();
-  void btnTestSRAMClick(QPushButton* sender);
-  void BitBtn1Click();
-  void btnTestFormatClick();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -117,26 +111,17 @@ class TMainForm : public QWidget {
   QLabel* AALabel1 = nullptr;
   QLabel* imgConnect = nullptr;
   QWidget* pMain = nullptr;
-  QPushButton* btnReadAll = nullptr;
-  QPushButton* btnWriteAll = nullptr;
-  QPushButton* btnTestSRAM = nullptr;
-  TAdvancePanel* gbAdvance = nullptr;
-  TTestPanel* gbTest = nullptr;
 
  private:
   void FormCreate();
   // The title, the indicator, the main panel and the parts in it (main_form_layout.cpp).
   void BuildControls();
-  void BuildPanelButtons();
   void BuildPanels();
   // Every control as wide as its texts need in the user's font (main_form_layout.cpp).
   void FitToTexts();
   // Keys for what the mouse reaches (main_form_keys.cpp).
   void BuildKeys();
-  void RefreshPanels(const CardView& view);
   void InstallRuleAtStart();
-  // The test panel's verdict, which tells how a test ended.
-  void ShowVerdict(const Verdict& verdict);
   // The window closed after the job it waited for: the program ends with it,
   // unless another window of its own is still open.
   void EndProgramWithWindow();
@@ -158,7 +143,10 @@ class TMainForm : public QWidget {
   QString captionText_;
   bool firstIdleArmed_ = false;
   bool started_ = false;
-  StartMode mode_;
+  // The start switches; from then on the test panel keeps which test it is for.
+  StartMode startMode_;
+  TAdvancePanel* advancePanel_ = nullptr;
+  TTestPanel* testPanel_ = nullptr;
   KeySequenceMatcher keys_;
   RuleFolders ruleFolders_ = RuleFoldersHere();
 };

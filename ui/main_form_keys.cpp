@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QShortcut>
 
-#include "ui/hidden_panels.h"
+#include "ui/advance_panel.h"
+#include "ui/hidden_panel.h"
 #include "ui/main_form.h"
+#include "ui/test_panel.h"
 
 namespace cartivo {
 
@@ -21,13 +23,12 @@ void TMainForm::BuildKeys() {
   });
   // Ctrl+W is the double-click on a panel's surface: the one in front goes.
   connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this), &QShortcut::activated, this, [this] {
-    const QObjectList& stack = children();
-    const bool advanced = gbAdvance->isVisible();
-    const bool test = gbTest->isVisible();
-    if (advanced && (!test || stack.indexOf(gbAdvance) > stack.indexOf(gbTest))) {
-      gbAdvanceDblClick();
-    } else if (test) {
-      gbTestDblClick();
+    const HiddenPanel& advanced = advancePanel_->Panel();
+    const HiddenPanel& test = testPanel_->Panel();
+    if (advanced.InFrontOf(test)) {
+      advancePanel_->Hide();
+    } else if (test.isVisible()) {
+      testPanel_->Hide();
     }
   });
 }

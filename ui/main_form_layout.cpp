@@ -67,7 +67,6 @@ void TMainForm::BuildControls() {
   card_ = new CardPart(context_, *pMain);
   status_ = new StatusPart(context_, *pMain, ruleFolders_);
   menu_ = new WindowMenu(context_);
-  BuildPanelButtons();
   // Tab goes through the window as it reads, top to bottom, not in creation order.
   const BurnPart& b = *burn_;
   const CardPart& c = *card_;
@@ -79,17 +78,6 @@ void TMainForm::BuildControls() {
   setAcceptDrops(true);
   FitToTexts();
   BuildKeys();
-}
-
-void TMainForm::BuildPanelButtons() {
-  // The advanced panel's Read and Write beside it, the test panel's Test below it.
-  btnReadAll = MakeButton(this, "btnReadAll", captions::kRead, {432, 67, 49, 22});
-  btnWriteAll = MakeButton(this, "btnWriteAll", captions::kWrite, {432, 91, 49, 22});
-  btnTestSRAM = MakeButton(this, "btnTestSRAM", captions::kTest, {184, 164, 121, 45});
-  for (QPushButton* button : {btnReadAll, btnWriteAll, btnTestSRAM}) {
-    button->hide();
-    look_.AddButton(button);
-  }
 }
 
 void TMainForm::FitToTexts() {

@@ -185,6 +185,63 @@ class HiddenPanels : public QObject {
     QCOMPARE(w.dialogs->Boxes().back().text, QString("Are you sure to erase chip?"));
   }
 
+  // Each panel's own Format and Blank Check act on the whole chip, not on the
+  // selected page; neither has a Stop, so a click while it runs is refused.
+  void wholeChipButtonsOfBothPanels_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("format");  // else a blank check
+    QTest::newRow("advanced Format") << "/alltest"
+                                     << "btnAllFormat" << true;
+    QTest::newRow("advanced Blank Check") << "/alltest"
+                                          << "btnBlankCheck" << false;
+    QTest::newRow("test panel's Format") << "/rom"
+                                         << "btnAdvTestFormat" << true;
+    QTest::newRow("test panel's Blank Check") << "/rom"
+                                              << "BitBtn2" << false;
+  }
+  void wholeChipButtonsOfBothPanels() {
+    QFETCH(QString, start);
+    QFETCH(QString, button);
+    QFETCH(bool, format);
+    Window w(0x800000, {}, {start});
+    QVERIFY(w.Start());
+    auto* clicked = w.Get<QPushButton>(button.toLatin1());
+    QVERIFY(clicked->isVisibleTo(w.form.get()));
+    const QString caption = clicked->text();
+    const size_t boxesBefore = w.dialogs->Boxes().size();
+    QString captionDuring;
+    w.During([&] {
+      captionDuring = clicked->text();
+      clicked->click();
+      return true;
+    });
+    w.dialogs->answers = {kIdYes};
+    w.Sim()->ClearFrames();
+    clicked->click();
+    QVERIFY(w.WaitIdle());
+    // One box: the question or the result; the click during the job asked nothing.
+    const std::vector<ShownDialog> boxes = w.dialogs->Boxes();
+    QCOMPARE(boxes.size(), boxesBefore + 1);
+    if (format) {
+      QCOMPARE(boxes.back().text, QString("Are you sure to format chip?"));
+      // One header cleared in every slot of both pages.
+      const auto writes = w.FramesOf(Command::WriteFlash);
+      QCOMPARE(writes.size(), size_t{0x800000 / 0x8000});
+      QCOMPARE(writes.front().address, 0x130u);
+      QCOMPARE(writes.back().address, 0x7F8130u);
+    } else {
+      QCOMPARE(boxes.back().caption, QString("Blank Check"));
+      QCOMPARE(boxes.back().text, QString("OK!"));
+      const auto reads = w.FramesOf(Command::ReadFlash);
+      QCOMPARE(reads.size(), size_t{0x800000 / 4096});
+      QCOMPARE(reads.front().address, 0u);
+      QCOMPARE(reads.back().address, 0x7FF000u);
+    }
+    QCOMPARE(captionDuring, caption);
+    QCOMPARE(clicked->text(), caption);
+  }
+
   void browseButtonsFillTheirEdits() {
     Window w(0x800000, {}, {"/alltest"});
     QVERIFY(w.Start());
