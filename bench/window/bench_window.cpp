@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -64,18 +65,34 @@ void BM_WriteEngineThroughWindow(benchmark::State& state) {
   Session& session = form.GetSession();
   session.SetLink(std::make_unique<NullLink>());
   OperationRunner runner;
+  // Where the time goes, in microseconds an operation: until the job's thread
+  // runs, the job itself, and from its end until the window has heard of it.
+  using Clock = std::chrono::steady_clock;
+  const auto micros = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+  double toStart = 0, inJob = 0, toEnd = 0;
   for (auto _ : state) {
     bool ok = false;
+    const Clock::time_point asked = Clock::now();
+    Clock::time_point ended;
     runner.Start(OperationRunner::Kind::Operation, [&] {
+      const Clock::time_point began = Clock::now();
       form.Host().BeginOperation(OperationKind::AdvancedWrite, true);
       ok = WriteToCard(session, {source, nullptr, false}, WriteMode::Flash, false).Done();
       form.Host().OperationEnded(OperationKind::AdvancedWrite);
+      ended = Clock::now();
+      toStart += micros(began - asked);
+      inJob += micros(ended - began);
     });
     // The window's loop runs as it does for the user, until the job's end has reached it.
     while (runner.Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    toEnd += micros(Clock::now() - ended);
     if (!ok) state.SkipWithError("write failed");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+  const auto runs = static_cast<double>(state.iterations());
+  state.counters["startUs"] = toStart / runs;
+  state.counters["jobUs"] = inJob / runs;
+  state.counters["endUs"] = toEnd / runs;
 }
 BENCHMARK(BM_WriteEngineThroughWindow)
     ->Arg(4 << 20)
