@@ -21,7 +21,6 @@
 
 #include "install/udev_rule.h"
 #include "install/usb_setup.h"
-#include "support/key_sequence.h"
 #include "support/start_mode.h"
 #include "ui/dialogs.h"
 #include "ui/format_captions.h"
@@ -44,6 +43,7 @@ class DeviceWatchTimer;
 class StatusPart;
 class TAdvancePanel;
 class TTestPanel;
+class TypedSequence;
 class WindowMenu;
 
 // The start switches of a command line (the parameters after the program name).
@@ -147,7 +147,7 @@ class TMainForm : public QWidget {
   StartMode startMode_;
   TAdvancePanel* advancePanel_ = nullptr;
   TTestPanel* testPanel_ = nullptr;
-  KeySequenceMatcher keys_;
+  TypedSequence* typed_ = nullptr;  // the advanced panel's key sequence
   RuleFolders ruleFolders_ = RuleFoldersHere();
 };
 

@@ -1,12 +1,8 @@
-// The main window's hidden side: the start switches, where the advanced and
-// test panels stand (each a part of its own, with its buttons and handlers), the
-// typed key sequence, the title double-click with a Ctrl key, the port test
-// window and the access installer at start-up.
-#include <QApplication>
-#include <QKeyEvent>
+// The main window's hidden side: the start switches, the two panels (each a
+// part of its own, with its buttons and handlers) and what shows them, the
+// title double-click with a Ctrl key, the port test window and the access
+// installer at start-up.
 #include <QLabel>
-#include <QPointer>
-#include <QSettings>
 
 #include "install/udev_rule.h"
 #include "ops/factory_test.h"
@@ -16,40 +12,9 @@
 #include "ui/key_tracker.h"
 #include "ui/main_form.h"
 #include "ui/test_panel.h"
+#include "ui/typed_sequence.h"
 
 namespace cartivo {
-
-namespace {
-
-// The window sees every typed character first, whichever control has the focus.
-class KeyPreview : public QObject {
- public:
-  explicit KeyPreview(TMainForm& form) : QObject(&form), form_(form) {
-    QApplication::instance()->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress) return false;
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget == nullptr || widget->window() != &form_) return false;
-    // A key that a control leaves alone travels on to its parents: count it once.
-    if (event == last_ && lastReceiver_ && widget != lastReceiver_ && widget->isAncestorOf(lastReceiver_)) {
-      return false;
-    }
-    last_ = event;
-    lastReceiver_ = widget;
-    form_.FormKeyPress(static_cast<QKeyEvent*>(event)->text());
-    return false;
-  }
-
- private:
-  TMainForm& form_;
-  const QEvent* last_ = nullptr;
-  QPointer<QWidget> lastReceiver_;
-};
-
-}  // namespace
 
 StartMode StartModeOf(const QStringList& arguments) {
   std::vector<std::string> args;
@@ -61,11 +26,8 @@ void TMainForm::BuildPanels() {
   advancePanel_ = new TAdvancePanel(context_);
   testPanel_ = new TTestPanel(context_, startMode_);
   imgConnect->installEventFilter(this);
-  new KeyPreview(*this);
-  keys_ = KeySequenceMatcher(QSettings("Cartivo", "Cartivo")
-                                 .value("AdvancedKeySequence", kDefaultAdvancedKeySequence)
-                                 .toString()
-                                 .toStdString());
+  typed_ = new TypedSequence(*this);
+  connect(typed_, &TypedSequence::typed, this, &TMainForm::ShowAdvancedPanel);
 }
 
 // ---- Modes and panels --------------------------------------------------------------
@@ -93,11 +55,7 @@ void TMainForm::AALabel1DblClick() {
   controller_.IdentifyWhenIdle();
 }
 
-void TMainForm::FormKeyPress(const QString& text) {
-  for (char c : text.toUtf8()) {
-    if (keys_.Feed(c)) ShowAdvancedPanel();
-  }
-}
+void TMainForm::FormKeyPress(const QString& text) { typed_->Feed(text); }
 
 void TMainForm::imgConnectClick() {
   if (!KeyTracker::Instance().RightCtrlDown()) return;
