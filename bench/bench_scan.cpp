@@ -15,6 +15,7 @@
 #include "card/listing.h"
 #include "link/session.h"
 #include "sim/sim_adapter.h"
+#include "support/chips.h"
 #include "support/operation_host.h"
 #include "support/quiet_host.h"
 
@@ -39,7 +40,7 @@ class Image {
     const int fd = ::mkstemp(pattern.data());
     if (fd >= 0) ::close(fd);
     path_ = pattern;
-    std::vector<uint8_t> chip(0x800000, 0xFF);
+    std::vector<uint8_t> chip(kChips[1].size, 0xFF);  // two pages
     if (withGames) {
       // The worked example of the listing: menu, 32 KiB, 64 KiB and 1 MiB games.
       PlaceHeader(chip, 0x0, kMenuTitle, 0x00);
