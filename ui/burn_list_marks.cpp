@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QStyle>
-#include <QTreeWidgetItem>
-#include <algorithm>
 
 #include "burn/header_check.h"
 
@@ -34,18 +32,6 @@ QVariant MarkData(const HeaderMarks& marks, int column, int role) {
       return marks.tip;
     default:
       return {};
-  }
-}
-
-void MarkHeaderProblems(QTreeWidgetItem* row, const QStringList& problems) {
-  const HeaderMarks marks = MarksOf(problems);
-  if (marks.tip.isEmpty()) return;
-  // The icon goes on the file name even of a row given no texts yet.
-  for (int column = 0; column < std::max(1, row->columnCount()); ++column) {
-    for (const int role : {Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole}) {
-      if (const QVariant value = MarkData(marks, column, role); value.isValid())
-        row->setData(column, role, value);
-    }
   }
 }
 

@@ -10,8 +10,6 @@
 #include <QVariant>
 #include <string>
 
-class QTreeWidgetItem;
-
 namespace cartivo {
 
 // The header checks of the file at `path`, one line per problem; none when sound.
@@ -28,8 +26,5 @@ HeaderMarks MarksOf(const QStringList& problems);
 // The value `marks` give `role` in `column` of their row; a null QVariant for a
 // role they leave alone, or when there is nothing to mark.
 QVariant MarkData(const HeaderMarks& marks, int column, int role);
-
-// Shows `problems` on `row` (nothing when there are none).
-void MarkHeaderProblems(QTreeWidgetItem* row, const QStringList& problems);
 
 }  // namespace cartivo

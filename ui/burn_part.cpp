@@ -7,20 +7,20 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
+#include <algorithm>
 
 #include "card/card_text.h"
 #include "ops/flows.h"
 #include "support/chips.h"
-#include "support/text_util.h"
 #include "ui/access_keys.h"
-#include "ui/burn_list_marks.h"
 #include "ui/dialogs.h"
 #include "ui/file_paths.h"
 #include "ui/fit_widths.h"
 #include "ui/list_keys.h"
 #include "ui/list_menu.h"
 #include "ui/make_widget.h"
+#include "ui/models/burn_list_model.h"
 #include "ui/operation_look.h"
 #include "ui/read_report.h"
 #include "ui/text_colour.h"
@@ -28,13 +28,6 @@
 #include "ui/write_choices.h"
 
 namespace cartivo {
-
-namespace {
-
-// A ROM's title is the file's data: shown as the card list shows card titles.
-QString Title(const std::string& bytes) { return QString::fromStdString(DisplayTitle(bytes)); }
-
-}  // namespace
 
 BurnPart::BurnPart(const PartContext& context, QWidget& place) : QObject(&place), context_(context) {
   BuildGroup(place);
@@ -73,9 +66,10 @@ void BurnPart::BuildGroup(QWidget& place) {
   cbFull->setChecked(choices.Full());
   connect(cbFull, &QCheckBox::toggled, &choices, &WriteChoices::SetFull);
 
-  lvROMs = MakeList(gbWrite, "lvROMs", {8, 48, 473, 97}, {"File Name", "Game Name", "Size"}, {200, 150, 80});
+  burnModel_ = new BurnListModel(burnList_, this);
+  lvROMs = MakeList(gbWrite, "lvROMs", {8, 48, 473, 97}, *burnModel_, {200, 150, 80});
   lvROMs->setAccessibleName("Ready to burn");
-  connect(lvROMs, &QTreeWidget::itemSelectionChanged, this, &BurnPart::lvROMsChange);
+  connect(lvROMs->selectionModel(), &QItemSelectionModel::selectionChanged, this, &BurnPart::lvROMsChange);
 
   QWidget& window = context_.window;
   AddMenu = new QAction("&Add", &window);
@@ -133,9 +127,9 @@ void BurnPart::UpdateButtons() {
   const WindowController& controller = context_.controller;
   if (controller.State() == WindowState::Running) return;  // locked until the operation has ended
   const bool linked = controller.View().connected;
-  RemoveMenu->setEnabled(!lvROMs->selectedItems().isEmpty());
+  RemoveMenu->setEnabled(lvROMs->selectionModel()->hasSelection());
   BitBtn3->setEnabled(RemoveMenu->isEnabled());
-  RemoveAllMenu->setEnabled(lvROMs->topLevelItemCount() > 0 && linked);
+  RemoveAllMenu->setEnabled(burnModel_->rowCount() > 0 && linked);
   BitBtn4->setEnabled(RemoveAllMenu->isEnabled());
   btnWrite->setEnabled(RemoveAllMenu->isEnabled() && linked);
 }
@@ -203,56 +197,30 @@ void BurnPart::AddFiles(const QStringList& paths) {
   // The burn list is locked with the window.
   if (context_.controller.State() == WindowState::Running) return;
   for (const QString& path : paths) {
-    const size_t before = burnList_.Count();
     if (Notice refusal; burnList_.AddFile(EnginePath(path), &refusal) != AddResult::Added) {
       context_.look.TellNotices({refusal});
       continue;
     }
-    // The new item stands where the list's order put it: the first place that differs.
-    size_t at = 0;
-    while (at < before &&
-           lvROMs->topLevelItem(static_cast<int>(at))->data(0, Qt::UserRole).toString() ==
-               ShownPath(burnList_[at].path) &&
-           lvROMs->topLevelItem(static_cast<int>(at))->data(1, Qt::UserRole).toLongLong() ==
-               burnList_[at].size) {
-      ++at;
-    }
-    RefreshBurnList(static_cast<int>(at));
+    // The new row stands where the list's order put the item, the selection kept around it.
+    burnModel_->Inserted(burnModel_->AddedAt());
     UpdateFreeCaption();
     lvROMsChange();
   }
 }
 
-void BurnPart::RefreshBurnList(int insertedAt) {
-  const QSignalBlocker block(lvROMs);
-  auto makeItem = [](const BurnItem& item) {
-    auto* row =
-        new QTreeWidgetItem({ShownPath(item.path), Title(item.title), QString::fromStdString(item.sizeText)});
-    row->setData(0, Qt::UserRole, ShownPath(item.path));
-    row->setData(1, Qt::UserRole, static_cast<qlonglong>(item.size));
-    MarkHeaderProblems(row, HeaderProblems(item.path));
-    return row;
-  };
-  if (insertedAt >= 0) {
-    lvROMs->insertTopLevelItem(insertedAt, makeItem(burnList_[static_cast<size_t>(insertedAt)]));
-    return;
-  }
-  lvROMs->clear();
-  for (const BurnItem& item : burnList_.Items()) lvROMs->addTopLevelItem(makeItem(item));
-}
-
 std::vector<size_t> BurnPart::SelectedBurnItems() const {
   std::vector<size_t> items;
-  for (int i = 0; i < lvROMs->topLevelItemCount(); ++i) {
-    if (lvROMs->topLevelItem(i)->isSelected()) items.push_back(static_cast<size_t>(i));
+  for (const QModelIndex& row : lvROMs->selectionModel()->selectedRows()) {
+    items.push_back(static_cast<size_t>(row.row()));
   }
+  std::sort(items.begin(), items.end());
   return items;
 }
 
 void BurnPart::RemoveMenuExecute() {
   const std::vector<size_t> selected = SelectedBurnItems();
   burnList_.Remove(selected);
-  RefreshBurnList();
+  burnModel_->Refresh();
   UpdateFreeCaption();
   if (!selected.empty()) lvROMsChange();  // the selection changed
   UpdateButtons();
@@ -261,7 +229,7 @@ void BurnPart::RemoveMenuExecute() {
 void BurnPart::RemoveAllMenuExecute() {
   const bool hadSelection = !SelectedBurnItems().empty();
   burnList_.RemoveAll();
-  RefreshBurnList();
+  burnModel_->Refresh();
   UpdateFreeCaption();
   if (hadSelection) lvROMsChange();
   UpdateButtons();
@@ -275,7 +243,7 @@ void BurnPart::lvROMsChange() {
 }
 
 void BurnPart::lvROMsDblClick() {
-  if (lvROMs->selectedItems().isEmpty()) AddMenuExecute();
+  if (!lvROMs->selectionModel()->hasSelection()) AddMenuExecute();
 }
 
 }  // namespace cartivo

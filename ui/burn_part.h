@@ -20,9 +20,11 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
 
 namespace cartivo {
+
+class BurnListModel;
 
 class BurnPart : public QObject {
   Q_OBJECT
@@ -54,7 +56,7 @@ class BurnPart : public QObject {
   QComboBox* cbPart = nullptr;
   QCheckBox* cbCheck = nullptr;
   QCheckBox* cbFull = nullptr;
-  QTreeWidget* lvROMs = nullptr;
+  QTreeView* lvROMs = nullptr;
   QPushButton* btnAdd = nullptr;
   QPushButton* BitBtn3 = nullptr;
   QPushButton* BitBtn4 = nullptr;
@@ -71,8 +73,7 @@ class BurnPart : public QObject {
   // Remove, Remove All and Write as the list and the window's state allow.
   void UpdateButtons();
   void RefreshPages(const CardView& view);
-  // The list's rows from the burn list: all, or the one inserted at `insertedAt`.
-  void RefreshBurnList(int insertedAt = -1);
+  // The burn list's items selected in the list, in the list's order.
   std::vector<size_t> SelectedBurnItems() const;
   // After a write that kept games where the page held them: which stayed and
   // which were placed, behind the operation's status.
@@ -80,6 +81,7 @@ class BurnPart : public QObject {
 
   PartContext context_;
   BurnList burnList_;
+  BurnListModel* burnModel_ = nullptr;  // the list's rows, taken from burnList_
 };
 
 }  // namespace cartivo

@@ -4,14 +4,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
+#include <algorithm>
 #include <chrono>
 
 #include "ops/flows.h"
 #include "ops/save_name.h"
 #include "support/atomic_output.h"
 #include "support/file_util.h"
-#include "support/text_util.h"
 #include "ui/access_keys.h"
 #include "ui/burn_part.h"
 #include "ui/dialogs.h"
@@ -20,6 +20,7 @@
 #include "ui/format_captions.h"
 #include "ui/list_keys.h"
 #include "ui/make_widget.h"
+#include "ui/models/card_list_model.h"
 #include "ui/operation_look.h"
 #include "ui/outcome_text.h"
 #include "ui/read_report.h"
@@ -41,9 +42,11 @@ CardPart::CardPart(const PartContext& context, QWidget& place) : QObject(&place)
 void CardPart::BuildGroup(QWidget& place) {
   gbCardInfo = Make<QGroupBox>(&place, "gbCardInfo", {8, 192, 489, 153});
   gbCardInfo->setTitle(" Card Information ");
-  lvCardRom = MakeList(gbCardInfo, "lvCardRom", {8, 16, 473, 97}, {"Game Name", "Size"}, {200, 100});
+  cardModel_ = new CardListModel(this);
+  lvCardRom = MakeList(gbCardInfo, "lvCardRom", {8, 16, 473, 97}, *cardModel_, {200, 100});
   lvCardRom->setAccessibleName("Card Information");
-  connect(lvCardRom, &QTreeWidget::itemSelectionChanged, this, &CardPart::lvCardRomChange);
+  connect(lvCardRom->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &CardPart::lvCardRomChange);
   OnListActivated(*lvCardRom, [this] { lvCardRomDblClick(); });
 
   pFindGame = Make<QLabel>(gbCardInfo, "pFindGame", {128, 40, 233, 57});
@@ -78,18 +81,12 @@ void CardPart::BuildButtons() {
 void CardPart::UpdateButtons() {
   const WindowController& controller = context_.controller;
   if (controller.State() == WindowState::Running) return;  // locked until the operation has ended
-  btnRead->setEnabled(!lvCardRom->selectedItems().isEmpty() && controller.View().connected);
+  btnRead->setEnabled(lvCardRom->selectionModel()->hasSelection() && controller.View().connected);
 }
 
 void CardPart::RefreshCardList(const CardView& view) {
-  const auto& rows = view.rows;
-  const int shown = lvCardRom->topLevelItemCount();
-  if (rows.empty() || static_cast<size_t>(shown) > rows.size()) lvCardRom->clear();
-  for (size_t i = static_cast<size_t>(lvCardRom->topLevelItemCount()); i < rows.size(); ++i) {
-    // Card titles are single-byte card data, shown without their control characters.
-    const QString title = QString::fromStdString(DisplayTitle(rows[i].title));
-    new QTreeWidgetItem(lvCardRom, {title, QString::fromStdString(rows[i].sizeText)});
-  }
+  // A listing that goes on adds rows under the selection; another card's or page's starts afresh.
+  cardModel_->SetRows(view.rows);
   gbCardInfo->setTitle(QString::fromStdString(view.infoCaption));
   UpdateButtons();
 }
@@ -106,12 +103,12 @@ void CardPart::ShowCardWork(const QString& text) {
 
 std::vector<size_t> CardPart::SelectedCardRows() const {
   std::vector<size_t> rows;
+  // What a read takes is the session's listing: a row it no longer holds is not read.
   const size_t listed = context_.controller.View().rows.size();
-  for (int i = 0; i < lvCardRom->topLevelItemCount(); ++i) {
-    if (lvCardRom->topLevelItem(i)->isSelected() && static_cast<size_t>(i) < listed) {
-      rows.push_back(static_cast<size_t>(i));
-    }
+  for (const QModelIndex& row : lvCardRom->selectionModel()->selectedRows()) {
+    if (static_cast<size_t>(row.row()) < listed) rows.push_back(static_cast<size_t>(row.row()));
   }
+  std::sort(rows.begin(), rows.end());
   return rows;
 }
 

@@ -15,9 +15,11 @@
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
 
 namespace cartivo {
+
+class CardListModel;
 
 class CardPart : public QObject {
   Q_OBJECT
@@ -37,7 +39,7 @@ class CardPart : public QObject {
 
   // Controls, with the names the window's users and tests know them by.
   QGroupBox* gbCardInfo = nullptr;
-  QTreeWidget* lvCardRom = nullptr;
+  QTreeView* lvCardRom = nullptr;
   QLabel* pFindGame = nullptr;
   QPushButton* btnRefresh = nullptr;
   QPushButton* btnWriteSRAM = nullptr;
@@ -56,9 +58,11 @@ class CardPart : public QObject {
   void UpdateButtons();
   void RefreshCardList(const CardView& view);
   void ShowCardWork(const QString& text);
+  // The listed games selected in the list, in the card's order.
   std::vector<size_t> SelectedCardRows() const;
 
   PartContext context_;
+  CardListModel* cardModel_ = nullptr;  // the rows of the last listing
   // What the save dialogs remember between openings.
   QString saveFileName_;
   QString saveDefaultExt_;

@@ -1,10 +1,10 @@
 #include "ui/list_menu.h"
 
+#include <QAbstractItemView>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
-#include <QTreeWidget>
 
 namespace cartivo {
 
@@ -16,7 +16,7 @@ bool OpensMenu(const QKeyEvent* key) {
 
 class ListMenu : public QObject {
  public:
-  ListMenu(QTreeWidget& list, QMenu& menu) : QObject(&list), list_(list), menu_(&menu) {
+  ListMenu(QAbstractItemView& list, QMenu& menu) : QObject(&list), list_(list), menu_(&menu) {
     list_.installEventFilter(this);
     list_.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&list_, &QWidget::customContextMenuRequested, this,
@@ -39,20 +39,27 @@ class ListMenu : public QObject {
 
  private:
   void PopUpAtRow() {
-    QTreeWidgetItem* current = list_.currentItem();
-    const QPoint at = current != nullptr ? list_.visualItemRect(current).bottomLeft() : QPoint(0, 0);
+    const QModelIndex current = list_.currentIndex();
+    const QPoint at = current.isValid() ? RowRect(current).bottomLeft() : QPoint(0, 0);
     PopUp(list_.viewport()->mapToGlobal(at));
+  }
+  // The whole row of `index`, across its columns, as the viewport shows it.
+  QRect RowRect(const QModelIndex& index) const {
+    QRect row;
+    for (int column = 0; column < index.model()->columnCount(index.parent()); ++column)
+      row |= list_.visualRect(index.siblingAtColumn(column));
+    return row;
   }
   void PopUp(const QPoint& at) {
     if (!menu_.isNull()) menu_->popup(at);
   }
 
-  QTreeWidget& list_;
+  QAbstractItemView& list_;
   QPointer<QMenu> menu_;
 };
 
 }  // namespace
 
-void AttachListMenu(QTreeWidget& list, QMenu& menu) { new ListMenu(list, menu); }
+void AttachListMenu(QAbstractItemView& list, QMenu& menu) { new ListMenu(list, menu); }
 
 }  // namespace cartivo

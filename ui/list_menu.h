@@ -6,10 +6,10 @@
 #pragma once
 
 class QMenu;
-class QTreeWidget;
+class QAbstractItemView;
 
 namespace cartivo {
 
-void AttachListMenu(QTreeWidget& list, QMenu& menu);
+void AttachListMenu(QAbstractItemView& list, QMenu& menu);
 
 }  // namespace cartivo

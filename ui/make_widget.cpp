@@ -1,17 +1,18 @@
 #include "ui/make_widget.h"
 
+#include <QAbstractItemModel>
 #include <QHeaderView>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace cartivo {
 
-QTreeWidget* MakeList(QWidget* parent, const char* name, QRect geometry, const QStringList& columns,
-                      const std::vector<int>& widths) {
-  auto* list = Make<QTreeWidget>(parent, name, geometry);
-  list->setColumnCount(static_cast<int>(columns.size()));
-  list->setHeaderLabels(columns);
+QTreeView* MakeList(QWidget* parent, const char* name, QRect geometry, QAbstractItemModel& model,
+                    const std::vector<int>& widths) {
+  auto* list = Make<QTreeView>(parent, name, geometry);
+  list->setModel(&model);
   for (size_t i = 0; i < widths.size(); ++i) list->setColumnWidth(static_cast<int>(i), widths[i]);
   list->setRootIsDecorated(false);
+  list->setItemsExpandable(false);
   list->setUniformRowHeights(true);
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QRect>
 #include <QString>
-#include <QStringList>
 #include <vector>
 
-class QTreeWidget;
+class QAbstractItemModel;
+class QTreeView;
 
 namespace cartivo {
 
@@ -28,8 +28,10 @@ inline QPushButton* MakeButton(QWidget* parent, const char* name, const QString&
   return button;
 }
 
-// A report-style list: whole rows, several selectable, no editing, no tree lines.
-QTreeWidget* MakeList(QWidget* parent, const char* name, QRect geometry, const QStringList& columns,
-                      const std::vector<int>& widths);
+// A report-style list of `model`'s rows, its columns headed by the model's
+// header texts and `widths` wide: whole rows, several selectable, no editing,
+// no tree lines.
+QTreeView* MakeList(QWidget* parent, const char* name, QRect geometry, QAbstractItemModel& model,
+                    const std::vector<int>& widths);
 
 }  // namespace cartivo

@@ -51,7 +51,7 @@ WindowMenu::WindowMenu(const PartContext& context) : QObject(&context.window), c
   connect(&context_.readReport, &ReadReport::sumsChanged, CopySumsMenu, &QAction::setEnabled);
 }
 
-void WindowMenu::AttachTo(QTreeWidget& list) { AttachListMenu(list, *CardListMenu); }
+void WindowMenu::AttachTo(QAbstractItemView& list) { AttachListMenu(list, *CardListMenu); }
 
 void WindowMenu::OpenLogFolder() {
   // The folder of this run's log; where the logs go when this run keeps none.

@@ -10,7 +10,7 @@
 
 class QAction;
 class QMenu;
-class QTreeWidget;
+class QAbstractItemView;
 
 namespace cartivo {
 
@@ -21,7 +21,7 @@ class WindowMenu : public QObject {
   explicit WindowMenu(const PartContext& context);
 
   // `list` opens the window's commands as its own menu.
-  void AttachTo(QTreeWidget& list);
+  void AttachTo(QAbstractItemView& list);
 
   void OpenLogFolder();
   void ChooseDatFile();

@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "suites.h"
 #include "ui/io_test_form.h"
@@ -162,7 +162,7 @@ class AccessKeys : public QObject {
     WriteFile(file, std::vector<uint8_t>(0x2000, 0x5A));
     w.dialogs->files = {Files({file})};
     w.dialogs->answers = {kIdYes};
-    if (button == "btnRead") w.Get<QTreeWidget>("lvCardRom")->topLevelItem(0)->setSelected(true);
+    if (button == "btnRead") SelectRow(w.Get<QTreeView>("lvCardRom"), 0);
     if (button == "btnTestSRAM") w.Get<QLineEdit>("edTestSRAM")->setText(QString::fromStdString(file));
     QString during;
     w.During([&] {

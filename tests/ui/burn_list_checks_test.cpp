@@ -3,7 +3,7 @@
 // list with a warning icon and a tool tip that names each problem.
 #include <QGroupBox>
 #include <QMimeData>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 
 #include "burn/header_check.h"
@@ -56,9 +56,9 @@ class BurnListChecks : public QObject {
     QCOMPARE(boxes[0].caption, QString("Error"));
     QCOMPARE(boxes[0].icon, MsgIcon::Error);
     // Only the game is listed; nothing of the empty file counts against the page.
-    auto* list = w.Get<QTreeWidget>("lvROMs");
-    QCOMPARE(list->topLevelItemCount(), 1);
-    QCOMPARE(list->topLevelItem(0)->text(0), QString::fromStdString(good));
+    auto* list = w.Get<QTreeView>("lvROMs");
+    QCOMPARE(RowCount(list), 1);
+    QCOMPARE(Cell(list, 0, 0), QString::fromStdString(good));
     QCOMPARE(w.Get<QGroupBox>("gbWrite")->title(), QString(" Ready to burn (Size: 32M, Free: 31M) "));
   }
 
@@ -92,26 +92,25 @@ class BurnListChecks : public QObject {
     w.form->AddFiles({QString::fromStdString(path)});
     w.WaitIdle();
     QVERIFY(w.dialogs->Boxes().empty());  // taken, never refused for its header
-    auto* list = w.Get<QTreeWidget>("lvROMs");
-    QCOMPARE(list->topLevelItemCount(), 1);
-    QTreeWidgetItem* row = list->topLevelItem(0);
-    QCOMPARE(row->icon(0).isNull(), problems == 0);
-    for (int column = 0; column < list->columnCount(); ++column) {
-      const QString tip = row->toolTip(column);
+    auto* list = w.Get<QTreeView>("lvROMs");
+    QCOMPARE(RowCount(list), 1);
+    QCOMPARE(CellData(list, 0, 0, Qt::DecorationRole).value<QIcon>().isNull(), problems == 0);
+    for (int column = 0; column < list->model()->columnCount(); ++column) {
+      const QString tip = CellData(list, 0, column, Qt::ToolTipRole).toString();
       QCOMPARE(tip.isEmpty(), problems == 0);
       for (const std::string& problem : expected) {
         QVERIFY2(tip.contains(QString::fromStdString(problem)), qPrintable(tip));
       }
-      QCOMPARE(row->data(column, Qt::AccessibleDescriptionRole).toString(), tip);
+      QCOMPARE(CellData(list, 0, column, Qt::AccessibleDescriptionRole).toString(), tip);
     }
     // The mark stays when the list is built again (another row removed).
     w.form->AddFiles({QString::fromStdString(w.Rom("other.gb", "OTHER", 0x40000, 3))});
     w.WaitIdle();
-    list->topLevelItem(1)->setSelected(true);
+    SelectRow(list, 1);
     w.Get("BitBtn3")->click();
     w.WaitIdle();
-    QCOMPARE(list->topLevelItemCount(), 1);
-    QCOMPARE(list->topLevelItem(0)->icon(0).isNull(), problems == 0);
+    QCOMPARE(RowCount(list), 1);
+    QCOMPARE(CellData(list, 0, 0, Qt::DecorationRole).value<QIcon>().isNull(), problems == 0);
   }
 };
 

@@ -5,7 +5,7 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QMimeData>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 
 #include "suites.h"
@@ -25,10 +25,10 @@ void Drop(QWidget* target, const QList<QUrl>& urls) {
   QCoreApplication::sendEvent(target, &drop);
 }
 
-QStringList Rows(const QTreeWidget* list) {
+QStringList Rows(const QTreeView* list) {
   QStringList rows;
-  for (int i = 0; i < list->topLevelItemCount(); ++i) {
-    rows << list->topLevelItem(i)->text(1) + "/" + list->topLevelItem(i)->text(2);
+  for (int i = 0; i < RowCount(list); ++i) {
+    rows << Cell(list, i, 1) + "/" + Cell(list, i, 2);
   }
   return rows;
 }
@@ -54,11 +54,11 @@ class BurnListWindow : public QObject {
     QVERIFY(w.Start());
     const QString a = QString::fromStdString(w.Rom("a.gb", "ALPHA", 0x8000, 1));
     const QString b = QString::fromStdString(w.Rom("b.gb", "BETA", 0x10000, 2));
-    auto* list = w.Get<QTreeWidget>("lvROMs");
+    auto* list = w.Get<QTreeView>("lvROMs");
     if (change != "add" && change != "drop") {
       w.form->AddFiles({a, b});
       w.WaitIdle();
-      list->topLevelItem(1)->setSelected(change != "select");
+      SelectRow(list, 1, change != "select");
     }
     w.Sim()->ClearFrames();
     if (change == "add") {
@@ -68,7 +68,7 @@ class BurnListWindow : public QObject {
     } else if (change == "drop") {
       Drop(w.form.get(), {QUrl::fromLocalFile(a)});
     } else if (change == "select") {
-      list->topLevelItem(0)->setSelected(true);
+      SelectRow(list, 0);
     } else if (change == "remove") {
       w.Get("BitBtn3")->click();
       w.WaitIdle();
@@ -76,7 +76,7 @@ class BurnListWindow : public QObject {
     } else {
       w.Get("BitBtn4")->click();
       w.WaitIdle();
-      QCOMPARE(list->topLevelItemCount(), 0);
+      QCOMPARE(RowCount(list), 0);
     }
     QCOMPARE(w.CountOf(Command::ReadChipId), size_t{1});
     QCOMPARE(w.Status(0), QString("Device Connected"));
@@ -98,8 +98,8 @@ class BurnListWindow : public QObject {
     QCOMPARE(w.dialogs->shown.back().kind, QString("open"));
     QCOMPARE(w.dialogs->shown.back().request.filter,
              QString("GB Game Files (*.gb;*.gbc)|*.gb;*.gbc|All Files (*.*)|*.*"));
-    QCOMPARE(Rows(w.Get<QTreeWidget>("lvROMs")), QStringList({"SMALL/256K", "MID/2M", "BIG/8M"}));
-    QCOMPARE(w.Get<QTreeWidget>("lvROMs")->topLevelItem(0)->text(0), QString::fromStdString(small));
+    QCOMPARE(Rows(w.Get<QTreeView>("lvROMs")), QStringList({"SMALL/256K", "MID/2M", "BIG/8M"}));
+    QCOMPARE(Cell(w.Get<QTreeView>("lvROMs"), 0, 0), QString::fromStdString(small));
     // 4 MiB - (32K + 256K + 1M + the 32K menu) = 2,818,048 bytes: 21.5M, cut to 21M.
     QCOMPARE(w.Get<QGroupBox>("gbWrite")->title(), QString(" Ready to burn (Size: 32M, Free: 21M) "));
     QCOMPARE(w.CountOf(Command::SetPage), size_t{1});
@@ -109,7 +109,7 @@ class BurnListWindow : public QObject {
     w.Get("btnAdd")->click();  // cancelled
     w.WaitIdle();
     QCOMPARE(w.CountOf(Command::SetPage), size_t{1});
-    QCOMPARE(w.Get<QTreeWidget>("lvROMs")->topLevelItemCount(), 3);
+    QCOMPARE(RowCount(w.Get<QTreeView>("lvROMs")), 3);
   }
 
   void tooLargeFileIsRefusedAndTheNextStillAdded() {
@@ -120,7 +120,7 @@ class BurnListWindow : public QObject {
     const std::string one = w.Rom("one.gb", "ONE", 0x100000, 3);
     w.form->AddFiles(
         {QString::fromStdString(two), QString::fromStdString(two2), QString::fromStdString(one)});
-    QCOMPARE(Rows(w.Get<QTreeWidget>("lvROMs")), QStringList({"ONE/8M", "TWO/16M"}));
+    QCOMPARE(Rows(w.Get<QTreeView>("lvROMs")), QStringList({"ONE/8M", "TWO/16M"}));
     const auto boxes = w.dialogs->Boxes();
     QCOMPARE(boxes.size(), size_t{1});
     QCOMPARE(boxes[0].text, "ROM space not enough! \"" + QString::fromStdString(two2) + "\" was not added.");
@@ -133,7 +133,7 @@ class BurnListWindow : public QObject {
     QCOMPARE(w.Status(0), QString("Device Disconnected"));
     const QString rom = QString::fromStdString(w.Rom("a.gb", "ALPHA", 0x8000, 1));
     Drop(w.form.get(), {QUrl("https://example.com/b.gb"), QUrl::fromLocalFile(rom)});
-    auto* list = w.Get<QTreeWidget>("lvROMs");
+    auto* list = w.Get<QTreeView>("lvROMs");
     QCOMPARE(Rows(list), QStringList({"ALPHA/256K"}));
     QCOMPARE(w.Get<QGroupBox>("gbWrite")->title(), QString(" Ready to burn (Size: 32M, Free: 31M) "));
     // No link: Remove All and Write stay disabled.
@@ -154,7 +154,7 @@ class BurnListWindow : public QObject {
     w.WaitIdle();
     QVERIFY(menu->actions()[2]->isEnabled());
     menu->actions()[2]->trigger();
-    QCOMPARE(w.Get<QTreeWidget>("lvROMs")->topLevelItemCount(), 0);
+    QCOMPARE(RowCount(w.Get<QTreeView>("lvROMs")), 0);
     QVERIFY(!menu->actions()[2]->isEnabled());
     QVERIFY(!w.Get("btnWrite")->isEnabled());
   }
@@ -162,7 +162,7 @@ class BurnListWindow : public QObject {
   void doubleClickOnAnEmptyListOpensAdd() {
     Window w;
     QVERIFY(w.Start());
-    auto* list = w.Get<QTreeWidget>("lvROMs");
+    auto* list = w.Get<QTreeView>("lvROMs");
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
     QCOMPARE(w.dialogs->shown.size(), size_t{1});
     QCOMPARE(w.dialogs->shown[0].kind, QString("open"));

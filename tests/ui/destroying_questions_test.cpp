@@ -3,7 +3,6 @@
 // Through the seam, and the real box as it is set up.
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTreeWidget>
 
 #include "suites.h"
 #include "ui/key_tracker.h"

@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <cstdlib>
 
 #include "colour_checks.h"
@@ -88,7 +88,7 @@ class FactoryTestWindow : public QObject {
     QFETCH(int, answer);
     TestWindow t({"/rom"}, {{0x0, MakeRom("KEEP ME", 0x8000, 3)}});
     QVERIFY(t.w.Start());
-    QCOMPARE(t.w.Get<QTreeWidget>("lvCardRom")->topLevelItemCount(), 1);
+    QCOMPARE(RowCount(t.w.Get<QTreeView>("lvCardRom")), 1);
     const auto before = ReadFile(t.w.imagePath);
     t.w.Sim()->ClearFrames();
     t.w.dialogs->answers = {answer};
@@ -108,7 +108,7 @@ class FactoryTestWindow : public QObject {
       QCOMPARE(t.w.CountOf(Command::EraseBlock), size_t{0});
       QVERIFY(ReadFile(t.w.imagePath) == before);
       QCOMPARE(t.Verdict(), QString());
-      QCOMPARE(t.w.Get<QTreeWidget>("lvCardRom")->topLevelItemCount(), 1);
+      QCOMPARE(RowCount(t.w.Get<QTreeView>("lvCardRom")), 1);
     } else {
       QCOMPARE(t.w.CountOf(Command::WriteFlash), size_t{128 + 2048});
       QCOMPARE(t.Verdict(), QString("OK"));

@@ -2,7 +2,7 @@
 // that started it, or, when that control cannot take it now, on the games list
 // (the card's, else the burn list).
 #include <QApplication>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "suites.h"
 #include "ui_fixture.h"
@@ -37,7 +37,7 @@ class FocusReturn : public QObject {
     QApplication::setActiveWindow(w.form.get());
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
     w.form->AddFiles({QString::fromStdString(w.Rom("a.gb", "ALPHA", 0x8000, 1))});
-    w.Get<QTreeWidget>("lvCardRom")->topLevelItem(0)->setSelected(true);
+    SelectRow(w.Get<QTreeView>("lvCardRom"), 0);
     w.dialogs->files = {Files({w.dir / "out.bin"})};
     w.dialogs->answers = {kIdYes};
     auto* first = w.Get<QWidget>(starter.toLatin1().constData());

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "colour_checks.h"
 #include "suites.h"
@@ -102,7 +102,7 @@ class HiddenPanels : public QObject {
     Window w;
     QVERIFY(w.Start());
     // Keys reach the window whichever control has them; each counts once.
-    QTest::keyClicks(w.Get<QTreeWidget>("lvCardRom"), "qumva");
+    QTest::keyClicks(w.Get<QTreeView>("lvCardRom"), "qumva");
     QCOMPARE(Visible(w), QString());
     QTest::keyClicks(w.Get<QComboBox>("cbPart"), "p");
     QCOMPARE(Visible(w), QString("gbAdvance btnReadAll btnWriteAll"));

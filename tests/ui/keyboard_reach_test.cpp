@@ -8,7 +8,7 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "suites.h"
 #include "ui/burn_part.h"
@@ -33,20 +33,16 @@ struct ListWindow {
     w.form->AddFiles({QString::fromStdString(w.Rom("a.gb", "ALPHA", 0x8000, 1)),
                       QString::fromStdString(w.Rom("b.gb", "BRAVO", 0x10000, 2)),
                       QString::fromStdString(w.Rom("c.gb", "CHARLIE", 0x20000, 3))});
-    burn = w.Get<QTreeWidget>("lvROMs");
-    card = w.Get<QTreeWidget>("lvCardRom");
-    return burn->topLevelItemCount() == 3;
+    burn = w.Get<QTreeView>("lvROMs");
+    card = w.Get<QTreeView>("lvCardRom");
+    return RowCount(burn) == 3;
   }
   Window w;
-  QTreeWidget* burn = nullptr;
-  QTreeWidget* card = nullptr;
+  QTreeView* burn = nullptr;
+  QTreeView* card = nullptr;
 };
 
-QStringList Titles(const QTreeWidget* list) {
-  QStringList titles;
-  for (int i = 0; i < list->topLevelItemCount(); ++i) titles << list->topLevelItem(i)->text(1);
-  return titles;
-}
+QStringList Titles(const QTreeView* list) { return Column(list, 1); }
 
 }  // namespace
 
@@ -64,9 +60,9 @@ class KeyboardReach : public QObject {
     QVERIFY(t.Start());
     t.burn->setFocus();
     QTest::keyClick(t.burn, Qt::Key_Delete);  // nothing selected: nothing goes
-    QCOMPARE(t.burn->topLevelItemCount(), 3);
-    t.burn->topLevelItem(0)->setSelected(true);
-    t.burn->topLevelItem(2)->setSelected(true);
+    QCOMPARE(RowCount(t.burn), 3);
+    SelectRow(t.burn, 0);
+    SelectRow(t.burn, 2);
     QTest::keyClick(t.burn, Qt::Key_Delete);
     QCOMPARE(Titles(t.burn), QStringList{"BRAVO"});
     QCOMPARE(t.w.Get<QGroupBox>("gbWrite")->title(), QString(" Ready to burn (Size: 32M, Free: 31M) "));
@@ -85,12 +81,12 @@ class KeyboardReach : public QObject {
     QTest::keyClick(t.burn, Qt::Key_Return);
     QCOMPARE(t.w.dialogs->shown.size(), size_t{1});
     QCOMPARE(t.w.dialogs->shown[0].kind, QString("open"));
-    t.burn->topLevelItem(1)->setSelected(true);
+    SelectRow(t.burn, 1);
     QTest::keyClick(t.burn, Qt::Key_Enter);  // with a selection, as a double-click: nothing
     QCOMPARE(t.w.dialogs->shown.size(), size_t{1});
 
     t.card->setFocus();
-    t.card->topLevelItem(0)->setSelected(true);
+    SelectRow(t.card, 0);
     QTest::keyClick(t.card, Qt::Key_Return);
     QCOMPARE(t.w.dialogs->shown.size(), size_t{2});
     QCOMPARE(t.w.dialogs->shown[1].kind, QString("save"));
@@ -132,10 +128,10 @@ class KeyboardReach : public QObject {
     QFETCH(QStringList, items);
     ListWindow t;
     QVERIFY(t.Start());
-    QTreeWidget* target = list == "lvROMs" ? t.burn : t.card;
+    QTreeView* target = list == "lvROMs" ? t.burn : t.card;
     const int row = list == "lvROMs" ? 1 : 0;
     target->setFocus();
-    target->setCurrentItem(target->topLevelItem(row));
+    MakeCurrent(target, row);
     auto* popup = t.w.form->findChild<QMenu*>(menu);
     QVERIFY(popup != nullptr);
     QVERIFY(!popup->isVisible());
@@ -147,7 +143,7 @@ class KeyboardReach : public QObject {
     }
     QVERIFY(popup->isVisible());
     // Under the current row.
-    const QRect current = target->visualItemRect(target->topLevelItem(row));
+    const QRect current = RowRect(target, row);
     QCOMPARE(popup->pos(), target->viewport()->mapToGlobal(current.bottomLeft()));
     QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(popup);
     QCOMPARE(seen->role(), QAccessible::PopupMenu);

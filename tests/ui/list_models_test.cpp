@@ -1,10 +1,12 @@
 // The item models of the window's two lists, without the window: what each cell
 // shows, how a change reaches a view (rows inserted or the model reset), and a
-// burn list row's header marks, the same as a tree item marked for that file.
+// burn list row's header marks: the warning icon on its file name and the
+// checks' problems as every column's tip.
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QItemSelectionModel>
+#include <QStyle>
 #include <QTest>
-#include <QTreeWidget>
 
 #include "common/rom_builder.h"
 #include "model_cells.h"
@@ -138,7 +140,7 @@ class ListModels : public QObject {
     QCOMPARE(Column(model, BurnListModel::kTitle), QStringList({"TWO", "THREE", "MID", "LAST"}));
   }
 
-  void headerMarksAreTheTreeItemsMarks_data() {
+  void headerMarksAreTheWarningIconAndTheProblems_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("marked");
     auto rom = [](int flipped) {
@@ -151,7 +153,7 @@ class ListModels : public QObject {
     QTest::newRow("header checksum off") << rom(0x14D) << true;
     QTest::newRow("no boot logo") << rom(0x104) << true;
   }
-  void headerMarksAreTheTreeItemsMarks() {
+  void headerMarksAreTheWarningIconAndTheProblems() {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, marked);
     const TempDir dir;
@@ -165,22 +167,25 @@ class ListModels : public QObject {
     QCOMPARE(list.AddFile(path), AddResult::Added);
     model.Inserted(model.AddedAt());
 
-    QTreeWidget tree;
-    tree.setColumnCount(BurnListModel::kColumnCount);
-    auto* item = new QTreeWidgetItem(&tree, QStringList(BurnListModel::kColumnCount, QString()));
-    MarkHeaderProblems(item, HeaderProblems(path));
+    const QStringList problems = HeaderProblems(path);
+    QCOMPARE(problems.isEmpty(), !marked);
+    const QVariant tip =
+        marked ? QVariant("This file's header may keep the game from starting:\n- " + problems.join("\n- "))
+               : QVariant();
+    const QVariant warning = QVariant(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
     for (const bool refreshed : {false, true}) {
       if (refreshed) model.Refresh();
       QCOMPARE(model.index(1, BurnListModel::kFile).data(Qt::UserRole).toString(),
                QString::fromStdString(other));
       for (int column = 0; column < BurnListModel::kColumnCount; ++column) {
         const QModelIndex cell = model.index(0, column);
-        QCOMPARE(cell.data(Qt::ToolTipRole).toString().isEmpty(), !marked);
-        QCOMPARE(cell.data(Qt::DecorationRole).isValid(), marked && column == BurnListModel::kFile);
-        // Every role but the texts and the identity, as the tree item has it.
+        // Every role but the texts and the identity: the icon, the tip, and nothing else.
         for (int role = 0; role < Qt::UserRole; ++role) {
           if (role == Qt::DisplayRole || role == Qt::EditRole) continue;
-          QVERIFY2(SameValue(cell.data(role), item->data(column, role)),
+          QVariant expected;
+          if (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) expected = tip;
+          if (role == Qt::DecorationRole && marked && column == BurnListModel::kFile) expected = warning;
+          QVERIFY2(SameValue(cell.data(role), expected),
                    qPrintable(QString("column %1, role %2").arg(column).arg(role)));
         }
         QVERIFY(!model.index(1, column).data(Qt::ToolTipRole).isValid());  // the sound file's row

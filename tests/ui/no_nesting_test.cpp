@@ -9,7 +9,7 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
@@ -71,7 +71,7 @@ Outcome Run(const QString& context, const QString& intruder) {
     WriteFile(sav, std::vector<uint8_t>(0x20000, 0x5A));
     w.form->AddFiles({QString::fromStdString(rom)});
     w.WaitIdle();
-    w.Get<QTreeWidget>("lvCardRom")->topLevelItem(0)->setSelected(true);
+    SelectRow(w.Get<QTreeView>("lvCardRom"), 0);
     w.Get<QLineEdit>("Edit1")->setText(QString::fromStdString(w.dir / "all.bin"));
     w.Get<QLineEdit>("edWriteAll")->setText(QString::fromStdString(rom));
     const std::string target = w.dir / "read.gb";
@@ -122,7 +122,7 @@ Outcome Run(const QString& context, const QString& intruder) {
     out.card = ReadFile(w.imagePath);
     if (fs::exists(target)) out.readFile = ReadFile(target);
     for (const ShownDialog& d : w.dialogs->shown) out.dialogs << d.kind + ": " + d.text;
-    out.burnItems = w.Get<QTreeWidget>("lvROMs")->topLevelItemCount();
+    out.burnItems = RowCount(w.Get<QTreeView>("lvROMs"));
   }
   qunsetenv("CARTIVO_SIM_TRACE");
   out.frames = Lines(trace);
@@ -217,7 +217,7 @@ class NoNesting : public QObject {
   void aStopPressedBeforeItsOperationEndedStartsNothingWhenReleased() {
     Window w(0x800000, {{0, MakeRom("GAME", 0x8000, 5)}});
     QVERIFY(w.Start());
-    w.Get<QTreeWidget>("lvCardRom")->topLevelItem(0)->setSelected(true);
+    SelectRow(w.Get<QTreeView>("lvCardRom"), 0);
     w.dialogs->files = {Files({w.dir / "a.gb"}), Files({w.dir / "b.gb"})};
     QPushButton* read = w.Get("btnRead");
     QString pressedOn;

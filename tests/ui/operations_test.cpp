@@ -8,7 +8,7 @@
 #include <QProgressBar>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <filesystem>
 
@@ -30,9 +30,9 @@ class Operations : public QObject {
   void stopDuringAReadEndsAtTheNextBlock() {
     Window w(0x800000, {{0x100000, MakeRom("BIG", 0x100000, 5)}});
     QVERIFY(w.Start());
-    auto* cards = w.Get<QTreeWidget>("lvCardRom");
-    QCOMPARE(cards->topLevelItemCount(), 1);
-    cards->topLevelItem(0)->setSelected(true);
+    auto* cards = w.Get<QTreeView>("lvCardRom");
+    QCOMPARE(RowCount(cards), 1);
+    SelectRow(cards, 0);
     const std::string target = w.dir / "big.gb";
     w.dialogs->files = {Files({target})};
     w.Sim()->ClearFrames();
@@ -155,9 +155,9 @@ class Operations : public QObject {
       QVERIFY2(!box.text.contains("could not be listed"), qPrintable(box.text));
     }
     QCOMPARE(w.CountOf(Command::WriteFlash), wholeWrite);
-    auto* cards = w.Get<QTreeWidget>("lvCardRom");
-    QCOMPARE(cards->topLevelItemCount(), 1);
-    QCOMPARE(cards->topLevelItem(0)->text(0), QString("BIG"));
+    auto* cards = w.Get<QTreeView>("lvCardRom");
+    QCOMPARE(RowCount(cards), 1);
+    QCOMPARE(Cell(cards, 0, 0), QString("BIG"));
     const auto chip = ReadFile(w.imagePath);
     const auto game = ReadFile(rom);
     QVERIFY(std::equal(game.begin(), game.end(), chip.begin()));
@@ -234,7 +234,7 @@ class Operations : public QObject {
     pages->setCurrentIndex(1);
     w.form->cbPartChange();
     w.WaitIdle();
-    QCOMPARE(w.Get<QTreeWidget>("lvCardRom")->topLevelItemCount(), 1);
+    QCOMPARE(RowCount(w.Get<QTreeView>("lvCardRom")), 1);
     w.Sim()->ClearFrames();
 
     if (nativeKey != 0) KeyTracker::Instance().Feed(nativeKey, 0, true);
@@ -266,7 +266,7 @@ class Operations : public QObject {
     }
     // Either way the game is gone from the refreshed listing, and the button reads
     // "&Format" again until the next key event.
-    QCOMPARE(w.Get<QTreeWidget>("lvCardRom")->topLevelItemCount(), 0);
+    QCOMPARE(RowCount(w.Get<QTreeView>("lvCardRom")), 0);
     QCOMPARE(w.Get("btnEraseChip")->text(), QString("&Format"));
     QVERIFY(w.Get("btnEraseChip")->isEnabled());
     QVERIFY(w.Get<QLabel>("pFindGame")->isHidden());

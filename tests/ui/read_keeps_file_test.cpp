@@ -3,7 +3,7 @@
 // partial file beside it, and says so in the status bar.
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <filesystem>
 
 #include "suites.h"
@@ -44,7 +44,7 @@ class ReadKeepsFile : public QObject {
 
     const Command reads = button == "btnReadSRAM" ? Command::ReadSave : Command::ReadFlash;
     if (button == "btnRead") {
-      w.Get<QTreeWidget>("lvCardRom")->topLevelItem(0)->setSelected(true);
+      SelectRow(w.Get<QTreeView>("lvCardRom"), 0);
       w.dialogs->files = {Files({target})};
     } else if (button == "btnReadSRAM") {
       w.dialogs->files = {Files({target}, 0)};

@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <filesystem>
 #include <fstream>
 
@@ -90,8 +90,8 @@ class ReadResults : public QObject {
 
     std::vector<std::string> files;
     if (button == "btnRead") {
-      auto* cards = w.Get<QTreeWidget>("lvCardRom");
-      for (int i = 0; i < games; ++i) cards->topLevelItem(i)->setSelected(true);
+      auto* cards = w.Get<QTreeView>("lvCardRom");
+      for (int i = 0; i < games; ++i) SelectRow(cards, i);
       if (games == 1) {
         files = {w.dir / "puzzle.gb"};
         w.dialogs->files = {Files(files)};
@@ -159,7 +159,7 @@ class ReadResults : public QObject {
     qputenv(kDatEnvironment, QByteArray::fromStdString(fromEnv));
     const std::string out = w.dir / "puzzle.gb";
     const auto read = [&] {
-      w.Get<QTreeWidget>("lvCardRom")->topLevelItem(0)->setSelected(true);
+      SelectRow(w.Get<QTreeView>("lvCardRom"), 0);
       w.dialogs->files = {Files({out})};
       w.Get("btnRead")->click();
       return w.Status(1);

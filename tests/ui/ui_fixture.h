@@ -6,7 +6,7 @@
 // the window through this fixture (Get, Sim, session, Status, the frame counts)
 // first lets the running job end, so a test reads what the user sees once the
 // window is idle again; During holds the job at each frame to look and act
-// while it runs.
+// while it runs. The window's lists are read and picked through model_cells.h.
 #pragma once
 
 #include <QCoreApplication>
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "common/rom_builder.h"
+#include "model_cells.h"
 #include "sim/sim_adapter.h"
 #include "ui/dialogs.h"
 #include "ui/main_form.h"

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <filesystem>
 
 #include "suites.h"
@@ -49,9 +49,9 @@ class WindowOutcomes : public QObject {
     const std::string missing = w.dir / "missing";
     QString said;
     if (how == "games") {
-      auto* cards = w.Get<QTreeWidget>("lvCardRom");
-      cards->topLevelItem(0)->setSelected(true);
-      cards->topLevelItem(1)->setSelected(true);
+      auto* cards = w.Get<QTreeView>("lvCardRom");
+      SelectRow(cards, 0);
+      SelectRow(cards, 1);
       w.dialogs->folders = {Q(missing)};
       w.Get("btnRead")->click();
       said = Q("File create error! (" + missing +
@@ -84,7 +84,7 @@ class WindowOutcomes : public QObject {
   void aStoppedReadTellsNoBox() {
     Window w(0x800000, {{0x0, MakeRom("BIG", 0x100000, 3)}});
     QVERIFY(w.Start());
-    w.Get<QTreeWidget>("lvCardRom")->topLevelItem(0)->setSelected(true);
+    SelectRow(w.Get<QTreeView>("lvCardRom"), 0);
     w.dialogs->files = {Files({w.dir / "big.gb"})};
     w.During([&] {
       if (w.CountOf(Command::ReadFlash) < 140) return false;
@@ -133,17 +133,17 @@ class WindowOutcomes : public QObject {
     const std::vector<std::string> files = {folder + "/PUZZLE.GB", folder + "/RACER.GB",
                                             folder + "/ZELDA.GB"};
     const std::vector<uint8_t> old(100, 0x11);
-    auto* cards = w.Get<QTreeWidget>("lvCardRom");
+    auto* cards = w.Get<QTreeView>("lvCardRom");
     if (existing < 0) {
       existing = -existing;
-      cards->setCurrentItem(cards->topLevelItem(0));
+      MakeCurrent(cards, 0);
       w.dialogs->files = {FileAnswer{{Q(w.dir / "earlier.gb")}, 0}};
       w.Get("btnRead")->click();
       w.WaitIdle();
       QVERIFY2(w.Status(1).startsWith("CRC32 "), qPrintable(w.Status(1)));
     }
     for (int i = 0; i < existing; ++i) WriteFile(files[static_cast<size_t>(i)], old);
-    for (int i = 0; i < 3; ++i) cards->topLevelItem(i)->setSelected(true);
+    for (int i = 0; i < 3; ++i) SelectRow(cards, i);
     w.dialogs->folders = {Q(folder)};
     w.dialogs->answers.assign(answers.begin(), answers.end());
     w.Sim()->ClearFrames();
@@ -270,7 +270,7 @@ class WindowOutcomes : public QObject {
     QCOMPARE(boxes[1].text,
              QString("The write did not finish: \"Page NO. 1 (32M)\" holds an unfinished write. "
                      "Write again, or format the page."));
-    QCOMPARE(w.Get<QTreeWidget>("lvROMs")->topLevelItemCount(), 1);  // the burn list is kept
+    QCOMPARE(RowCount(w.Get<QTreeView>("lvROMs")), 1);  // the burn list is kept
 
     // Plugged in again (the device set changes): connected, listed, Write back.
     fs::rename(w.imagePath, w.dir / "away.bin");

@@ -5,7 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QProcess>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "suites.h"
 #include "ui_fixture.h"
@@ -109,11 +109,11 @@ class WindowStates : public QObject {
     QVERIFY(w.Start());
     w.form->AddFiles({QString::fromStdString(w.Rom("a.gb", "ALPHA", 0x10000, 1))});
     w.WaitIdle();
-    QCOMPARE(w.Get<QTreeWidget>("lvROMs")->topLevelItemCount(), 1);
+    QCOMPARE(RowCount(w.Get<QTreeView>("lvROMs")), 1);
     QString seen = Enabled(w);
     if (state == "ready") {
-      w.Get<QTreeWidget>("lvROMs")->topLevelItem(0)->setSelected(true);
-      w.Get<QTreeWidget>("lvCardRom")->topLevelItem(0)->setSelected(true);
+      SelectRow(w.Get<QTreeView>("lvROMs"), 0);
+      SelectRow(w.Get<QTreeView>("lvCardRom"), 0);
       seen = Enabled(w);
     }
     if (state == "running") {
@@ -142,19 +142,19 @@ class WindowStates : public QObject {
   void readFollowsTheCardSelectionAndRemoveTheBurnSelection() {
     Window w(0x800000, {{0x0, MakeRom("ON CARD", 0x8000, 3)}});
     QVERIFY(w.Start());
-    auto* cards = w.Get<QTreeWidget>("lvCardRom");
-    QCOMPARE(cards->topLevelItemCount(), 1);
+    auto* cards = w.Get<QTreeView>("lvCardRom");
+    QCOMPARE(RowCount(cards), 1);
     QVERIFY(!w.Get("btnRead")->isEnabled());
-    cards->topLevelItem(0)->setSelected(true);
+    SelectRow(cards, 0);
     QVERIFY(w.Get("btnRead")->isEnabled());
     cards->clearSelection();
     QVERIFY(!w.Get("btnRead")->isEnabled());
 
     w.form->AddFiles({QString::fromStdString(w.Rom("a.gb", "ALPHA", 0x8000, 1))});
     w.WaitIdle();
-    auto* burn = w.Get<QTreeWidget>("lvROMs");
+    auto* burn = w.Get<QTreeView>("lvROMs");
     QVERIFY(!w.Get("BitBtn3")->isEnabled());
-    burn->topLevelItem(0)->setSelected(true);
+    SelectRow(burn, 0);
     QVERIFY(w.Get("BitBtn3")->isEnabled());
     QVERIFY(w.form->findChild<QAction*>("RemoveMenu")->isEnabled());
   }
@@ -164,7 +164,7 @@ class WindowStates : public QObject {
     rom[0x134 + 3] = 0xC9;  // É in Latin-1; not valid UTF-8 on its own
     Window w(0x800000, {{0x0, rom}});
     QVERIFY(w.Start());
-    QCOMPARE(w.Get<QTreeWidget>("lvCardRom")->topLevelItem(0)->text(0), QString::fromUtf8("CAF\u00C9"));
+    QCOMPARE(Cell(w.Get<QTreeView>("lvCardRom"), 0, 0), QString::fromUtf8("CAF\u00C9"));
   }
 
   void titlesAreShownWithoutTheirControlCharacters() {
@@ -173,13 +173,13 @@ class WindowStates : public QObject {
                                       "B",
                                       0x8000, 3)}});
     QVERIFY(w.Start());
-    QCOMPARE(w.Get<QTreeWidget>("lvCardRom")->topLevelItem(0)->text(0), QString("A?[2J?B"));
+    QCOMPARE(Cell(w.Get<QTreeView>("lvCardRom"), 0, 0), QString("A?[2J?B"));
     w.form->AddFiles({QString::fromStdString(w.Rom("c.gb",
                                                    "C\x85\x7F"
                                                    "D",
                                                    0x8000, 1))});
     w.WaitIdle();
-    QCOMPARE(w.Get<QTreeWidget>("lvROMs")->topLevelItem(0)->text(1), QString("C??D"));
+    QCOMPARE(Cell(w.Get<QTreeView>("lvROMs"), 0, 1), QString("C??D"));
   }
 };
 

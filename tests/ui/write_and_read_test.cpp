@@ -4,7 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRegularExpression>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <filesystem>
 
 #include "common/run_cli.h"
@@ -54,10 +54,10 @@ class WriteAndRead : public QObject {
     QCOMPARE(boxes[0].text,
              QString("Are you sure to overwrite old games in \"Page NO. %1 (32M)\"?").arg(page + 1));
     QCOMPARE(boxes[0].caption, QString("Write"));
-    auto* cards = w.Get<QTreeWidget>("lvCardRom");
-    QCOMPARE(cards->topLevelItemCount(), 3);
-    QCOMPARE(cards->topLevelItem(0)->text(0), QString("PUZZLE"));
-    QCOMPARE(cards->topLevelItem(2)->text(0), QString("QUEST DX"));
+    auto* cards = w.Get<QTreeView>("lvCardRom");
+    QCOMPARE(RowCount(cards), 3);
+    QCOMPARE(Cell(cards, 0, 0), QString("PUZZLE"));
+    QCOMPARE(Cell(cards, 2, 0), QString("QUEST DX"));
     QCOMPARE(w.Sim()->LastPage(), static_cast<uint32_t>(page) * 0x400000u);
     // The write's completion (its read-back's, with "Write Check") stays in view
     // past the identification that ends it.
@@ -80,10 +80,10 @@ class WriteAndRead : public QObject {
     const auto racer = MakeRom("RACER", 0x10000, 2);
     Window w(0x800000, {{0x8000, puzzle}, {0x10000, racer}});
     QVERIFY(w.Start());
-    auto* cards = w.Get<QTreeWidget>("lvCardRom");
-    QCOMPARE(cards->topLevelItemCount(), 2);
+    auto* cards = w.Get<QTreeView>("lvCardRom");
+    QCOMPARE(RowCount(cards), 2);
 
-    cards->topLevelItem(1)->setSelected(true);
+    SelectRow(cards, 1);
     const std::string one = w.dir / "one.gb";
     w.dialogs->files = {Files({one})};
     w.Get("btnRead")->click();
@@ -91,7 +91,7 @@ class WriteAndRead : public QObject {
     QCOMPARE(w.dialogs->shown.back().request.fileName, QString("RACER.gb"));
     QVERIFY(ReadFile(one) == racer);
 
-    cards->topLevelItem(0)->setSelected(true);
+    SelectRow(cards, 0);
     const std::string folder = w.dir / "dumps";
     fs::create_directory(folder);
     w.dialogs->folders = {QString::fromStdString(folder)};
@@ -129,21 +129,21 @@ class WriteAndRead : public QObject {
     w.dialogs->files = {add};
     w.Get("btnAdd")->click();
     w.WaitIdle();
-    auto* burn = w.Get<QTreeWidget>("lvROMs");
-    QCOMPARE(burn->topLevelItemCount(), 2);
-    QStringList listed = {burn->topLevelItem(0)->text(0), burn->topLevelItem(1)->text(0)};
+    auto* burn = w.Get<QTreeView>("lvROMs");
+    QCOMPARE(RowCount(burn), 2);
+    QStringList listed = {Cell(burn, 0, 0), Cell(burn, 1, 0)};
     listed.sort();
     QStringList added = add.paths;
     added.sort();
     QCOMPARE(listed, added);
     w.Get("btnWrite")->click();
     w.WaitIdle();
-    auto* cards = w.Get<QTreeWidget>("lvCardRom");
-    QCOMPARE(cards->topLevelItemCount(), 2);
+    auto* cards = w.Get<QTreeView>("lvCardRom");
+    QCOMPARE(RowCount(cards), 2);
 
     // One game into a file, both into the folder.
-    cards->topLevelItem(0)->setSelected(true);
-    const QString title = cards->topLevelItem(0)->text(0);
+    SelectRow(cards, 0);
+    const QString title = Cell(cards, 0, 0);
     const auto& game = title == "FIRST" ? first : second;
     FileAnswer readTo;
     readTo.paths << folder + QStringLiteral("/読み é.gb");
@@ -152,7 +152,7 @@ class WriteAndRead : public QObject {
     w.WaitIdle();
     QVERIFY(ReadFile(onDisk / u8"読み é.gb") == game);
 
-    cards->topLevelItem(1)->setSelected(true);
+    SelectRow(cards, 1);
     w.dialogs->folders = {folder};
     w.Get("btnRead")->click();
     w.WaitIdle();
@@ -185,19 +185,19 @@ class WriteAndRead : public QObject {
     colorOnly[0x143] = 0xC0;
     Window w(0x800000, {{0x8000, color}, {0x10000, colorOnly}});
     QVERIFY(w.Start());
-    auto* cards = w.Get<QTreeWidget>("lvCardRom");
-    QCOMPARE(cards->topLevelItemCount(), 2);
-    QCOMPARE(cards->topLevelItem(0)->text(0), QString("ABCDEFGHIJKLMNO"));
-    QCOMPARE(cards->topLevelItem(1)->text(0), QString("PQRSTUVWXYZABCD"));
+    auto* cards = w.Get<QTreeView>("lvCardRom");
+    QCOMPARE(RowCount(cards), 2);
+    QCOMPARE(Cell(cards, 0, 0), QString("ABCDEFGHIJKLMNO"));
+    QCOMPARE(Cell(cards, 1, 0), QString("PQRSTUVWXYZABCD"));
 
-    cards->topLevelItem(0)->setSelected(true);
+    SelectRow(cards, 0);
     w.dialogs->files = {Files({w.dir / "one.gb"})};
     w.Get("btnRead")->click();
     w.WaitIdle();
     QCOMPARE(w.dialogs->shown.back().request.fileName, QString("ABCDEFGHIJKLMNO.gb"));
     QVERIFY(ReadFile(w.dir / "one.gb") == color);
 
-    cards->topLevelItem(1)->setSelected(true);
+    SelectRow(cards, 1);
     const std::string folder = w.dir / "dumps";
     fs::create_directory(folder);
     w.dialogs->folders = {QString::fromStdString(folder)};
@@ -229,9 +229,9 @@ class WriteAndRead : public QObject {
             "32768 bytes.");
     QCOMPARE(boxes[0].caption, QString("Write"));
     QCOMPARE(boxes[0].icon, MsgIcon::Warning);
-    auto* cards = w.Get<QTreeWidget>("lvCardRom");
-    QCOMPARE(cards->topLevelItemCount(), 1);
-    QCOMPARE(cards->topLevelItem(0)->text(1), QString("256K"));
+    auto* cards = w.Get<QTreeView>("lvCardRom");
+    QCOMPARE(RowCount(cards), 1);
+    QCOMPARE(Cell(cards, 0, 1), QString("256K"));
     QCOMPARE(w.Sim()->Chip()[0x8001], uint8_t{0x22});
   }
 

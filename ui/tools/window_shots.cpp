@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -129,8 +129,10 @@ bool Pictures(const QString& outDir, const QString& card, const QStringList& rom
     Shot ready = Open(outDir, copy);
     ready.form->AddFiles(roms);
     WaitIdle(*ready.form);  // each file added identifies the chip again
-    auto* cards = ready.form->findChild<QTreeWidget*>("lvCardRom");
-    if (cards->topLevelItemCount() > 0) cards->topLevelItem(0)->setSelected(true);
+    auto* cards = ready.form->findChild<QTreeView*>("lvCardRom");
+    if (const QModelIndex first = cards->model()->index(0, 0); first.isValid()) {
+      cards->selectionModel()->select(first, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
     ok &= ready.dialogs->Save(ready.form->grab(), Png("ready", suffix));
 
     KeyTracker::Instance().Set(CtrlKey::Right, true);
