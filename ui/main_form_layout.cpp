@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <iterator>
 
 #include "ui/access_keys.h"
