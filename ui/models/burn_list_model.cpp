@@ -6,7 +6,7 @@
 namespace cartivo {
 
 BurnListModel::BurnListModel(const BurnList& list, QObject* parent)
-    : QAbstractTableModel(parent), list_(list) {
+    : ReportModel({"File Name", "Game Name", "Size"}, parent), list_(list) {
   Refresh();
 }
 
@@ -44,16 +44,8 @@ int BurnListModel::AddedAt() const {
   return static_cast<int>(at);
 }
 
-int BurnListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
-int BurnListModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : kColumnCount;
-}
-
 QVariant BurnListModel::data(const QModelIndex& index, int role) const {
-  if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+  if (!IsCell(index)) return {};
   const Row& row = rows_[static_cast<size_t>(index.row())];
   const int column = index.column();
   if (role == Qt::DisplayRole) {
@@ -65,25 +57,6 @@ QVariant BurnListModel::data(const QModelIndex& index, int role) const {
     return column == kTitle ? QVariant(row.size) : QVariant();
   }
   return MarkData(row.marks, column, role);
-}
-
-QVariant BurnListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  switch (section) {
-    case kFile:
-      return QStringLiteral("File Name");
-    case kTitle:
-      return QStringLiteral("Game Name");
-    case kSize:
-      return QStringLiteral("Size");
-    default:
-      return {};
-  }
-}
-
-Qt::ItemFlags BurnListModel::flags(const QModelIndex& index) const {
-  if (!index.isValid()) return Qt::NoItemFlags;
-  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
 }  // namespace cartivo

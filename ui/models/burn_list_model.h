@@ -4,16 +4,16 @@
 // list half changed; a header is checked once, when its row is taken.
 #pragma once
 
-#include <QAbstractTableModel>
 #include <QString>
 #include <vector>
 
 #include "burn/burn_list.h"
 #include "ui/burn_list_marks.h"
+#include "ui/models/report_model.h"
 
 namespace cartivo {
 
-class BurnListModel : public QAbstractTableModel {
+class BurnListModel : public ReportModel {
   Q_OBJECT
 
  public:
@@ -31,17 +31,15 @@ class BurnListModel : public QAbstractTableModel {
   // row whose file or size differs from the list's item there.
   int AddedAt() const;
 
-  int rowCount(const QModelIndex& parent = {}) const override;
-  int columnCount(const QModelIndex& parent = {}) const override;
   // Qt::UserRole: the shown path (column kFile) and the size in bytes as a
   // qlonglong (column kTitle, where the list has always kept it), the item's
   // identity in the list. A header with problems adds its HeaderMarks: the
   // icon on kFile, the tip (tool tip and accessible description) on every column.
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-  Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
+  int RowsShown() const override { return static_cast<int>(rows_.size()); }
+
   struct Row {
     QString path;   // ShownPath of the item's
     QString title;  // DisplayTitle of the item's

@@ -14,7 +14,7 @@ bool SameRow(const CardRow& a, const CardRow& b) {
 
 }  // namespace
 
-CardListModel::CardListModel(QObject* parent) : QAbstractTableModel(parent) {}
+CardListModel::CardListModel(QObject* parent) : ReportModel({"Game Name", "Size"}, parent) {}
 
 void CardListModel::SetRows(const std::vector<CardRow>& rows) {
   const bool grows =
@@ -31,38 +31,12 @@ void CardListModel::SetRows(const std::vector<CardRow>& rows) {
   endInsertRows();
 }
 
-int CardListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
-int CardListModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : kColumnCount;
-}
-
 QVariant CardListModel::data(const QModelIndex& index, int role) const {
-  if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-  if (role != Qt::DisplayRole) return {};
+  if (!IsCell(index) || role != Qt::DisplayRole) return {};
   const CardRow& row = rows_[static_cast<size_t>(index.row())];
   // Card titles are single-byte card data, shown without their control characters.
   if (index.column() == kTitle) return QString::fromStdString(DisplayTitle(row.title));
   return QString::fromStdString(row.sizeText);
-}
-
-QVariant CardListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  switch (section) {
-    case kTitle:
-      return QStringLiteral("Game Name");
-    case kSize:
-      return QStringLiteral("Size");
-    default:
-      return {};
-  }
-}
-
-Qt::ItemFlags CardListModel::flags(const QModelIndex& index) const {
-  if (!index.isValid()) return Qt::NoItemFlags;
-  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
 }  // namespace cartivo

@@ -3,14 +3,14 @@
 // it runs stays; any other change shows the new rows afresh.
 #pragma once
 
-#include <QAbstractTableModel>
 #include <vector>
 
 #include "link/session.h"
+#include "ui/models/report_model.h"
 
 namespace cartivo {
 
-class CardListModel : public QAbstractTableModel {
+class CardListModel : public ReportModel {
   Q_OBJECT
 
  public:
@@ -24,13 +24,11 @@ class CardListModel : public QAbstractTableModel {
   // The rows shown, in the order of the model's rows.
   const std::vector<CardRow>& Rows() const { return rows_; }
 
-  int rowCount(const QModelIndex& parent = {}) const override;
-  int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-  Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
+  int RowsShown() const override { return static_cast<int>(rows_.size()); }
+
   std::vector<CardRow> rows_;
 };
 
