@@ -45,12 +45,18 @@ struct Controlled {
     WriteFile(path, MakeRom(title, size, seed));
     return path;
   }
+  // Connected to the card, with one game of 256 KiB in the burn list.
+  bool ReadyToWrite() {
+    return controller->Connect() && WaitIdle() &&
+           list.AddFile(Rom("one.gb", "ONE", 0x40000, 3)) == AddResult::Added;
+  }
 
   TempDir dir;
   std::string image;
   std::unique_ptr<WindowController> controller;
   std::vector<std::string> asked;
   bool answer = false;
+  BurnList list;
 };
 
 }  // namespace
@@ -84,14 +90,12 @@ class WindowControllerTest : public QObject {
   // A write told from start to end: its look, its bar, its outcome, the frames, the new listing.
   void aWriteIsToldFromItsLookToItsOutcome() {
     Controlled c;
-    QVERIFY(c.controller->Connect() && c.WaitIdle());
-    BurnList list;
-    QCOMPARE(list.AddFile(c.Rom("one.gb", "ONE", 0x40000, 3)), AddResult::Added);
+    QVERIFY(c.ReadyToWrite());
     QSignalSpy began(c.controller.get(), &WindowController::operationBegan);
     QSignalSpy ended(c.controller.get(), &WindowController::operationEnded);
     QSignalSpy progress(c.controller.get(), &WindowController::progressChanged);
     QSignalSpy finished(c.controller.get(), &WindowController::jobFinished);
-    QVERIFY(c.controller->Write(list, false, true, false));
+    QVERIFY(c.controller->Write(c.list, false, true, false));
     QCOMPARE(c.controller->State(), WindowState::Running);
     QVERIFY(!c.controller->ListPage(0));  // refused while the write runs
     QVERIFY(c.WaitIdle());
@@ -120,21 +124,19 @@ class WindowControllerTest : public QObject {
   // Stop belongs to the operation it stops: the write ends stopped, the next one runs whole.
   void aStoppedWriteLeavesTheNextFree() {
     Controlled c;
-    QVERIFY(c.controller->Connect() && c.WaitIdle());
-    BurnList list;
-    QCOMPARE(list.AddFile(c.Rom("one.gb", "ONE", 0x40000, 3)), AddResult::Added);
+    QVERIFY(c.ReadyToWrite());
     auto writes = std::make_shared<std::atomic<int>>(0);
     WindowController* controller = c.controller.get();
     c.Sim()->onFrame = [writes, controller](const DecodedFrame& frame) {
       if (frame.command == Command::WriteFlash && ++*writes == 100) controller->Stop();
     };
     QSignalSpy finished(c.controller.get(), &WindowController::jobFinished);
-    QVERIFY(c.controller->Write(list, false, true, true));
+    QVERIFY(c.controller->Write(c.list, false, true, true));
     QVERIFY(c.WaitIdle());
     QVERIFY(c.controller->StopAsked());
     QCOMPARE(finished.last()[1].value<Outcome>().ending, Ending::Stopped);
     c.Sim()->onFrame = nullptr;
-    QVERIFY(c.controller->Write(list, false, true, false));
+    QVERIFY(c.controller->Write(c.list, false, true, false));
     QVERIFY(c.WaitIdle());
     QVERIFY(finished.last()[1].value<Outcome>().Done());
     QCOMPARE(c.controller->View().rows.size(), size_t{1});
@@ -145,12 +147,10 @@ class WindowControllerTest : public QObject {
   void aCloseDuringAJobIsCarriedOutWhenItEnds() {
     for (const bool format : {false, true}) {
       Controlled c;
-      QVERIFY(c.controller->Connect() && c.WaitIdle());
-      BurnList list;
-      QCOMPARE(list.AddFile(c.Rom("one.gb", "ONE", 0x40000, 3)), AddResult::Added);
+      QVERIFY(c.ReadyToWrite());
       QSignalSpy closes(c.controller.get(), &WindowController::closeDue);
       QSignalSpy finished(c.controller.get(), &WindowController::jobFinished);
-      QVERIFY(format ? c.controller->Format(false, false) : c.controller->Write(list, false, true, true));
+      QVERIFY(format ? c.controller->Format(false, false) : c.controller->Write(c.list, false, true, true));
       QVERIFY(!c.controller->CloseAfterJob());
       QVERIFY(c.controller->Closing());
       QVERIFY(!c.controller->CloseAfterJob());  // asked again: nothing new
