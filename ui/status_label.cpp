@@ -37,7 +37,15 @@ QRect StatusLabel::TextArea() const {
 }
 
 QString StatusLabel::ShownText() const {
-  return fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, TextArea().width()));
+  const QFontMetrics metrics = fontMetrics();
+  const int room = std::max(0, TextArea().width());
+  // The cut text, measured as it is drawn, may come out a pixel wider than the
+  // cut measured it (about one text in a thousand): then it is cut shorter.
+  for (int width = room; width > 0; --width) {
+    QString shown = metrics.elidedText(text(), Qt::ElideRight, width);
+    if (metrics.horizontalAdvance(shown) <= room) return shown;
+  }
+  return {};
 }
 
 QSize StatusLabel::sizeHint() const { return minimumSizeHint(); }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <filesystem>
 
@@ -106,6 +107,20 @@ class ScreenReaderView : public QObject {
       QVERIFY2(panel->ShownText().endsWith(QChar(0x2026)), qPrintable(panel->ShownText()));
       QVERIFY2(panel->fontMetrics().horizontalAdvance(panel->ShownText()) <= panel->contentsRect().width(),
                qPrintable(QString("%1 more").arg(more)));
+    }
+    // And whatever letters stand where it is cut (a folder's name is anybody's):
+    // a text that fits as the cut measures it may come out a pixel wider drawn on
+    // its own, about one text in a thousand. The same texts every run.
+    const QString letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-\" ";
+    QRandomGenerator texts(20270104);
+    for (int n = 0; n < 3000; ++n) {
+      QString text;
+      for (int i = 0; i < 120; ++i) text += letters[texts.bounded(static_cast<int>(letters.size()))];
+      w.form->Host().SetStatus(kPanelOperation, text.toStdString());
+      const QString shown = panel->ShownText();
+      QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+      QVERIFY2(panel->fontMetrics().horizontalAdvance(shown) <= panel->contentsRect().width(),
+               qPrintable(shown));
     }
     w.form->Host().SetStatus(kPanelOperation, whole.toStdString());
     QCOMPARE(panel->text(), whole);
