@@ -3,11 +3,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTreeView>
+#include <QUrl>
 #include <algorithm>
 
 #include "card/card_text.h"
@@ -35,6 +38,32 @@ BurnPart::BurnPart(const PartContext& context, QWidget& place) : QObject(&place)
   WindowController& controller = context_.controller;
   connect(&controller, &WindowController::deviceStateChanged, this, &BurnPart::RefreshPages);
   connect(&context_.look, &OperationLook::controlsFollowed, this, &BurnPart::UpdateButtons);
+  context_.window.setAcceptDrops(true);
+  context_.window.installEventFilter(this);
+}
+
+bool BurnPart::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != &context_.window) return false;
+  const bool busy = context_.controller.Busy();
+  if (event->type() == QEvent::DragEnter) {
+    // The burn list is not changed under a job that may be writing it.
+    auto* enter = static_cast<QDragEnterEvent*>(event);
+    if (enter->mimeData()->hasUrls() && !busy) enter->acceptProposedAction();
+    return true;
+  }
+  if (event->type() != QEvent::Drop) return false;
+  auto* drop = static_cast<QDropEvent*>(event);
+  if (busy) {
+    drop->ignore();
+    return true;
+  }
+  QStringList paths;
+  for (const QUrl& url : drop->mimeData()->urls()) {
+    if (url.isLocalFile()) paths << url.toLocalFile();  // anything else is not a file here
+  }
+  drop->acceptProposedAction();
+  AddFiles(paths);
+  return true;
 }
 
 void BurnPart::BuildGroup(QWidget& place) {

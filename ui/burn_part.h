@@ -1,7 +1,8 @@
 // The burn list's part of the window: the "Ready to burn" group with the page
 // box, the write choices, the list of ROM files with its menu and buttons, Color
 // and Write. It owns the burn list; files come in from the Add dialog and from
-// drops, and Write puts them on the chosen page behind the menu program.
+// files dropped anywhere on the window, and Write puts them on the chosen page
+// behind the menu program.
 #pragma once
 
 #include <QObject>
@@ -66,6 +67,10 @@ class BurnPart : public QObject {
   QAction* AddMenu = nullptr;
   QAction* RemoveMenu = nullptr;
   QAction* RemoveAllMenu = nullptr;
+
+ protected:
+  // Files dropped on the window.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildGroup(QWidget& place);

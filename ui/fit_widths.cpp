@@ -182,4 +182,17 @@ int FitRows(QWidget& frame, const std::vector<FitRow>& rows, int right) {
   return overflow;
 }
 
+void FitWindow(QWidget& window, const WindowFit& fit) {
+  // Taller text: every row keeps its place in a taller window.
+  const double scale = HeightScale(window.font());
+  ScaleHeights(window, scale);
+  window.setFixedSize(window.width(), qRound(window.height() * scale));
+  const int grow = FitRows(window, fit.rows, fit.right);
+  if (grow <= 0) return;
+  window.setFixedSize(window.width() + grow, window.height());
+  for (QWidget* stretched : fit.stretched) stretched->resize(stretched->width() + grow, stretched->height());
+  for (QWidget* moved : fit.atRight) moved->move(moved->x() + grow, moved->y());
+  for (QWidget* centred : fit.centred) centred->move(centred->x() + grow / 2, centred->y());
+}
+
 }  // namespace cartivo

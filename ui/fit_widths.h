@@ -44,4 +44,18 @@ void ScaleHeights(QWidget& root, double scale);
 // or before. Returns how far the widest row still reaches past it, 0 when none does.
 int FitRows(QWidget& frame, const std::vector<FitRow>& rows, int right);
 
+// How a whole window fits the user's font: its rows, as FitRows takes them, and
+// what happens when the widest still reaches past `right`: the window grows by
+// as much, what spans it stretches, what stands at its right edge moves along
+// and what stands in its middle stays there.
+struct WindowFit {
+  std::vector<FitRow> rows;
+  int right = 0;
+  std::vector<QWidget*> stretched;
+  std::vector<QWidget*> atRight;
+  std::vector<QWidget*> centred;
+};
+// Makes `window` (of a fixed size) taller for taller text (ScaleHeights), then fits `fit`.
+void FitWindow(QWidget& window, const WindowFit& fit);
+
 }  // namespace cartivo

@@ -2,14 +2,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDropEvent>
 #include <QLabel>
-#include <QMimeData>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QTreeView>
-#include <QUrl>
 
 #include "adapters/adapter_table.h"
 #include "support/version.h"
@@ -43,8 +40,7 @@ TMainForm::~TMainForm() { controller_.Shutdown(); }
 void TMainForm::FormCreate() {
   uint32_t major = 0, minor = 0, release = 0, build = 0;
   GetFileVersion("", major, minor, release, build);
-  captionText_ = QString("Cartivo (Ver:%1.%2.%3)").arg(major).arg(minor).arg(release);
-  setWindowTitle(captionText_);
+  setWindowTitle(QString("Cartivo (Ver:%1.%2.%3)").arg(major).arg(minor).arg(release));
   setWindowIcon(AppIcon());
 
   if (const QScreen* screen = this->screen()) {
@@ -98,8 +94,6 @@ void TMainForm::FirstIdle() {
   });
 }
 
-const BurnList& TMainForm::GetBurnList() const { return burn_->List(); }
-
 QString TMainForm::StatusText(int panel) const { return status_->StatusText(panel); }
 
 void TMainForm::btnWriteClick() { burn_->btnWriteClick(); }
@@ -108,7 +102,7 @@ void TMainForm::cbPartChange() { burn_->cbPartChange(); }
 
 void TMainForm::AddFiles(const QStringList& paths) { burn_->AddFiles(paths); }
 
-// ---- Closing, dropped files, clicks on the title and the indicator -------------
+// ---- Closing, clicks on the title and the indicator ------------------------------
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   // FormCloseQuery
@@ -152,24 +146,6 @@ void TMainForm::EndProgramWithWindow() {
     }
   }
   QCoreApplication::quit();
-}
-
-void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
-  // The burn list is not changed under a job that may be writing it.
-  if (event->mimeData()->hasUrls() && !Busy()) event->acceptProposedAction();
-}
-
-void TMainForm::dropEvent(QDropEvent* event) {
-  if (Busy()) {
-    event->ignore();
-    return;
-  }
-  QStringList paths;
-  for (const QUrl& url : event->mimeData()->urls()) {
-    if (url.isLocalFile()) paths << url.toLocalFile();  // anything else is not a file here
-  }
-  event->acceptProposedAction();
-  AddFiles(paths);
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {

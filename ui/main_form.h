@@ -6,9 +6,9 @@
 // work is the controller's (ui/window_controller.h); each part calls its
 // actions and listens to it, and every operation looks the same
 // (ui/operation_look.h). What is left here is the window's own: its title and
-// connection indicator, its start-up, closing, dropped files and keys.
+// connection indicator, its start-up, closing and keys.
 //
-// main_form.cpp (start-up, the parts, closing, drops), main_form_layout.cpp
+// main_form.cpp (start-up, the parts, closing), main_form_layout.cpp
 // (where the parts stand, for the font in use), main_form_keys.cpp (keys),
 // main_form_panels.cpp (the hidden panels and the port test window).
 #pragma once
@@ -36,7 +36,6 @@ class QPushButton;
 
 namespace cartivo {
 
-class BurnList;
 class BurnPart;
 class CardPart;
 class DeviceWatchTimer;
@@ -64,14 +63,11 @@ class TMainForm : public QWidget {
 
   WindowController& Controller() { return controller_; }
   Session& GetSession() { return controller_.GetSession(); }
-  const BurnList& GetBurnList() const;
-  DialogSeam& Dialogs() { return *dialogs_; }
   DeviceWatchTimer& WatchTimer() { return *watchTimer_; }
   WindowHost& Host() { return controller_.Host(); }
   // True once FirstIdle has run.
   bool Started() const { return started_; }
   QString StatusText(int panel) const;
-  const QString& CaptionText() const { return captionText_; }
   WindowState State() const { return controller_.State(); }
   // No job runs on the adapter and nothing waits for one (the port test window
   // works on this thread and counts as idle).
@@ -103,8 +99,6 @@ class TMainForm : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   // The window's own controls, with the names its users and tests know them by.
@@ -140,7 +134,6 @@ class TMainForm : public QWidget {
   StatusPart* status_ = nullptr;
   WindowMenu* menu_ = nullptr;
   DeviceWatchTimer* watchTimer_ = nullptr;
-  QString captionText_;
   bool firstIdleArmed_ = false;
   bool started_ = false;
   // The start switches; from then on the test panel keeps which test it is for.

@@ -75,42 +75,31 @@ void TMainForm::BuildControls() {
   for (size_t i = 0; i + 1 < std::size(order); ++i) {
     setTabOrder(order[i], order[i + 1]);
   }
-  setAcceptDrops(true);
   FitToTexts();
   BuildKeys();
 }
 
 void TMainForm::FitToTexts() {
-  // Taller text: every row keeps its place in a taller window.
-  const double scale = HeightScale(font());
-  ScaleHeights(*this, scale);
-  setFixedSize(width(), qRound(height() * scale));
-  // Captions shown at other times: a running operation's Stop, the right Ctrl key's Erase.
   const BurnPart& b = *burn_;
   const CardPart& c = *card_;
+  // Captions shown at other times: a running operation's Stop, the right Ctrl key's Erase.
   AlsoShows(b.btnWrite, {captions::kStop}, true);
   AlsoShows(c.btnRead, {captions::kStop}, true);
   AlsoShows(c.btnWriteSRAM, {captions::kStop});
   AlsoShows(c.btnReadSRAM, {captions::kStop});
   AlsoShows(c.btnEraseChip, {captions::kErase}, true);
+  // The rows end inside the burn group's frame; the groups, the lists and the
+  // bars span the window, the indicator stands at its right, the title and the
+  // list's cover in its middle.
   const QRect burn(b.gbWrite->mapTo(this, QPoint(0, 0)), b.gbWrite->size());
-  const int grow =
-      FitRows(*this,
-              {{{{b.Label2}, {b.cbPart}, {b.cbCheck}, {b.cbFull}}},
-               {{{b.btnAdd}, {b.BitBtn3}, {b.BitBtn4}, {b.btnWrite}, {c.btnWriteSRAM}, {b.cbColor}}},
-               {{{c.btnRead}, {c.btnReadSRAM}, {c.btnEraseChip}}}},
-              burn.x() + burn.width() - 4);
-  if (grow <= 0) return;
-  // Wider by as much: what spans the window stretches, what stands at its right moves.
-  setFixedSize(width() + grow, height());
-  for (QWidget* stretched : std::initializer_list<QWidget*>{
-           pMain, b.gbWrite, c.gbCardInfo, b.lvROMs, c.lvCardRom, status_->ProgressBar, status_->StatusBar}) {
-    stretched->resize(stretched->width() + grow, stretched->height());
-  }
-  imgConnect->move(imgConnect->x() + grow, imgConnect->y());
-  for (QWidget* centred : std::initializer_list<QWidget*>{AALabel1, c.pFindGame}) {
-    centred->move(centred->x() + grow / 2, centred->y());
-  }
+  FitWindow(*this, {{{{{b.Label2}, {b.cbPart}, {b.cbCheck}, {b.cbFull}}},
+                     {{{b.btnAdd}, {b.BitBtn3}, {b.BitBtn4}, {b.btnWrite}, {c.btnWriteSRAM}, {b.cbColor}}},
+                     {{{c.btnRead}, {c.btnReadSRAM}, {c.btnEraseChip}}}},
+                    burn.x() + burn.width() - 4,
+                    {pMain, b.gbWrite, c.gbCardInfo, b.lvROMs, c.lvCardRom, status_->ProgressBar,
+                     status_->StatusBar},
+                    {imgConnect},
+                    {AALabel1, c.pFindGame}});
 }
 
 }  // namespace cartivo
