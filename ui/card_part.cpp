@@ -13,7 +13,6 @@
 #include "support/atomic_output.h"
 #include "support/file_util.h"
 #include "ui/access_keys.h"
-#include "ui/burn_part.h"
 #include "ui/dialogs.h"
 #include "ui/file_paths.h"
 #include "ui/format_action.h"
