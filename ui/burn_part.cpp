@@ -43,15 +43,17 @@ BurnPart::BurnPart(const PartContext& context, QWidget& place) : QObject(&place)
 }
 
 bool BurnPart::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != &context_.window) return false;
+  // Only a drag or a drop on the window is looked at: the window's last events,
+  // while it is being destroyed, find no controller any more.
+  const QEvent::Type type = event->type();
+  if (watched != &context_.window || (type != QEvent::DragEnter && type != QEvent::Drop)) return false;
   const bool busy = context_.controller.Busy();
-  if (event->type() == QEvent::DragEnter) {
+  if (type == QEvent::DragEnter) {
     // The burn list is not changed under a job that may be writing it.
     auto* enter = static_cast<QDragEnterEvent*>(event);
     if (enter->mimeData()->hasUrls() && !busy) enter->acceptProposedAction();
     return true;
   }
-  if (event->type() != QEvent::Drop) return false;
   auto* drop = static_cast<QDropEvent*>(event);
   if (busy) {
     drop->ignore();

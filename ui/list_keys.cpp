@@ -11,18 +11,20 @@ namespace {
 class ListActivation : public QObject {
  public:
   ListActivation(QAbstractItemView& list, std::function<void()> handler)
-      : QObject(&list), list_(list), handler_(std::move(handler)) {
-    list_.installEventFilter(this);
-    list_.viewport()->installEventFilter(this);
+      : QObject(&list), list_(&list), viewport_(list.viewport()), handler_(std::move(handler)) {
+    list.installEventFilter(this);
+    list.viewport()->installEventFilter(this);
   }
 
  protected:
+  // Only compares what it watches: it also hears the list's last events, while
+  // the list is being destroyed and is no list any more.
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == list_.viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    if (event->type() == QEvent::MouseButtonDblClick && watched == viewport_) {
       handler_();
       return false;  // the list still sees its double-click
     }
-    if (watched == &list_ && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress && watched == list_) {
       const auto* key = static_cast<QKeyEvent*>(event);
       if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
           key->modifiers() == Qt::NoModifier) {
@@ -34,7 +36,8 @@ class ListActivation : public QObject {
   }
 
  private:
-  QAbstractItemView& list_;
+  const QObject* list_;
+  const QObject* viewport_;
   std::function<void()> handler_;
 };
 
