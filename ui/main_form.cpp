@@ -14,10 +14,20 @@
 #include "ui/burn_part.h"
 #include "ui/card_part.h"
 #include "ui/device_watch_timer.h"
+#include "ui/last_window.h"
 #include "ui/status_part.h"
 #include "ui/window_menu.h"
 
 namespace cartivo {
+
+namespace {
+// The start switch among the parameters after the program name.
+StartMode StartModeOf(const QStringList& arguments) {
+  std::vector<std::string> args;
+  for (const QString& a : arguments) args.push_back(a.toStdString());
+  return ParseStartSwitch(args);
+}
+}  // namespace
 
 TMainForm::TMainForm(const std::string& adapterAddress, std::unique_ptr<DialogSeam> dialogs, QWidget* parent,
                      const QStringList& arguments)
@@ -66,7 +76,7 @@ void TMainForm::FormCreate() {
   connect(&controller_, &WindowController::deviceStateChanged, this,
           [this](const CardView& view) { AALabel1->setToolTip(QString::fromStdString(view.titleHint)); });
   connect(&controller_, &WindowController::closeDue, this, [this] {
-    if (close()) EndProgramWithWindow();
+    if (close()) QuitAsLastWindow(*this);
   });
   connect(card_, &CardPart::refreshAsked, burn_, &BurnPart::cbPartChange);
   menu_->AttachTo(*card_->lvCardRom);
@@ -106,7 +116,7 @@ void TMainForm::AddFiles(const QStringList& paths) { burn_->AddFiles(paths); }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   // FormCloseQuery
-  if (!Busy()) {
+  if (!controller_.Busy()) {
     event->accept();
     return;
   }
@@ -132,20 +142,6 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   // what it left; the window goes now and closes once the job has ended.
   event->ignore();
   hide();
-}
-
-void TMainForm::EndProgramWithWindow() {
-  // Hidden since the close question, the window is no visible window to Qt when it
-  // finally closes, so Qt's own "last window closed" never comes: without this the
-  // program would live on unseen, holding the adapter. Ended as Qt would end it.
-  if (!QGuiApplication::quitOnLastWindowClosed() || !testAttribute(Qt::WA_QuitOnClose)) return;
-  for (const QWidget* other : QApplication::topLevelWidgets()) {
-    if (other != this && other->isVisible() && other->parentWidget() == nullptr &&
-        other->testAttribute(Qt::WA_QuitOnClose)) {
-      return;
-    }
-  }
-  QCoreApplication::quit();
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {

@@ -1,16 +1,9 @@
-// The main window: it places the window's parts and wires them. The burn list
-// and Write stand at the top (ui/burn_part.h), the card listing with Read,
-// Format and the save RAM buttons below (ui/card_part.h), the progress bar and
-// the status bar at the foot (ui/status_part.h); the context menu is
-// ui/window_menu.h, the hidden panels are the advanced and the test panel. The
-// work is the controller's (ui/window_controller.h); each part calls its
-// actions and listens to it, and every operation looks the same
-// (ui/operation_look.h). What is left here is the window's own: its title and
-// connection indicator, its start-up, closing and keys.
-//
-// main_form.cpp (start-up, the parts, closing), main_form_layout.cpp
-// (where the parts stand, for the font in use), main_form_keys.cpp (keys),
-// main_form_panels.cpp (the hidden panels and the port test window).
+// The main window places its parts and wires them (docs/architecture.md, "The
+// window"): the burn list at the top, the card below, the bar and the status at
+// the foot, the context menu and the two hidden panels; the work is the
+// controller's. Its own are the title, the connection indicator, start-up,
+// closing and the window's keys: main_form.cpp, main_form_layout.cpp (where the
+// parts stand), main_form_keys.cpp, main_form_panels.cpp (the hidden panels).
 #pragma once
 
 #include <QString>
@@ -45,9 +38,6 @@ class TTestPanel;
 class TypedSequence;
 class WindowMenu;
 
-// The start switches of a command line (the parameters after the program name).
-StartMode StartModeOf(const QStringList& arguments);
-
 class TMainForm : public QWidget {
   Q_OBJECT
 
@@ -61,7 +51,6 @@ class TMainForm : public QWidget {
                      QWidget* parent = nullptr, const QStringList& arguments = {});
   ~TMainForm() override;
 
-  WindowController& Controller() { return controller_; }
   Session& GetSession() { return controller_.GetSession(); }
   DeviceWatchTimer& WatchTimer() { return *watchTimer_; }
   WindowHost& Host() { return controller_.Host(); }
@@ -116,11 +105,6 @@ class TMainForm : public QWidget {
   // Keys for what the mouse reaches (main_form_keys.cpp).
   void BuildKeys();
   void InstallRuleAtStart();
-  // The window closed after the job it waited for: the program ends with it,
-  // unless another window of its own is still open.
-  void EndProgramWithWindow();
-  // The adapter is in use: a job runs on it, or the port test window holds it.
-  bool Busy() const { return controller_.Busy(); }
 
   WindowController controller_;
   std::unique_ptr<DialogSeam> dialogs_;

@@ -16,12 +16,6 @@
 
 namespace cartivo {
 
-StartMode StartModeOf(const QStringList& arguments) {
-  std::vector<std::string> args;
-  for (const QString& a : arguments) args.push_back(a.toStdString());
-  return ParseStartSwitch(args);
-}
-
 void TMainForm::BuildPanels() {
   advancePanel_ = new TAdvancePanel(context_);
   testPanel_ = new TTestPanel(context_, startMode_);

@@ -98,7 +98,7 @@ class DeviceChanges : public QObject {
       w.form->cbPartChange();
     } else {
       w.session().cardRows = {{"QUEST", "256K", 0x8000, 0x8000}, {"SHOOTER", "512K", 0x10000, 0x10000}};
-      w.form->Controller().Host().CardListChanged();
+      w.form->Host().CardListChanged();
     }
     w.WaitIdle();
     QCOMPARE(Column(cards, 0), QStringList({"QUEST", "SHOOTER"}));
