@@ -44,9 +44,9 @@ class OperationHost {
   }
   // The chip was identified again: known or not.
   void ReportDevice(bool chipKnown) { OnDevice(chipKnown); }
-  // The adapter answered: whatever the operation's panel said is over.
+  // The adapter answered: what a front end showed of an earlier link failure is over.
   void ReportAnswered() { OnAnswered(); }
-  // A message of a flow's own, shown in the operation's panel.
+  // A message of a flow's own, told as it happens.
   void Message(MessageLevel level, const std::string& text) {
     if (log_) ToLog(*log_, level, text);
     OnMessage(level, text);
@@ -81,9 +81,9 @@ class OperationHost {
   // front ends ask here before a job starts.
   virtual bool Ask(const Question& question) = 0;
 
-  // The two halves of a long operation's look: lock the window, disable the action
-  // buttons and (when stoppable) turn the operation's button into its Stop button;
-  // then undo it.
+  // A long operation begins (`stoppable`: the user may stop it) and ends; its end
+  // steps follow. A front end shows it as it does (the window locks itself and
+  // makes the button that started it the operation's Stop).
   virtual void BeginOperation(OperationKind /*operation*/, bool /*stoppable*/) {}
   virtual void OperationEnded(OperationKind /*operation*/) {}
 
