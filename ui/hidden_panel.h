@@ -8,6 +8,8 @@
 #include <QGroupBox>
 #include <QString>
 
+#include "ui/make_widget.h"
+
 class QLabel;
 class QPushButton;
 
@@ -45,9 +47,7 @@ class HiddenPanel : public QGroupBox {
 // A button is never the default one that Return presses.
 template <typename W>
 W* MakePanelControl(QWidget* parent, const char* name, QRect geometry, const QString& text = {}) {
-  auto* widget = new W(parent);
-  widget->setObjectName(QString::fromLatin1(name));
-  widget->setGeometry(geometry);
+  auto* widget = Make<W>(parent, name, geometry);
   if constexpr (requires { widget->setText(text); }) {
     if (!text.isEmpty()) widget->setText(text);
   }

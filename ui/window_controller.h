@@ -105,9 +105,6 @@ class WindowController : public QObject {
   // A part holds the link (the port test window is open).
   bool LinkHeld() const { return linkHeld_; }
 
-  // Runs `step` now when the adapter is free, else once the running job has ended.
-  void WhenIdle(std::function<void()> step);
-
  signals:
   void statusChanged(int panel, const QString& text);
   void progressChanged(int position);
@@ -129,6 +126,8 @@ class WindowController : public QObject {
  private:
   friend class WindowHost;
 
+  // Runs `step` now when the adapter is free, else once the running job has ended.
+  void WhenIdle(std::function<void()> step);
   bool Run(Kind kind, std::function<void()> job);
   bool RunOperation(std::function<Outcome()> job);
   void JobFinished(Kind kind);
