@@ -63,6 +63,8 @@ void WindowController::WhenIdle(std::function<void()> step) {
 }
 
 void WindowController::JobFinished(Kind kind) {
+  // The job's last texts and bar position come before its end.
+  host_.DeliverNow();
   cancelOnClose_ = true;
   // Told even when the window closes after the job: what the card now holds matters still.
   emit jobFinished(kind, kind == Kind::Operation ? jobOutcome_ : Outcome());

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QThread>
+#include <QTimer>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -18,7 +19,15 @@ void WindowHost::Post(std::function<void()> step) {
     step();
     return;
   }
-  QMetaObject::invokeMethod(&controller_, std::move(step), Qt::QueuedConnection);
+  // What changed before this step goes with it, ahead of it: a trip waiting for
+  // its time must not come after an operation's end or a question.
+  QMetaObject::invokeMethod(
+      &controller_,
+      [this, changes = TakeChanges(), step = std::move(step)] {
+        Show(changes);
+        step();
+      },
+      Qt::QueuedConnection);
 }
 
 void WindowHost::SetStatus(int panel, const std::string& text) {
@@ -48,32 +57,53 @@ void WindowHost::SetProgress(int position) {
 
 void WindowHost::SendChanges() {
   if (QThread::currentThread() == controller_.thread()) {
-    DeliverChanges();
+    DeliverNow();
     return;
   }
   if (tripOnItsWay_.exchange(true)) return;
-  Post([this] {
-    tripOnItsWay_ = false;
-    DeliverChanges();
-  });
+  QMetaObject::invokeMethod(
+      &controller_, [this] { TripArrived(); }, Qt::QueuedConnection);
 }
 
-void WindowHost::DeliverChanges() {
-  bool status[2] = {false, false};
-  std::string texts[2];
-  bool progress = false;
-  {
-    const std::lock_guard lock(mutex_);
-    for (int panel = 0; panel < 2; ++panel) {
-      status[panel] = std::exchange(statusChanged_[panel], false);
-      if (status[panel]) texts[panel] = status_[panel];
-    }
-    progress = std::exchange(progressChanged_, false);
+void WindowHost::TripArrived() {
+  const auto wait = lastTrip_ + kTripGap - std::chrono::steady_clock::now();
+  if (wait <= std::chrono::steady_clock::duration::zero()) {
+    DeliverTrip();
+    return;
   }
+  // The controller's going takes the timer with it.
+  QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(wait), &controller_,
+                     [this] { DeliverTrip(); });
+}
+
+void WindowHost::DeliverTrip() {
+  // Cleared before the changes are taken: one made meanwhile sends a trip of its own.
+  tripOnItsWay_ = false;
+  lastTrip_ = std::chrono::steady_clock::now();
+  DeliverNow();
+}
+
+void WindowHost::DeliverNow() { Show(TakeChanges()); }
+
+WindowHost::Changes WindowHost::TakeChanges() {
+  Changes changes;
+  const std::lock_guard lock(mutex_);
   for (int panel = 0; panel < 2; ++panel) {
-    if (status[panel]) emit controller_.statusChanged(panel, QString::fromStdString(texts[panel]));
+    changes.status[panel] = std::exchange(statusChanged_[panel], false);
+    if (changes.status[panel]) changes.texts[panel] = status_[panel];
   }
-  if (progress) emit controller_.progressChanged(progress_);
+  changes.progress = std::exchange(progressChanged_, false);
+  changes.position = progress_;
+  return changes;
+}
+
+void WindowHost::Show(const Changes& changes) {
+  for (int panel = 0; panel < 2; ++panel) {
+    if (changes.status[panel]) {
+      emit controller_.statusChanged(panel, QString::fromStdString(changes.texts[panel]));
+    }
+  }
+  if (changes.progress) emit controller_.progressChanged(changes.position);
 }
 
 bool WindowHost::Ask(const Question& question) {
@@ -86,16 +116,13 @@ bool WindowHost::Ask(const Question& question) {
     bool yes = false;
   };
   const auto answer = std::make_shared<Answer>();
-  QMetaObject::invokeMethod(
-      &controller_,
-      [this, answer, question] {
-        const bool yes = controller_.AskNow(question);
-        const std::lock_guard lock(answer->mutex);
-        answer->ready = true;
-        answer->yes = yes;
-        answer->given.notify_all();
-      },
-      Qt::QueuedConnection);
+  Post([this, answer, question] {
+    const bool yes = controller_.AskNow(question);
+    const std::lock_guard lock(answer->mutex);
+    answer->ready = true;
+    answer->yes = yes;
+    answer->given.notify_all();
+  });
   std::unique_lock lock(answer->mutex);
   while (!answer->ready) {
     // A window closing under the job answers no more: the safe answer then.

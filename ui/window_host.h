@@ -4,6 +4,9 @@
 // window's parts, in the order it was made, except that a status text or a
 // bar position still on its way is overtaken by the newest; a question waits
 // there for the user's answer. On the window's own thread everything happens at once.
+// Status texts and the bar travel at most about sixty times a second, as fast
+// as a screen shows them: a fast job's hundred steps then cost the window a
+// few trips, not a hundred, and a job on a real adapter sees every step.
 #pragma once
 
 #include <atomic>
@@ -59,15 +62,30 @@ class WindowHost : public PanelHost {
   // The record since StartRecord; read once the job has ended.
   JobRecord Record() const;
 
-  // Runs `step` on the window's thread: now when called there, else queued.
+  // Runs `step` on the window's thread: now when called there, else queued,
+  // behind the status texts and bar position changed before it.
   void Post(std::function<void()> step);
+  // Shows at once the status texts and bar position still on their way (from the window's thread).
+  void DeliverNow();
   // The window is going away: a question still to come gets its default answer.
   void Abandon() { abandoned_ = true; }
 
  private:
+  // What changed since it was last taken: status texts, and the bar's position.
+  struct Changes {
+    bool status[2] = {false, false};
+    std::string texts[2];
+    bool progress = false;
+    int position = 0;
+  };
+  Changes TakeChanges();
+  void Show(const Changes& changes);
   // The changed status texts and bar position to the window: now on its thread, else in one trip.
   void SendChanges();
-  void DeliverChanges();
+  // On the window's thread: a trip leaves once the last one is kTripGap old.
+  void TripArrived();
+  void DeliverTrip();
+  static constexpr std::chrono::milliseconds kTripGap{16};
   WindowController& controller_;
   mutable std::mutex mutex_;
   std::string status_[2];
@@ -78,6 +96,7 @@ class WindowHost : public PanelHost {
   // One trip at a time carries every status text and the bar's position that
   // changed meanwhile, each as it is when the trip arrives.
   std::atomic<bool> tripOnItsWay_{false};
+  std::chrono::steady_clock::time_point lastTrip_;  // the window's thread only
   std::atomic<bool> abandoned_{false};
   JobRecord record_;  // under mutex_
   std::string kept_;  // under mutex_: the completion text shown last, "" when none

@@ -5,7 +5,9 @@
 #include <QTest>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "adapters/adapter_table.h"
 #include "burn/burn_list.h"
@@ -93,8 +95,25 @@ class WindowControllerTest : public QObject {
     QVERIFY(c.ReadyToWrite());
     QSignalSpy began(c.controller.get(), &WindowController::operationBegan);
     QSignalSpy ended(c.controller.get(), &WindowController::operationEnded);
+    QSignalSpy statuses(c.controller.get(), &WindowController::statusChanged);
     QSignalSpy progress(c.controller.get(), &WindowController::progressChanged);
     QSignalSpy finished(c.controller.get(), &WindowController::jobFinished);
+    // The write waits a moment three quarters through: the bar is seen there.
+    auto writes = std::make_shared<std::atomic<int>>(0);
+    c.Sim()->onFrame = [writes](const DecodedFrame& frame) {
+      if (frame.command == Command::WriteFlash && ++*writes == 0x40000 / kBlockData * 3 / 4) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    };
+    // What the operation told last (its completion, the bar back at 0) reaches the window before its end.
+    QString toldAtEnd;
+    int barAtEnd = -1;
+    connect(c.controller.get(), &WindowController::operationEnded, this, [&] {
+      for (const QList<QVariant>& s : statuses) {
+        if (s[0].toInt() == kPanelOperation) toldAtEnd = s[1].toString();
+      }
+      barAtEnd = progress.isEmpty() ? -1 : progress.last()[0].toInt();
+    });
     QVERIFY(c.controller->Write(c.list, false, true, false));
     QCOMPARE(c.controller->State(), WindowState::Running);
     QVERIFY(!c.controller->ListPage(0));  // refused while the write runs
@@ -110,6 +129,8 @@ class WindowControllerTest : public QObject {
       most = std::max(most, p[0].toInt());
     }
     QVERIFY2(most > kProgressMax / 2, qPrintable(QString::number(most)));
+    QVERIFY2(toldAtEnd.contains(" complete.  Time used: "), qPrintable(toldAtEnd));
+    QCOMPARE(barAtEnd, 0);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished[0][0].value<OperationRunner::Kind>(), OperationRunner::Kind::Operation);
     const auto outcome = finished[0][1].value<Outcome>();
