@@ -1,6 +1,7 @@
 #include "ui/operation_runner.h"
 
 #include <QMetaObject>
+#include <utility>
 
 namespace cartivo {
 
@@ -8,7 +9,6 @@ OperationRunner::~OperationRunner() { Shutdown(); }
 
 bool OperationRunner::Start(Kind kind, std::function<void()> job) {
   if (running_) return false;
-  if (thread_.joinable()) thread_.join();
   running_ = true;
   kind_ = kind;
   {
@@ -17,13 +17,34 @@ bool OperationRunner::Start(Kind kind, std::function<void()> job) {
     stoppable_ = true;
     stopAsked_ = false;
   }
-  thread_ = std::thread([this, job = std::move(job)] {
+  {
+    const std::lock_guard lock(jobMutex_);
+    next_ = std::move(job);
+    nextNumber_ = ++job_;
+    quit_ = false;
+  }
+  if (!thread_.joinable()) thread_ = std::thread([this] { Serve(); });
+  jobHanded_.notify_one();
+  return true;
+}
+
+void OperationRunner::Serve() {
+  for (;;) {
+    std::function<void()> job;
+    uint64_t number = 0;
+    {
+      std::unique_lock lock(jobMutex_);
+      jobHanded_.wait(lock, [this] { return quit_ || next_; });
+      // A job handed over before the shutdown still runs (stopped at its first block).
+      if (!next_) return;
+      job = std::exchange(next_, nullptr);
+      number = nextNumber_;
+    }
     job();
     // Queued behind everything the job posted to the window's thread.
     QMetaObject::invokeMethod(
-        this, [this] { Finish(); }, Qt::QueuedConnection);
-  });
-  return true;
+        this, [this, number] { Finish(number); }, Qt::QueuedConnection);
+  }
 }
 
 void OperationRunner::Cancel() {
@@ -40,8 +61,8 @@ void OperationRunner::OperationEnded() {
   cancel_.Reset();
 }
 
-void OperationRunner::Finish() {
-  if (thread_.joinable()) thread_.join();
+void OperationRunner::Finish(uint64_t job) {
+  if (job != job_ || !running_) return;  // a job that ended under a shutdown
   running_ = false;
   emit finished(kind_);
 }
@@ -53,6 +74,11 @@ void OperationRunner::Shutdown() {
     stoppable_ = false;
     cancel_.Cancel();
   }
+  {
+    const std::lock_guard lock(jobMutex_);
+    quit_ = true;
+  }
+  jobHanded_.notify_one();
   if (thread_.joinable()) thread_.join();
   running_ = false;
 }

@@ -2,11 +2,15 @@
 // time, so that the window's event loop never waits for the card and never
 // runs an engine inside itself. While a job runs the link is the job's; the
 // window starts nothing else, and learns of the job's end through `finished`,
-// which comes after every event the job posted to the window.
+// which comes after every event the job posted to the window. The thread is
+// made for the first job and waits for the next one until the runner shuts
+// down: a job starts at once, on a thread the system has already placed.
 #pragma once
 
 #include <QObject>
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -45,16 +49,26 @@ class OperationRunner : public QObject {
   bool StopAsked() const { return stopAsked_; }
   // The token the session's engines look at.
   const CancelToken& Token() const { return cancel_; }
-  // Cancels a running job and waits for it; its events still queued are not delivered.
+  // Cancels a running job, waits for it and ends the thread; its end is not told
+  // (`finished`), and a job started afterwards runs on a new thread.
   void Shutdown();
 
  signals:
   void finished(cartivo::OperationRunner::Kind kind);
 
  private:
-  void Finish();
+  // The end of the job numbered `job`: told unless a shutdown came first.
+  void Finish(uint64_t job);
+  // The job thread: runs each job handed to it until the runner shuts down.
+  void Serve();
 
   std::thread thread_;
+  std::mutex jobMutex_;
+  std::condition_variable jobHanded_;
+  std::function<void()> next_;  // under jobMutex_: the job handed over, not yet begun
+  uint64_t nextNumber_ = 0;     // under jobMutex_: its number
+  uint64_t job_ = 0;            // the window's thread: the number of the job last started
+  bool quit_ = false;           // under jobMutex_
   CancelToken cancel_;
   std::mutex stopMutex_;    // Cancel against OperationEnded
   bool stoppable_ = false;  // the running job's operation has not ended yet

@@ -3,9 +3,15 @@
 // cost. Through the window the engine runs on the runner's thread and its
 // progress, status texts and bar positions travel to the window's thread, whose
 // event loop keeps running meanwhile. Reported as payload bytes per second. The
-// window's cost is mostly fixed per operation (its thread, a hundred steps of the
-// bar and the status, each painted): over this link, far faster than any adapter,
-// it weighs most on the smallest write.
+// window's cost is mostly fixed per operation: handing the job to its thread,
+// hearing of its end, and painting the window locked and unlocked again (about
+// a millisecond each time here, on the offscreen platform). Over this link, far
+// faster than any adapter, it weighs most on the smallest write.
+//
+// Each operation is timed from its start until the window has heard of its end,
+// from a window that has painted what the last one left ("settled", as between
+// two operations a user starts), and also back to back, where the picture of
+// one operation's end is painted while the next one runs.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -70,6 +76,7 @@ void BM_WriteEngineThroughWindow(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   const auto micros = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
   double toStart = 0, inJob = 0, toEnd = 0;
+  const bool settled = state.range(1) != 0;
   for (auto _ : state) {
     bool ok = false;
     const Clock::time_point asked = Clock::now();
@@ -87,6 +94,12 @@ void BM_WriteEngineThroughWindow(benchmark::State& state) {
     while (runner.Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     toEnd += micros(Clock::now() - ended);
     if (!ok) state.SkipWithError("write failed");
+    if (settled) {
+      // The window paints the operation's end before the next one starts.
+      state.PauseTiming();
+      QCoreApplication::processEvents();
+      state.ResumeTiming();
+    }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
   const auto runs = static_cast<double>(state.iterations());
@@ -95,8 +108,8 @@ void BM_WriteEngineThroughWindow(benchmark::State& state) {
   state.counters["endUs"] = toEnd / runs;
 }
 BENCHMARK(BM_WriteEngineThroughWindow)
-    ->Arg(4 << 20)
-    ->Arg(16 << 20)
+    ->ArgNames({"size", "settled"})
+    ->ArgsProduct({{4 << 20, 16 << 20}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
