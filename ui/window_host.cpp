@@ -3,8 +3,10 @@
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -35,6 +37,7 @@ void WindowHost::SetStatus(int panel, const std::string& text) {
     const std::lock_guard lock(mutex_);
     status_[panel] = text;
     statusChanged_[panel] = true;
+    stamp_[panel] = ++changes_;
   }
   SendChanges();
 }
@@ -47,10 +50,11 @@ std::string WindowHost::Status(int panel) const {
 void WindowHost::SetProgress(int position) {
   // Only a move is worth a trip to the window (a look first: most blocks move nothing).
   if (progress_.load(std::memory_order_relaxed) == position) return;
-  progress_ = position;
   {
     const std::lock_guard lock(mutex_);
+    progress_ = position;
     progressChanged_ = true;
+    stamp_[kBarSlot] = ++changes_;
   }
   SendChanges();
 }
@@ -94,16 +98,23 @@ WindowHost::Changes WindowHost::TakeChanges() {
   }
   changes.progress = std::exchange(progressChanged_, false);
   changes.position = progress_;
+  std::copy(std::begin(stamp_), std::end(stamp_), std::begin(changes.stamp));
   return changes;
+}
+
+bool WindowHost::Newer(const Changes& changes, int slot) {
+  if (changes.stamp[slot] <= shown_[slot]) return false;
+  shown_[slot] = changes.stamp[slot];
+  return true;
 }
 
 void WindowHost::Show(const Changes& changes) {
   for (int panel = 0; panel < 2; ++panel) {
-    if (changes.status[panel]) {
+    if (changes.status[panel] && Newer(changes, panel)) {
       emit controller_.statusChanged(panel, QString::fromStdString(changes.texts[panel]));
     }
   }
-  if (changes.progress) emit controller_.progressChanged(changes.position);
+  if (changes.progress && Newer(changes, kBarSlot)) emit controller_.progressChanged(changes.position);
 }
 
 bool WindowHost::Ask(const Question& question) {

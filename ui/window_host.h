@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -72,14 +73,21 @@ class WindowHost : public PanelHost {
 
  private:
   // What changed since it was last taken: status texts, and the bar's position.
+  // Each of the three slots (the two panels, then the bar) carries the number of
+  // its last change, so that an older value on its way never covers a newer one
+  // the window already shows (a trip's timer may come before a queued event).
+  static constexpr int kBarSlot = 2;
   struct Changes {
     bool status[2] = {false, false};
     std::string texts[2];
     bool progress = false;
     int position = 0;
+    uint64_t stamp[3] = {};
   };
   Changes TakeChanges();
   void Show(const Changes& changes);
+  // On the window's thread: whether `slot` of `changes` is newer than what it shows (and now shown).
+  bool Newer(const Changes& changes, int slot);
   // The changed status texts and bar position to the window: now on its thread, else in one trip.
   void SendChanges();
   // On the window's thread: a trip leaves once the last one is kTripGap old.
@@ -92,6 +100,9 @@ class WindowHost : public PanelHost {
   // What changed since the last trip to the window's thread: under mutex_.
   bool statusChanged_[2] = {false, false};
   bool progressChanged_ = false;
+  uint64_t changes_ = 0;    // under mutex_: changes counted so far
+  uint64_t stamp_[3] = {};  // under mutex_: the number of each slot's last change
+  uint64_t shown_[3] = {};  // the window's thread: the number of what each slot shows
   std::atomic<int> progress_{0};
   // One trip at a time carries every status text and the bar's position that
   // changed meanwhile, each as it is when the trip arrives.

@@ -16,6 +16,7 @@
 #include "suites.h"
 #include "support/panel_host.h"
 #include "ui/window_controller.h"
+#include "ui/window_host.h"
 
 namespace cartivo::testing {
 
@@ -140,6 +141,30 @@ class WindowControllerTest : public QObject {
     QCOMPARE(c.controller->View().rows[0].title, std::string("ONE"));
     QVERIFY(c.controller->LastWrite().complete);
     QCOMPARE(c.controller->State(), WindowState::Ready);
+  }
+
+  // What an event of the job carries never covers a newer text the window already shows.
+  void anOlderStatusNeverCoversANewerOne() {
+    Controlled c;
+    WindowHost& host = c.controller->Host();
+    QSignalSpy statuses(c.controller.get(), &WindowController::statusChanged);
+    QSignalSpy progress(c.controller.get(), &WindowController::progressChanged);
+    std::thread job([&] {
+      host.SetStatus(kPanelOperation, "older");
+      host.SetProgress(10);
+      host.Post([] {});  // on its way with "older" and 10
+      host.SetStatus(kPanelOperation, "newer");
+      host.SetProgress(20);
+    });
+    job.join();
+    host.DeliverNow();  // the window shows what changed last, before that event has arrived
+    QTest::qWait(50);
+    QString shown;
+    for (const QList<QVariant>& s : statuses) {
+      if (s[0].toInt() == kPanelOperation) shown = s[1].toString();
+    }
+    QCOMPARE(shown, QString("newer"));
+    QCOMPARE(progress.last()[0].toInt(), 20);
   }
 
   // Stop belongs to the operation it stops: the write ends stopped, the next one runs whole.
